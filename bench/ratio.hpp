@@ -1,0 +1,60 @@
+#pragma once
+
+/// The frame of `./dev bench`. A figure is always set against a reference taken in the same run,
+/// so that it says the same on a fast machine as on a slow one.
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace keldora::bench {
+
+/// The wall time of `work` in milliseconds: the best of several runs, since noise only ever adds.
+template <class Work>
+[[nodiscard]] double milliseconds(Work&& work, int runs = 5)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+/// One line of /proc/self/status in megabytes: "VmRSS:" for the memory held now, "VmHWM:" for its peak.
+[[nodiscard]] inline double megabytes(std::string_view field)
+{
+    std::ifstream status{"/proc/self/status"};
+    for (std::string word; status >> word && word != field;) {
+    }
+    double kilobytes = 0;
+    status >> kilobytes;
+    return kilobytes / 1024;
+}
+
+/// One row of the table. For a fixed budget, the budget is the reference and the goal is 1.
+struct Row {
+    std::string what;
+    double measured = 0;
+    double reference = 0;
+    std::string_view unit = "ms";
+    double goal = 1; ///< The highest ratio that passes.
+};
+
+inline void report(const Row& row)
+{
+    const double ratio = row.measured / row.reference;
+    fmt::print("| {0} | {1:.2f} {3} | {2:.2f} {3} | {4:.2f} | {5} | {6} |\n", row.what, row.measured, row.reference,
+               row.unit, ratio, row.goal, ratio <= row.goal ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+} // namespace keldora::bench

@@ -1,0 +1,123 @@
+#include "base/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace keldora {
+
+tl::unexpected<std::error_code> fail_with_errno()
+{
+    return fail(std::error_code{errno, std::generic_category()});
+}
+
+FileDescriptor::~FileDescriptor()
+{
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+IoResult<FileDescriptor> FileDescriptor::open(const std::filesystem::path& path, int flags, int mode)
+{
+    const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    if (descriptor < 0)
+        return fail_with_errno();
+    return FileDescriptor{descriptor};
+}
+
+IoResult<std::string> FileDescriptor::read_up_to(std::size_t limit) const
+{
+    std::string content;
+    std::array<char, 65'536> block;
+    while (content.size() < limit) {
+        const auto count = ::read(descriptor_, block.data(), std::min(block.size(), limit - content.size()));
+        if (count == 0)
+            break;
+        if (count > 0)
+            content.append(block.data(), count);
+        else if (errno != EINTR)
+            return fail_with_errno();
+    }
+    return content;
+}
+
+IoResult<> FileDescriptor::write_all(std::string_view bytes) const
+{
+    while (!bytes.empty()) {
+        const auto count = ::write(descriptor_, bytes.data(), bytes.size());
+        if (count >= 0)
+            bytes.remove_prefix(count);
+        else if (errno != EINTR)
+            return fail_with_errno();
+    }
+    return {};
+}
+
+IoResult<> FileDescriptor::close()
+{
+    if (::close(release()) != 0)
+        return fail_with_errno();
+    return {};
+}
+
+namespace files {
+namespace {
+
+IoResult<> fill(FileDescriptor file, std::string_view content, int mode)
+{
+    TRY(file.write_all(content));
+    if (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0)
+        return fail_with_errno();
+    return file.close();
+}
+
+/// Makes a rename last. Not every file system can, and the file is in place either way.
+void sync_folder_of(const std::filesystem::path& path)
+{
+    if (const auto folder = FileDescriptor::open(path.has_parent_path() ? path.parent_path() : ".", O_DIRECTORY))
+        ::fsync(folder->get());
+}
+
+} // namespace
+
+IoResult<std::string> read(const std::filesystem::path& path, std::size_t limit)
+{
+    return TRY(FileDescriptor::open(path, O_RDONLY)).read_up_to(limit);
+}
+
+IoResult<> write_atomically(const std::filesystem::path& path, std::string_view content, int mode)
+{
+    std::string temporary = path.string() + ".XXXXXX";
+    FileDescriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
+    if (!file)
+        return fail_with_errno();
+
+    auto written = fill(std::move(file), content, mode);
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0)
+        written = fail_with_errno();
+    if (written)
+        sync_folder_of(path);
+    else
+        ::unlink(temporary.c_str());
+    return written;
+}
+
+IoResult<> make_private_folder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error)
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    if (error)
+        return fail(error);
+    return {};
+}
+
+} // namespace files
+} // namespace keldora

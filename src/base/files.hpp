@@ -1,0 +1,68 @@
+#pragma once
+
+#include "base/result.hpp"
+
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace keldora {
+
+/// The outcome of a system call. Callers put its `message()` into a sentence of their own.
+template <class T = void>
+using IoResult = Result<T, std::error_code>;
+
+/// `errno` as a failure to return.
+[[nodiscard]] tl::unexpected<std::error_code> fail_with_errno();
+
+/// An open descriptor, closed when it goes.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int descriptor) : descriptor_{descriptor} {}
+    FileDescriptor(FileDescriptor&& other) noexcept : descriptor_{other.release()} {}
+    FileDescriptor& operator=(FileDescriptor other) noexcept
+    {
+        std::swap(descriptor_, other.descriptor_);
+        return *this;
+    }
+    ~FileDescriptor();
+
+    /// Always close-on-exec. A new file is its owner's alone unless `mode` says otherwise.
+    [[nodiscard]] static IoResult<FileDescriptor> open(const std::filesystem::path& path, int flags, int mode = 0600);
+
+    explicit operator bool() const { return descriptor_ >= 0; }
+    [[nodiscard]] int get() const { return descriptor_; }
+    [[nodiscard]] int release() { return std::exchange(descriptor_, -1); }
+
+    /// Reads until `limit` bytes have come or the file ends.
+    [[nodiscard]] IoResult<std::string> read_up_to(std::size_t limit) const;
+    [[nodiscard]] IoResult<> write_all(std::string_view bytes) const;
+    /// For files that were written: some file systems report a full disk only now.
+    [[nodiscard]] IoResult<> close();
+
+private:
+    int descriptor_ = -1;
+};
+
+namespace files {
+
+inline constexpr int owner_only = 0600;
+
+/// The file's content, or its first `limit` bytes.
+[[nodiscard]] IoResult<std::string> read(const std::filesystem::path& path,
+                                         std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+/// Replaces the file in one step that survives a crash: it holds either its old content or the new.
+[[nodiscard]] IoResult<> write_atomically(const std::filesystem::path& path, std::string_view content,
+                                          int mode = owner_only);
+
+/// Makes the folder, with any missing parents, and closes it to other users.
+[[nodiscard]] IoResult<> make_private_folder(const std::filesystem::path& folder);
+
+} // namespace files
+} // namespace keldora

@@ -1,0 +1,258 @@
+#include "base/text.hpp"
+
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace keldora::text {
+namespace {
+
+constexpr std::size_t longest_character = 4;
+
+bool is_ascii(char byte)
+{
+    return static_cast<unsigned char>(byte) < 0x80;
+}
+
+bool continues_character(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// ICU's macros narrow freely.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+// NOLINTBEGIN(bugprone-*)
+
+/// Negative for a bad sequence.
+UChar32 decode(std::string_view text, std::size_t& offset)
+{
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    UChar32 character = 0;
+    U8_NEXT(bytes, offset, text.size(), character);
+    return character;
+}
+
+UChar32 decode_backwards(std::string_view text, std::size_t& offset)
+{
+    const auto start = offset - std::min(offset, longest_character);
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + start;
+    auto within = static_cast<std::int32_t>(offset - start);
+    UChar32 character = 0;
+    U8_PREV(bytes, 0, within, character);
+    offset = start + within;
+    return character;
+}
+
+void encode(std::string& text, char32_t character)
+{
+    std::array<char, longest_character> bytes{};
+    std::size_t size = 0;
+    U8_APPEND_UNSAFE(bytes, size, character);
+    text.append(bytes.data(), size);
+}
+
+// NOLINTEND(bugprone-*)
+#pragma GCC diagnostic pop
+
+char32_t or_replacement(UChar32 character)
+{
+    return character < 0 ? replacement_character : static_cast<char32_t>(character);
+}
+
+using CaseMapping = void(const char*, std::uint32_t, icu::StringPiece, icu::ByteSink&, icu::Edits*, UErrorCode&);
+
+std::string map_case(std::string_view text, CaseMapping* map)
+{
+    std::string mapped;
+    icu::StringByteSink<std::string> sink{&mapped, static_cast<std::int32_t>(text.size())};
+    UErrorCode status = U_ZERO_ERROR;
+    map("", 0, icu::StringPiece{text}, sink, nullptr, status);
+    return mapped;
+}
+
+} // namespace
+
+char32_t next_character(std::string_view text, std::size_t& offset)
+{
+    return or_replacement(decode(text, offset));
+}
+
+char32_t previous_character(std::string_view text, std::size_t& offset)
+{
+    return or_replacement(decode_backwards(text, offset));
+}
+
+void append(std::string& text, char32_t character)
+{
+    const bool exists = character <= 0x10FFFF && !U_IS_SURROGATE(character);
+    encode(text, exists ? character : replacement_character);
+}
+
+bool is_valid_utf8(std::string_view bytes)
+{
+    for (std::size_t offset = 0; offset < bytes.size();) {
+        if (is_ascii(bytes[offset]))
+            ++offset;
+        else if (decode(bytes, offset) < 0)
+            return false;
+    }
+    return true;
+}
+
+std::string valid_utf8(std::string_view bytes)
+{
+    if (is_valid_utf8(bytes))
+        return std::string{bytes};
+    std::string repaired;
+    repaired.reserve(bytes.size());
+    for (std::size_t offset = 0; offset < bytes.size();)
+        encode(repaired, next_character(bytes, offset));
+    return repaired;
+}
+
+std::size_t count_characters(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t offset = 0; offset < text.size(); ++count)
+        decode(text, offset);
+    return count;
+}
+
+std::size_t floor_boundary(std::string_view text, std::size_t offset)
+{
+    if (offset >= text.size())
+        return text.size();
+    while (offset > 0 && continues_character(text[offset]))
+        --offset;
+    return offset;
+}
+
+std::size_t ceil_boundary(std::string_view text, std::size_t offset)
+{
+    while (offset < text.size() && continues_character(text[offset]))
+        ++offset;
+    return std::min(offset, text.size());
+}
+
+std::string_view first_bytes(std::string_view text, std::size_t count)
+{
+    return text.substr(0, floor_boundary(text, count));
+}
+
+std::string_view first_characters(std::string_view text, std::size_t count)
+{
+    std::size_t offset = 0;
+    for (; count > 0 && offset < text.size(); --count)
+        decode(text, offset);
+    return text.substr(0, offset);
+}
+
+bool is_space(char32_t character)
+{
+    if (character < 0x80)
+        return character == ' ' || (character >= '\t' && character <= '\r');
+    return u_isUWhiteSpace(static_cast<UChar32>(character));
+}
+
+bool is_alphabetic(char32_t character)
+{
+    return u_isUAlphabetic(static_cast<UChar32>(character));
+}
+
+bool is_alphanumeric(char32_t character)
+{
+    return is_alphabetic(character) || (U_GET_GC_MASK(static_cast<UChar32>(character)) & U_GC_N_MASK) != 0;
+}
+
+std::string_view trim(std::string_view text)
+{
+    return trim_end(trim_start(text));
+}
+
+std::string_view trim_start(std::string_view text)
+{
+    for (std::size_t offset = 0; !text.empty() && is_space(next_character(text, offset)); offset = 0)
+        text.remove_prefix(offset);
+    return text;
+}
+
+std::string_view trim_end(std::string_view text)
+{
+    for (auto offset = text.size(); offset > 0 && is_space(previous_character(text, offset));)
+        text = text.substr(0, offset);
+    return text;
+}
+
+std::string lower(std::string_view text)
+{
+    return std::ranges::all_of(text, is_ascii) ? ascii_lower(text) : map_case(text, icu::CaseMap::utf8ToLower);
+}
+
+std::string upper(std::string_view text)
+{
+    return map_case(text, icu::CaseMap::utf8ToUpper);
+}
+
+std::string ascii_lower(std::string_view text)
+{
+    std::string lowered{text};
+    for (char& byte : lowered)
+        byte = ascii_lower(byte);
+    return lowered;
+}
+
+std::string ascii_upper(std::string_view text)
+{
+    std::string raised{text};
+    for (char& byte : raised)
+        if (byte >= 'a' && byte <= 'z')
+            byte = static_cast<char>(byte - 'a' + 'A');
+    return raised;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> pieces;
+    for (auto end = text.find(separator); end != std::string_view::npos; end = text.find(separator)) {
+        pieces.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    pieces.push_back(text);
+    return pieces;
+}
+
+std::vector<std::string_view> words(std::string_view text)
+{
+    std::vector<std::string_view> found;
+    for (text = trim_start(text); !text.empty(); text = trim_start(text)) {
+        std::size_t end = 0;
+        for (std::size_t next = 0; next < text.size() && !is_space(next_character(text, next));)
+            end = next;
+        found.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return found;
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string replaced;
+    for (auto at = text.find(from); !from.empty() && at != std::string_view::npos; at = text.find(from)) {
+        replaced.append(text.substr(0, at)).append(to);
+        text.remove_prefix(at + from.size());
+    }
+    return replaced.append(text);
+}
+
+} // namespace keldora::text

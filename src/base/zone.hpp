@@ -1,0 +1,17 @@
+#pragma once
+
+#include "base/calendar.hpp"
+
+namespace keldora {
+
+/// A time zone. The system's is looked up at every use, so it may change while Keldora runs.
+enum class Zone { system, utc };
+
+/// What the wall clock shows at that instant.
+[[nodiscard]] LocalMoment to_local(UtcMoment instant, Zone zone = Zone::system);
+
+/// The instant at which the wall clock shows `moment`. In the hour that is repeated when clocks go
+/// back that is the first time; a moment in the hour that is skipped counts one hour later.
+[[nodiscard]] UtcMoment to_utc(LocalMoment moment, Zone zone = Zone::system);
+
+} // namespace keldora

@@ -1,0 +1,75 @@
+#pragma once
+
+/// When reminders come. A plan is made from scratch each time; all that survives between two plans
+/// is in the records: their snooze, and the last warning that was handed over.
+
+#include "base/clock.hpp"
+#include "core/notice.hpp"
+#include "core/settings.hpp"
+#include "core/trial.hpp"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace keldora {
+
+/// A last warning that was handed over. Without its end day, a moved date could pass in silence.
+struct Warning {
+    Day warned_for;
+    LocalMoment warned_at;
+
+    bool operator==(const Warning&) const = default;
+};
+
+/// One change to a record's stored warning; none clears it.
+struct WarnMark {
+    TrialId trial = 0;
+    std::optional<Warning> warning;
+
+    bool operator==(const WarnMark&) const = default;
+};
+
+struct ReminderPlan {
+    std::vector<Notice> notices;  ///< In the order of their moments.
+    std::vector<TrialId> running; ///< Every active record.
+    std::vector<WarnMark> marks;  ///< To be stored once the notices have been handed over.
+
+    bool operator==(const ReminderPlan&) const = default;
+};
+
+namespace reminders {
+
+[[nodiscard]] bool is_quiet(const Settings& settings, TimeOfDay time);
+
+/// The moment itself, or the end of the quiet hours that it falls in.
+[[nodiscard]] LocalMoment skip_quiet(LocalMoment moment, const Settings& settings);
+
+/// The time of day for reminders: the one chosen, unless that is quiet.
+[[nodiscard]] TimeOfDay usual_time(const Settings& settings);
+
+/// How many days before its end a record gets its first reminder, if it gets one.
+[[nodiscard]] std::optional<int> warn_days(const Trial& trial, const Settings& settings);
+
+/// The moment of the last reminder before a charge.
+[[nodiscard]] LocalMoment final_moment(Day ends_on, std::optional<TimeOfDay> ends_time, const Settings& settings);
+
+/// When a snoozed record reminds again.
+[[nodiscard]] std::optional<LocalMoment> snooze_moment(const Trial& trial, const Settings& settings);
+
+/// Whether the moment is still to come in now's zone.
+[[nodiscard]] bool is_ahead(Now now, LocalMoment moment);
+
+/// Every reminder that is still to come, one notice for each moment.
+[[nodiscard]] std::vector<Notice> plan(std::span<const Trial> trials, const Settings& settings, Now now);
+
+/// What must change in the records' stored warnings once `notices` have been handed over.
+[[nodiscard]] std::vector<WarnMark> warning_marks(std::span<const Notice> notices, std::span<const Trial> trials,
+                                                  const Settings& settings, LocalMoment now);
+
+/// The whole plan. Moments that passed within `look_back` still count as ahead.
+[[nodiscard]] ReminderPlan make_plan(std::span<const Trial> trials, const Settings& settings, Now now,
+                                     Duration look_back = {});
+
+} // namespace reminders
+} // namespace keldora

@@ -1,0 +1,79 @@
+#include "core/settings.hpp"
+
+#include "base/json.hpp"
+
+#include <variant>
+
+namespace keldora {
+namespace {
+
+struct Key {
+    const char* name;
+    std::variant<bool Settings::*, std::uint8_t Settings::*, TimeOfDay Settings::*, Appearance Settings::*,
+                 std::string Settings::*>
+        member;
+};
+
+constexpr Key keys[] = {
+    {"first_warning_days", &Settings::first_warning_days},
+    {"final_warning", &Settings::final_warning},
+    {"notify_at", &Settings::notify_at},
+    {"quiet_hours", &Settings::quiet_hours},
+    {"quiet_from", &Settings::quiet_from},
+    {"quiet_to", &Settings::quiet_to},
+    {"appearance", &Settings::appearance},
+    {"menu_bar_icon", &Settings::menu_bar_icon},
+    {"menu_bar_days", &Settings::menu_bar_days},
+    {"menu_bar_only", &Settings::menu_bar_only},
+    {"launch_at_login", &Settings::launch_at_login},
+    {"currency", &Settings::currency},
+    {"onboarded", &Settings::onboarded},
+    {"subscriptions", &Settings::subscriptions},
+    {"renewal_warning_days", &Settings::renewal_warning_days},
+    {"assistants", &Settings::assistants},
+    {"island", &Settings::island},
+    {"tell_found", &Settings::tell_found},
+    {"offers", &Settings::offers},
+    {"updates", &Settings::updates},
+};
+
+// Unlike a record's, the times in the settings have no seconds.
+
+template <class T>
+Result<> read(const Json& value, T& setting)
+{
+    if constexpr (std::same_as<T, TimeOfDay>)
+        setting = TRY(iso::parse_hour_minute(TRY(json::as<std::string>(value))));
+    else
+        setting = TRY(json::as<T>(value));
+    return {};
+}
+
+template <class T>
+Json written(const T& setting)
+{
+    if constexpr (std::same_as<T, TimeOfDay>)
+        return iso::hour_minute(setting);
+    else
+        return setting;
+}
+
+} // namespace
+
+Result<Settings> Settings::deserialize(const Json& json)
+{
+    TRY(json::expect_object(json, "Settings"));
+    Settings settings;
+    for (const Key& key : keys)
+        if (json.contains(key.name))
+            TRY(std::visit([&](auto member) { return read(json[key.name], settings.*member); }, key.member));
+    return settings;
+}
+
+void to_json(Json& json, const Settings& settings)
+{
+    for (const Key& key : keys)
+        json[key.name] = std::visit([&](auto member) { return written(settings.*member); }, key.member);
+}
+
+} // namespace keldora

@@ -1,0 +1,71 @@
+#include "core/view.hpp"
+
+#include "base/json.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+namespace keldora {
+
+void to_json(Json& json, const TrialView& view)
+{
+    json = view.trial;
+    json["days_left"] = view.days_left;
+    json["urgency"] = view.urgency;
+}
+
+namespace view {
+namespace {
+
+auto place_in_list(const Trial& trial, Day today)
+{
+    constexpr auto undated = std::numeric_limits<std::int64_t>::max();
+    if (core::is_closed(trial.status))
+        return std::tuple{1, trial.closed_on ? days_between(*trial.closed_on, today) : undated, trial.id};
+    return std::tuple{0, trial.ends_on ? days_between(today, *trial.ends_on) : undated, trial.id};
+}
+
+} // namespace
+
+Urgency urgency(std::int64_t days_left)
+{
+    if (days_left < 3)
+        return Urgency::urgent;
+    return days_left < 8 ? Urgency::soon : Urgency::later;
+}
+
+TrialView trial_view(const Trial& trial, Day today)
+{
+    TrialView view{trial};
+    if (trial.ends_on) {
+        view.days_left = days_between(today, *trial.ends_on);
+        if (trial.status == Status::active)
+            view.urgency = urgency(*view.days_left);
+    }
+    return view;
+}
+
+std::vector<TrialView> rows(std::span<const Trial> trials, Day today)
+{
+    std::vector<const Trial*> listed;
+    for (const Trial& trial : trials)
+        if (trial.status != Status::dismissed)
+            listed.push_back(&trial);
+    std::ranges::sort(listed, {}, [today](const Trial* trial) { return place_in_list(*trial, today); });
+
+    std::vector<TrialView> views;
+    views.reserve(listed.size());
+    for (const Trial* trial : listed)
+        views.push_back(trial_view(*trial, today));
+    return views;
+}
+
+void sort_recent_first(std::span<const Trial*> trials)
+{
+    std::ranges::sort(trials, std::greater{},
+                      [](const Trial* trial) { return std::pair{trial->updated_at, trial->id}; });
+}
+
+} // namespace view
+} // namespace keldora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/trial.hpp"
+
+#include <span>
+#include <vector>
+
+namespace keldora {
+
+/// How close an end is: within two days, within a week, or further off.
+enum class Urgency { urgent, soon, later };
+
+constexpr Names<3> names(Urgency)
+{
+    return {"urgent", "soon", "later"};
+}
+
+/// A record as the pages show it on one day.
+struct TrialView {
+    Trial trial;
+    std::optional<std::int64_t> days_left; ///< Negative once `ends_on` has passed.
+    std::optional<Urgency> urgency;        ///< Only for an active record with an end.
+
+    bool operator==(const TrialView&) const = default;
+};
+
+void to_json(Json& json, const TrialView& view);
+
+namespace view {
+
+[[nodiscard]] Urgency urgency(std::int64_t days_left);
+
+[[nodiscard]] TrialView trial_view(const Trial& trial, Day today);
+
+/// All but the dismissed: open records by their end, then closed ones, the latest first.
+[[nodiscard]] std::vector<TrialView> rows(std::span<const Trial> trials, Day today);
+
+/// The most recently changed first.
+void sort_recent_first(std::span<const Trial*> trials);
+
+} // namespace view
+} // namespace keldora
