@@ -1,0 +1,106 @@
+#pragma once
+
+#include "store/statement.hpp"
+
+#include <filesystem>
+#include <map>
+#include <type_traits>
+#include <vector>
+
+namespace keldora::sql {
+
+/// An SQLite connection, for one thread at a time. Statements are prepared once and kept.
+class Database {
+public:
+    [[nodiscard]] static StoreResult<Database> open(const std::filesystem::path& file);
+
+    /// Runs statements that take no arguments.
+    [[nodiscard]] StoreResult<> execute(const std::string& script);
+
+    /// Starts a statement, whose rows the caller steps through.
+    template <class... Values>
+    [[nodiscard]] StoreResult<Statement> query(std::string_view text, const Values&... values)
+    {
+        Statement statement{TRY(prepared(text))};
+        TRY(statement.bind(values...));
+        return statement;
+    }
+
+    /// Runs a statement that gives no rows.
+    template <class... Values>
+    [[nodiscard]] StoreResult<> run(std::string_view text, const Values&... values)
+    {
+        TRY(TRY(query(text, values...)).step());
+        return {};
+    }
+
+    /// Every row of a statement, each filled in by `read(statement, row)`.
+    template <class Row, class... Values>
+    [[nodiscard]] StoreResult<std::vector<Row>> rows(StoreResult<> (*read)(const Statement&, Row&),
+                                                     std::string_view text, const Values&... values)
+    {
+        auto statement = TRY(query(text, values...));
+        std::vector<Row> found;
+        while (TRY(statement.step()))
+            TRY(read(statement, found.emplace_back()));
+        return found;
+    }
+
+    /// The first column of every row.
+    template <class T, class... Values>
+    [[nodiscard]] StoreResult<std::vector<T>> column(std::string_view text, const Values&... values)
+    {
+        return rows(+[](const Statement& statement, T& value) { return statement.read(value); }, text, values...);
+    }
+
+    /// The first column of a row that has to be there.
+    template <class T, class... Values>
+    [[nodiscard]] StoreResult<T> value(std::string_view text, const Values&... values)
+    {
+        auto found = TRY(column<T>(text, values...));
+        if (found.empty())
+            return fail(StoreError{StoreError::Kind::database, "no rows"});
+        return std::move(found.front());
+    }
+
+    /// Keeps all that `work` writes, or, when it or the commit fails, none of it. `work` returns a
+    /// `Result`. Transactions may lie inside one another.
+    template <class Work>
+    [[nodiscard]] std::invoke_result_t<Work> transaction(Work work)
+    {
+        Transaction open{*this};
+        TRY(open.begin());
+        auto outcome = work();
+        if (outcome)
+            TRY(open.commit());
+        return outcome;
+    }
+
+private:
+    /// Rolls back unless it was committed.
+    class Transaction {
+    public:
+        explicit Transaction(Database& database) : database_{database}, inner_{database.in_transaction()} {}
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        ~Transaction();
+
+        [[nodiscard]] StoreResult<> begin();
+        [[nodiscard]] StoreResult<> commit();
+
+    private:
+        Database& database_;
+        bool inner_;
+        bool open_ = false;
+    };
+
+    explicit Database(sqlite3* connection) : connection_{connection} {}
+
+    [[nodiscard]] StoreResult<sqlite3_stmt*> prepared(std::string_view text);
+    [[nodiscard]] bool in_transaction() const;
+
+    Handle<sqlite3, sqlite3_close_v2> connection_;
+    std::map<std::string, Handle<sqlite3_stmt, sqlite3_finalize>, std::less<>> prepared_;
+};
+
+} // namespace keldora::sql

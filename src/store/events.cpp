@@ -1,0 +1,24 @@
+#include "store/events.hpp"
+
+namespace keldora::store {
+namespace {
+
+StoreResult<> read_event(const sql::Statement& row, Event& event)
+{
+    return row.read(event.id, event.trial_id, event.kind, event.at, event.payload);
+}
+
+} // namespace
+
+StoreResult<> insert_event(Store& store, TrialId trial, std::string_view kind, UtcMoment at, const Json& payload)
+{
+    return store.run("INSERT INTO events (trial_id, kind, at, payload) VALUES (?1, ?2, ?3, ?4)", trial, kind, at,
+                     json::write(payload));
+}
+
+StoreResult<std::vector<Event>> list_events(Store& store)
+{
+    return store.rows(read_event, "SELECT id, trial_id, kind, at, payload FROM events ORDER BY id");
+}
+
+} // namespace keldora::store

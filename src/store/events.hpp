@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/event.hpp"
+#include "store/store.hpp"
+
+#include <vector>
+
+namespace keldora::store {
+
+[[nodiscard]] StoreResult<> insert_event(Store& store, TrialId trial, std::string_view kind, UtcMoment at,
+                                         const Json& payload);
+
+/// The history of all records, the oldest entry first.
+[[nodiscard]] StoreResult<std::vector<Event>> list_events(Store& store);
+
+} // namespace keldora::store

@@ -1,0 +1,52 @@
+#include "store/store.hpp"
+
+#include "store/embedded.hpp"
+
+#include <array>
+
+namespace keldora::store {
+namespace {
+
+/// A database at version n has been through the first n. Scripts are added, and never changed.
+constexpr std::array migrations{
+    embedded::v1_tables,
+    embedded::v2_warnings_and_ids,
+    embedded::v3_subscriptions,
+    embedded::v4_categories,
+};
+
+constexpr auto connection_settings = "PRAGMA journal_mode = WAL;"
+                                     "PRAGMA synchronous = NORMAL;"
+                                     "PRAGMA foreign_keys = 1;"
+                                     "PRAGMA secure_delete = 1;";
+
+} // namespace
+
+StoreResult<Store> open(const std::filesystem::path& file)
+{
+    return init(TRY(sql::Database::open(file)));
+}
+
+StoreResult<Store> init(sql::Database database)
+{
+    TRY(database.execute("PRAGMA busy_timeout = 5000"));
+
+    // Asked first, since even the choice of journal is a write to a file that is not ours to change.
+    const auto version = static_cast<std::uint64_t>(TRY(database.value<std::int64_t>("PRAGMA user_version")));
+    if (version > migrations.size())
+        return fail(StoreError{StoreError::Kind::too_new});
+
+    TRY(database.execute(connection_settings));
+    for (auto done = version; done < migrations.size(); ++done) {
+        const auto script = fmt::format("{}\nPRAGMA user_version = {};", migrations.at(done)(), done + 1);
+        TRY(database.transaction([&] { return database.execute(script); }));
+    }
+    return Store{std::move(database)};
+}
+
+StoreResult<std::int64_t> next_id(Store& store, std::string_view kind)
+{
+    return store.value<std::int64_t>("SELECT id + 1 FROM last_ids WHERE kind = ?1", kind);
+}
+
+} // namespace keldora::store

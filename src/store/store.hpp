@@ -1,0 +1,31 @@
+#pragma once
+
+/// Keldora's database. Nothing here locks: the engine's lock covers every call.
+
+#include "store/database.hpp"
+
+#include <filesystem>
+
+namespace keldora {
+
+/// A connection whose schema is the current one.
+class Store : public sql::Database {
+public:
+    explicit Store(Database database) : Database{std::move(database)} {}
+};
+
+namespace store {
+
+inline constexpr auto in_memory = ":memory:";
+
+/// Opens the file, or `in_memory`, and brings its schema up to date.
+[[nodiscard]] StoreResult<Store> open(const std::filesystem::path& file);
+
+/// The same for a connection that is already open.
+[[nodiscard]] StoreResult<Store> init(sql::Database database);
+
+/// The next id that a "trial" or a "source" has never had.
+[[nodiscard]] StoreResult<std::int64_t> next_id(Store& store, std::string_view kind);
+
+} // namespace store
+} // namespace keldora

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/reminders.hpp"
+#include "core/trial.hpp"
+#include "store/store.hpp"
+
+#include <span>
+#include <vector>
+
+namespace keldora::store {
+
+/// By id, the dismissed ones included.
+[[nodiscard]] StoreResult<std::vector<Trial>> list_trials(Store& store);
+[[nodiscard]] StoreResult<Trial> get_trial(Store& store, TrialId id);
+
+/// Writes the record and gives its id, a new one when it has none. A stored `created_at` stays.
+[[nodiscard]] StoreResult<TrialId> save_trial(Store& store, const Trial& trial);
+
+/// Changes the status where that is allowed, notes it in the history, and gives the changed record.
+[[nodiscard]] StoreResult<Trial> set_status(Store& store, TrialId id, Status status, Day today, UtcMoment now);
+
+/// Records the warnings handed over. One for an end day that has moved meanwhile is passed over.
+[[nodiscard]] StoreResult<> mark_warned(Store& store, std::span<const WarnMark> marks);
+
+/// Removes a record found in mail, leaving just enough of it that no scan takes it up again.
+[[nodiscard]] StoreResult<> forget_trial(Store& store, TrialId id, UtcMoment now);
+
+/// Removes the record and its history, if there is one.
+[[nodiscard]] StoreResult<> delete_trial(Store& store, TrialId id);
+
+} // namespace keldora::store
