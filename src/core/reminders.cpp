@@ -21,8 +21,12 @@ LocalMoment late_moment(const Trial& trial, const Settings& settings, Now now)
 {
     if (const auto warning = stored_warning(trial); warning && warning->warned_for == trial.ends_on)
         return warning->warned_at;
-    now.instant += 2min;
-    return skip_quiet(std::chrono::floor<std::chrono::minutes>(now.local()), settings);
+
+    LocalMoment soon = std::chrono::floor<std::chrono::minutes>(to_local(now.instant + 2min, now.zone));
+    // In the second run of a repeated hour, every moment of that hour counts as past.
+    while (!is_ahead(now, soon))
+        soon += 1min;
+    return skip_quiet(soon, settings);
 }
 
 using Agenda = std::map<LocalMoment, std::vector<Reminder>>;

@@ -1,0 +1,39 @@
+#include "base/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::text {
+namespace {
+
+TEST(Text, RepairsWhatIsNotUtf8)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"9,99 € 😀", "9,99 € 😀"},
+        {"caf\xE9!", "caf\uFFFD!"},
+        {"cut \xE2\x82", "cut \uFFFD"},
+        {"\xC0\xAF", "\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(valid_utf8(bytes), expected);
+}
+
+TEST(Text, IsCutOnlyBetweenCharacters)
+{
+    EXPECT_EQ(first_bytes("a€b", 3), "a");
+    EXPECT_EQ(first_bytes("a€b", 4), "a€");
+    EXPECT_EQ(first_bytes("a€b", 99), "a€b");
+    EXPECT_EQ(first_characters("😀é€", 2), "😀é");
+    EXPECT_EQ(ceil_boundary("a€b", 2), 4U);
+}
+
+TEST(Text, KnowsUnicodeSpacesAndCase)
+{
+    EXPECT_EQ(trim("\u00A0\t a b\u2003\n"), "a b");
+    EXPECT_EQ(trim("\u3000"), "");
+    EXPECT_EQ(words(" a\u00A0é  c"), (std::vector<std::string_view>{"a", "é", "c"}));
+    EXPECT_EQ(lower("ÉTÉ ΟΔΟΣ İ"), "été οδος i\u0307");
+}
+
+} // namespace
+} // namespace keldora::text

@@ -1,0 +1,89 @@
+#include "base/iso_time.hpp"
+#include "base/signal.hpp"
+#include "base/task_group.hpp"
+#include "support/builders.hpp"
+#include "support/manual_clock.hpp"
+#include "support/scratch.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Calendar, ClampsToTheEndOfAMonthAndStopsAtTheEndOfTime)
+{
+    EXPECT_EQ(add_months(day("2027-01-31"), 1), day("2027-02-28"));
+    EXPECT_EQ(add_months(day("2028-03-31"), -1), day("2028-02-29"));
+    EXPECT_EQ(add_months(day("9999-12-01"), 1), std::nullopt);
+    EXPECT_EQ(add_days(day("2026-12-19"), INT64_MAX), std::nullopt);
+    EXPECT_EQ(from_unix_seconds(INT64_MIN), std::nullopt);
+}
+
+TEST(IsoTime, ReadsOffsetsAndWritesUtc)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"2026-12-19T10:00:00Z", "2026-12-19T10:00:00Z"},
+        {"2026-12-19 00:30:00.5+01:00", "2026-12-18T23:30:00.500Z"},
+        {"1969-12-31 23:59:59.123456789-00:00", "1969-12-31T23:59:59.123456Z"},
+        {"9999-12-31 23:59", "9999-12-31T23:59:00Z"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(iso::format(utc(text)), expected);
+}
+
+TEST(Zone, ResolvesSkippedAndRepeatedHoursAndNoticesAMove)
+{
+    const std::tuple<std::string, std::string_view, std::string_view> cases[] = {
+        {"Europe/Berlin", "2027-03-28 02:30", "2027-03-28 01:30"},
+        {"Europe/Berlin", "2027-10-31 02:30", "2027-10-31 00:30"},
+        {"Europe/Berlin", "2050-07-01 12:00", "2050-07-01 10:00"},
+        {"America/New_York", "2026-11-01 01:30", "2026-11-01 05:30"},
+        {"America/Santiago", "2026-09-06 00:30", "2026-09-06 04:30"},
+        {"Pacific/Apia", "2011-12-30 12:00", "2011-12-30 12:00"},
+    };
+    for (const auto& [name, moment, instant] : cases) {
+        const ScopedVariable zone{"TZ", name};
+        EXPECT_EQ(to_utc(local(moment)), utc(instant)) << name;
+    }
+}
+
+TEST(Signal, KeepsOneNotificationAndEndsASleepWithIt)
+{
+    ManualClock clock{utc("2026-12-19 10:00")};
+    Signal signal;
+    signal.notify();
+    signal.notify();
+
+    std::vector<bool> woken;
+    TaskGroup tasks;
+    tasks.start("loop", [&](const std::stop_token& stop) {
+        for (int round = 0; round < 4; ++round)
+            woken.push_back(signal.wait_for(clock, 15min, stop));
+    });
+    clock.await_sleepers(1);
+    clock.advance(15min);
+    clock.await_sleepers(1);
+    signal.notify();
+    clock.await_sleepers(1);
+    tasks.request_stop();
+    tasks.join();
+    EXPECT_EQ(woken, (std::vector{true, false, true, false}));
+}
+
+TEST(TaskGroup, OutlivesABugAndStopsASleepOfAnyLength)
+{
+    std::optional<bool> slept;
+    {
+        TaskGroup tasks;
+        tasks.start("bug", [](const std::stop_token&) { throw std::logic_error{"on purpose"}; });
+        tasks.start("sleeper", [&](const std::stop_token& stop) {
+            slept = SystemClock{}.sleep_until(utc("9999-01-01 00:00"), stop);
+        });
+    }
+    EXPECT_EQ(slept, false);
+}
+
+} // namespace
+} // namespace keldora::test

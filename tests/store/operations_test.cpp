@@ -1,0 +1,194 @@
+#include "store/events.hpp"
+#include "store/sources.hpp"
+#include "store/trials.hpp"
+#include "store/values.hpp"
+#include "support/builders.hpp"
+#include "support/scratch.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::test {
+namespace {
+
+Trial with_every_field()
+{
+    auto full = subscription("Café “Ünï”", "2026-12-31", eur(1299), BillingPeriod::yearly);
+    full.account_hint = "me@example.org";
+    full.source_message_id = "1@example.org";
+    full.subject = "Your receipt";
+    full.started_on = day("2025-12-31");
+    full.ends_time = time_of_day(15, 30);
+    full.cancel_url = "https://example.org/cancel";
+    full.notes = std::string{"with a \0 in it", 14};
+    full.category = "Business";
+    full.confidence = 0.85;
+    full.warn_days = 255;
+    full.snoozed_until = day("2026-12-20");
+    full.snoozed_time = time_of_day(11, 0);
+    full.warned_for = day("2026-12-30");
+    full.warned_at = local("2026-12-29 09:00");
+    full.closed_on = day("2026-11-01");
+    full.updated_at = utc("2026-12-02 10:11:12.345678");
+    return full;
+}
+
+class StoreOperations : public testing::Test {
+protected:
+    TrialId add(const Trial& record) { return must(store::save_trial(store, record)); }
+    Trial get(TrialId id) { return must(store::get_trial(store, id)); }
+    StoreResult<Trial> set(TrialId id, Status status) { return store::set_status(store, id, status, today, now); }
+
+    ScratchFolder folder;
+    Store store = must(store::open(folder / "keldora.db"));
+    Day today = day("2026-12-19");
+    UtcMoment now = utc("2026-12-19 10:00");
+};
+
+TEST_F(StoreOperations, ARecordComesBackAsItWasSavedButKeepsWhenItWasMade)
+{
+    auto full = with_every_field();
+    full.id = add(trial("Before", "2027-01-01"));
+    auto resaved = full;
+    resaved.created_at = now;
+    add(resaved);
+
+    EXPECT_EQ(get(full.id), full);
+    EXPECT_EQ(must(store.value<std::string>("SELECT updated_at || '|' || warned_at || '|' || ends_time FROM trials")),
+              "2026-12-02 10:11:12.345678+00:00|2026-12-29 09:00:00|15:30:00");
+}
+
+TEST_F(StoreOperations, IdsAreNeverUsedTwice)
+{
+    auto record = trial("Figma", "2026-12-31");
+    record.id = 20;
+    must(set(add(record), Status::kept));
+    must(store::delete_trial(store, 20));
+
+    EXPECT_EQ(error_of(store::get_trial(store, 20)), "That trial doesn't exist any more.");
+    EXPECT_TRUE(must(store::list_events(store)).empty());
+    EXPECT_EQ(add(trial("Next", "2026-12-31")), 21);
+}
+
+TEST_F(StoreOperations, AValueThatDoesNotFitItsFieldFailsTheRead)
+{
+    const std::pair<std::string, std::string_view> cases[] = {
+        {"price_minor = 'a lot'", "column 9 (price_minor): not an integer"},
+        {"price_minor = 1.5", "column 9 (price_minor): not an integer"},
+        {"service = x'00'", "column 1 (service): not text"},
+        {"warn_days = 256", "column 16 (warn_days): 256 is out of range"},
+        {"ends_on = '2026-02-30'", "column 7 (ends_on): input is out of range"},
+        {"kind = 'Trial'", "column 24 (kind): unknown variant `Trial`, expected `trial` or `subscription`"},
+    };
+    for (const auto& [damage, expected] : cases) {
+        const auto id = add(trial("Figma", "2026-12-31"));
+        must(store.execute("UPDATE trials SET " + damage));
+        EXPECT_EQ(error_of(store::list_trials(store)), fmt::format("Keldora's database had a problem: {}", expected));
+        must(store::delete_trial(store, id));
+    }
+}
+
+TEST_F(StoreOperations, AChangeOfStatusClosesUnsnoozesAndIsNoted)
+{
+    const auto id = add(with_every_field());
+    const auto cancelled = must(set(id, Status::cancelled));
+    EXPECT_EQ(cancelled, get(id));
+    EXPECT_EQ(cancelled.closed_on, today);
+    EXPECT_FALSE(cancelled.snoozed_until || cancelled.snoozed_time);
+
+    EXPECT_EQ(error_of(set(id, Status::kept)), "That change doesn't fit the trial's current state.");
+    EXPECT_EQ(json::write(must(store::list_events(store))),
+              R"([{"id":1,"trial_id":1,"kind":"status","at":"2026-12-19T10:00:00Z",)"
+              R"("payload":{"from":"active","to":"cancelled"}}])");
+    EXPECT_FALSE(must(set(id, Status::active)).closed_on);
+}
+
+TEST_F(StoreOperations, AForgottenRecordKeepsOnlyWhatRecognisesItsMail)
+{
+    const auto id = add(with_every_field());
+    must(set(id, Status::cancelled));
+    must(store::forget_trial(store, id, now));
+
+    auto stub = subscription("Café “Ünï”", "2026-12-31");
+    stub.id = id;
+    stub.status = Status::dismissed;
+    stub.account_hint = "me@example.org";
+    stub.source_message_id = "1@example.org";
+    stub.updated_at = now;
+    EXPECT_EQ(get(id), stub);
+    EXPECT_TRUE(must(store::list_events(store)).empty());
+}
+
+TEST_F(StoreOperations, AWarningIsMarkedOnlyForTheEndThatItWasFor)
+{
+    const auto id = add(trial("Figma", "2026-12-31"));
+    const auto mark = [&](std::optional<Warning> warning) {
+        must(store::mark_warned(store, std::array{WarnMark{id, warning}}));
+        return get(id).warned_at;
+    };
+    const auto moment = local("2026-12-30 09:00");
+    EXPECT_EQ(mark(Warning{day("2026-12-24"), moment}), std::nullopt);
+    EXPECT_EQ(mark(Warning{day("2026-12-31"), moment}), moment);
+    EXPECT_EQ(mark(std::nullopt), std::nullopt);
+}
+
+TEST_F(StoreOperations, ARenewedSourceKeepsItsIdAndCursor)
+{
+    const auto id = must(store::upsert_source(store, "imap", "Old", "me@example.org", nullptr));
+    auto source = must(store::list_sources(store)).at(0);
+    EXPECT_TRUE(source.config.is_null());
+    source.cursor = "{}";
+    source.state = SourceState::needs_access;
+    source.last_error = "Sign in again.";
+    must(store::update_source(store, source));
+
+    EXPECT_EQ(must(store::upsert_source(store, "imap", "New", "me@example.org", {{"port", 993}})), id);
+    EXPECT_EQ(json::write(must(store::list_sources(store))),
+              R"([{"id":1,"kind":"imap","display_name":"New","account":"me@example.org","config":{"port":993},)"
+              R"("cursor":"{}","state":"connected","last_scan_at":null,"last_error":null}])");
+}
+
+TEST_F(StoreOperations, SettingsAreDefaultSavedOrUnreadable)
+{
+    EXPECT_EQ(must(store::load_settings(store)), Settings{});
+    const Settings chosen{.appearance = Appearance::dark, .currency = "JPY"};
+    must(store::save_settings(store, chosen));
+    EXPECT_EQ(must(store::load_settings(store)), chosen);
+
+    must(store::put_value(store, "settings", "[]"));
+    EXPECT_EQ(error_of(store::load_settings(store)),
+              "Keldora's database holds something it can't read: invalid type: sequence, expected struct Settings");
+}
+
+TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
+{
+    const auto id = add(trial("Figma", "2026-12-31"));
+    const auto before = must(store::list_trials(store));
+    auto large = trial("Large", "2026-12-31");
+    large.notes.assign(100'000, 'x');
+
+    must(store.execute("PRAGMA max_page_count = 1"));
+    const auto outcome = store.transaction([&]() -> StoreResult<TrialId> {
+        TRY(set(id, Status::cancelled));
+        return store::save_trial(store, large);
+    });
+    EXPECT_EQ(error_of(outcome), "Keldora's database had a problem: database or disk is full");
+    EXPECT_EQ(must(store::list_trials(store)), before);
+
+    must(store.execute("PRAGMA max_page_count = 1000"));
+    add(large);
+    auto other_connection = must(store::open(folder / "keldora.db"));
+    EXPECT_EQ(must(store::list_trials(other_connection)).size(), 2U);
+}
+
+TEST_F(StoreOperations, AFailedCommitIsRolledBack)
+{
+    const auto outcome = store.transaction([&]() -> StoreResult<> {
+        TRY(store.execute("PRAGMA defer_foreign_keys = 1"));
+        return store::insert_event(store, 99, "orphan", now, Json::object());
+    });
+    EXPECT_EQ(error_of(outcome), "Keldora's database had a problem: FOREIGN KEY constraint failed");
+    EXPECT_TRUE(must(store::list_events(store)).empty());
+}
+
+} // namespace
+} // namespace keldora::test

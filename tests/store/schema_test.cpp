@@ -1,0 +1,78 @@
+#include "base/files.hpp"
+#include "store/embedded.hpp"
+#include "store/sources.hpp"
+#include "store/trials.hpp"
+#include "support/builders.hpp"
+#include "support/scratch.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::test {
+namespace {
+
+class Schema : public testing::Test {
+protected:
+    Schema()
+    {
+        change(std::string{store::embedded::v1_tables()} + R"(
+            INSERT INTO trials (id, service, source, billing_period, status, ends_on, created_at, updated_at)
+            VALUES (12, 'Figma', 'Gmail', 'monthly', 'active', '2026-12-31', '2026-12-01 09:00:00+00:00',
+                    '2026-12-01T10:00:00+01:00');
+            INSERT INTO sources (id, kind, display_name, state) VALUES (3, 'gmail', 'Gmail', 'connected');
+            PRAGMA user_version = 1;)");
+    }
+
+    void change(const std::string& script) { must(must(sql::Database::open(file)).execute(script)); }
+    std::int64_t number(std::string_view query)
+    {
+        return must(must(sql::Database::open(file)).value<std::int64_t>(query));
+    }
+
+    ScratchFolder folder;
+    std::filesystem::path file = folder / "keldora.db";
+};
+
+TEST_F(Schema, TheFirstVersionMigratesWithItsRows)
+{
+    auto store = must(store::open(file));
+
+    auto expected = trial("Figma", "2026-12-31");
+    expected.id = 12;
+    expected.source = "Gmail";
+    EXPECT_EQ(must(store::list_trials(store)), std::vector{expected});
+    EXPECT_EQ(must(store::save_trial(store, trial("Next", "2027-01-01"))), 13);
+    EXPECT_EQ(must(store::upsert_source(store, "imap", "IMAP", "me@example.org", Json::object())), 4);
+    EXPECT_EQ(number("PRAGMA user_version"), 4);
+}
+
+TEST_F(Schema, ANewerOneIsRefusedUntouched)
+{
+    for (const int version : {5, -1}) {
+        change(fmt::format("PRAGMA user_version = {}", version));
+        const auto before = must(files::read(file));
+        EXPECT_EQ(error_of(store::open(file)),
+                  "This data was made by a newer version of Keldora. Please update the app.");
+        EXPECT_TRUE(must(files::read(file)) == before);
+    }
+}
+
+TEST_F(Schema, AMigrationThatFailsMidwayLeavesNoTraceAndIsTriedAgain)
+{
+    change("CREATE TABLE last_ids (in_the_way)");
+    EXPECT_EQ(error_of(store::open(file)), "Keldora's database had a problem: table last_ids already exists");
+    EXPECT_EQ(number("PRAGMA user_version"), 1);
+    EXPECT_EQ(number("SELECT count(*) FROM pragma_table_info('trials') WHERE name = 'warned_for'"), 0);
+
+    change("DROP TABLE last_ids");
+    auto store = must(store::open(file));
+    EXPECT_EQ(must(store::get_trial(store, 12)).service, "Figma");
+}
+
+TEST_F(Schema, AFileThatIsNoDatabaseIsAnError)
+{
+    EXPECT_EQ(error_of(store::open(folder.write("notes.txt", std::string(4096, 'x')))),
+              "Keldora's database had a problem: file is not a database");
+}
+
+} // namespace
+} // namespace keldora::test
