@@ -1,0 +1,195 @@
+#pragma once
+
+#include "base/clock.hpp"
+#include "core/reminders.hpp"
+#include "engine/draft.hpp"
+#include "engine/listing.hpp"
+#include "engine/ui_state.hpp"
+#include "engine/window_size.hpp"
+#include "store/store.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+namespace keldora {
+
+class Secrets;
+struct FoundMail;
+struct Source;
+struct SourceError;
+struct SourceRead;
+
+/// The one owner of Keldora's data. Its operations may be called from any thread; each sees and
+/// changes the store in one piece, and none waits for anything outside the process unless it takes a
+/// `stop_token`. An error is the sentence for the user.
+class Engine {
+public:
+    struct Setup {
+        const Clock& clock;
+        Secrets& secrets;
+        /// Called by every operation that has changed what the pages show, on the caller's thread and
+        /// with no lock held, so it may ask for `ui_state`.
+        std::function<void()> changed = [] {};
+        bool demo = false;
+        bool updates_possible = false;
+    };
+
+    /// `store` comes from engine/opening.hpp.
+    Engine(Store store, Setup setup) : setup_{std::move(setup)}, store_{std::move(store)} {}
+
+    [[nodiscard]] bool is_demo() const { return setup_.demo; }
+    [[nodiscard]] const Clock& clock() const { return setup_.clock; }
+
+    // What there is.
+
+    [[nodiscard]] Result<UiState> ui_state();
+    [[nodiscard]] Result<Listing> trials();
+    [[nodiscard]] Result<Trial> trial(TrialId id);
+    /// The defaults when the stored ones cannot be read.
+    [[nodiscard]] Settings settings();
+    /// Gives the settings that they replace.
+    [[nodiscard]] Result<Settings> save_settings(const Settings& settings);
+
+    // Trials and subscriptions.
+
+    /// Adds a record or edits one, and gives its id.
+    [[nodiscard]] Result<TrialId> save_trial(const Draft& draft);
+    /// A subscription that is kept stays active, and is only no longer reminded of.
+    [[nodiscard]] Result<> set_status(TrialId id, Status status);
+    /// Puts off a running record's next reminder and gives the new moment.
+    [[nodiscard]] Result<LocalMoment> snooze(TrialId id);
+    /// Notes that the user went to cancel, and gives the address to open.
+    [[nodiscard]] Result<std::string> open_cancel_page(TrialId id);
+    /// Of a record found in mail a stub stays, so that no scan brings it back.
+    [[nodiscard]] Result<> delete_trial(TrialId id);
+    [[nodiscard]] Result<> set_category(TrialId id, const std::optional<std::string>& name);
+    [[nodiscard]] Result<> rename_category(std::string_view from, const std::optional<std::string>& to);
+    /// The user accepts what a subscription has charged.
+    [[nodiscard]] Result<> alert_done(TrialId subscription);
+    /// Converts the trials that have ended, renews subscriptions, and notices a new day.
+    [[nodiscard]] Result<> follow_calendar();
+
+    // Reminders and notifications.
+
+    /// Moments that passed within `look_back` of `now` still count as ahead, except in the demo.
+    [[nodiscard]] Result<ReminderPlan> plan_reminders(Now now, Duration look_back = {});
+    /// Records the warnings among notices that the island has shown.
+    [[nodiscard]] Result<> reminders_shown(std::span<const Notice> notices);
+    /// The notifier has taken a plan's notices: records its marks, and clears `reminders_failed`.
+    [[nodiscard]] Result<> reminders_scheduled(std::span<const WarnMark> marks);
+    /// The notifier has refused a plan's notices.
+    void reminders_refused();
+    [[nodiscard]] bool reminders_failed();
+    [[nodiscard]] Permission notification_state();
+    void set_notification_state(Permission permission);
+    /// What scans have found and the user should be told of now, by end day; each record comes once.
+    /// Nothing during a scan, onboarding or quiet hours.
+    [[nodiscard]] std::vector<Trial> take_found();
+
+    // Offers.
+
+    /// Only among the offers that the pages show.
+    [[nodiscard]] Result<Offer> find_offer(OfferId id);
+    /// Adds the offer as a running trial.
+    [[nodiscard]] Result<TrialId> offer_started(OfferId id);
+    [[nodiscard]] Result<> offer_hide(OfferId id);
+    [[nodiscard]] Result<> replace_offers(std::vector<Offer> feed);
+    /// The offers that the user should be told of now; each comes once.
+    [[nodiscard]] std::vector<Offer> take_new_offers();
+
+    // What the application remembers.
+
+    void set_update(const std::optional<UpdateInfo>& update);
+    /// None unless a plausible one is stored.
+    [[nodiscard]] std::optional<WindowSize> window_size();
+    /// The demo remembers none.
+    void remember_window_size(WindowSize size);
+
+    // Mailboxes. The keyring may wait for a person, so never change them on the main thread.
+
+    [[nodiscard]] Result<std::vector<Source>> sources();
+    /// Adds the kind, name, account and config of `source`, or renews the source of that kind and
+    /// account, together with its password or tokens.
+    [[nodiscard]] Result<SourceId> connect_source(const Source& source, const std::optional<std::string>& secret,
+                                                  const std::stop_token& stop);
+    /// With its secret. The records found in it stay.
+    [[nodiscard]] Result<> remove_source(SourceId id, const std::stop_token& stop);
+
+    // The steps of a scan, for `Scanner`. Once its source has been removed or connected anew, a read
+    // is out of date, and nothing that it writes takes effect.
+
+    /// False when the source is being scanned already.
+    [[nodiscard]] bool begin_scan(SourceId id);
+    /// None when the source has been removed.
+    [[nodiscard]] Result<std::optional<SourceRead>> begin_read(SourceId id);
+    /// The secret store as one read may use it.
+    [[nodiscard]] std::unique_ptr<Secrets> secrets_for_read(SourceId id);
+    /// Merges a page's findings and moves the source's cursor. False when the read is out of date.
+    [[nodiscard]] Result<bool> commit_page(SourceId id, std::span<const FoundMail> page,
+                                           const std::optional<std::string>& cursor);
+    [[nodiscard]] Result<> end_read(SourceId id, const Result<void, SourceError>& outcome);
+    /// True when the source has been connected anew since its last read began, and needs another.
+    [[nodiscard]] bool end_scan(SourceId id);
+    /// The records whose mail is to be judged once more.
+    [[nodiscard]] Result<std::vector<Trial>> begin_recheck();
+    /// Steps back those whose mail no longer convinces, and notes that the re-check has been done.
+    [[nodiscard]] Result<> end_recheck(std::span<const TrialId> doubted);
+
+private:
+    /// Runs `work` under the lock, and gives what it gives.
+    template <class Work>
+    auto locked(Work work)
+    {
+        const std::scoped_lock lock{mutex_};
+        return work();
+    }
+
+    /// Runs `work` under the lock as one transaction, and tells of the change when it has succeeded.
+    template <class Work>
+    auto change(Work work)
+    {
+        auto outcome = locked([&] { return store_.transaction(work); });
+        if (outcome)
+            setup_.changed();
+        return outcome;
+    }
+
+    /// The same for `work` that answers whether it has changed anything.
+    [[nodiscard]] Result<> change_if(const std::function<Result<bool>()>& work);
+
+    /// Sets one of the members below, and tells of it when that changes its value.
+    template <class T>
+    void assign(T& member, const T& value)
+    {
+        if (locked([&] { return std::exchange(member, value) != value; }))
+            setup_.changed();
+    }
+
+    /// The stored row, unless the read of that source is out of date. Needs the lock.
+    [[nodiscard]] Result<std::optional<Source>> source_being_read(SourceId id);
+
+    const Setup setup_;
+
+    /// Keeps a source's secret and its row in step. Taken before `mutex_`, which is never held while
+    /// the keyring works.
+    std::mutex secrets_mutex_;
+
+    struct Scan {
+        bool renewed = false; ///< The source has been connected anew since its read began.
+    };
+
+    std::mutex mutex_; ///< Guards all that follows.
+    Store store_;
+    std::map<SourceId, Scan> scans_;
+    std::vector<TrialId> found_; ///< Found by scans since the user was last told.
+    std::optional<UpdateInfo> update_;
+    Permission permission_ = Permission::unavailable;
+    bool reminders_failed_ = false;
+};
+
+} // namespace keldora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "base/clock.hpp"
+#include "base/result.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace keldora {
+
+class MailSource;
+class Secrets;
+struct Source;
+struct SourceError;
+
+/// Builds the reader of a source for one read. The secret store outlives the reader.
+using SourceMaker = std::function<Result<std::unique_ptr<MailSource>, SourceError>(const Source&, Secrets&)>;
+
+namespace scan {
+
+/// The maker of the real mailboxes' readers, which may keep working copies in `data_folder`.
+[[nodiscard]] SourceMaker real_sources(std::filesystem::path data_folder, const Clock& clock);
+
+} // namespace scan
+} // namespace keldora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/settings.hpp"
+#include "core/source_state.hpp"
+#include "core/stats.hpp"
+#include "core/view.hpp"
+#include "engine/alerts.hpp"
+#include "engine/offer.hpp"
+#include "engine/payments.hpp"
+#include "engine/permission.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace keldora {
+
+/// A mailbox as the pages show it.
+struct SourceView {
+    SourceId id = 0;
+    std::string kind;
+    std::string name;
+    std::string detail; ///< The address, or where its mail is read from.
+    SourceState state = SourceState::connected;
+    std::optional<std::string> error;
+
+    bool operator==(const SourceView&) const = default;
+};
+
+/// A newer version of Keldora.
+struct UpdateInfo {
+    std::string version;
+    std::string notes;
+
+    bool operator==(const UpdateInfo&) const = default;
+};
+
+/// Everything that the pages show, as it was at one moment.
+struct UiState {
+    bool demo = false;
+    Day today;
+    UtcMoment now;
+    std::optional<UtcMoment> last_scan_at;
+    bool scanning = false;
+    std::vector<TrialView> trials; ///< In the order of the list, without the dismissed.
+    Stats stats;
+    std::vector<SourceView> sources;
+    Settings settings;
+    Permission notifications = Permission::unavailable;
+    bool reminders_failed = false;
+    bool updates_possible = false;
+    std::optional<UpdateInfo> update;
+    std::vector<Offer> offers;
+    bool offers_possible = false;
+    std::vector<Alert> alerts;
+    std::vector<TrialView> refused; ///< The dismissed, the most recently changed first.
+    std::vector<PaidSummary> paid;
+};
+
+void to_json(Json& json, const SourceView& source);
+void to_json(Json& json, const UpdateInfo& update);
+void to_json(Json& json, const UiState& state);
+
+} // namespace keldora
