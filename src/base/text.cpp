@@ -189,6 +189,12 @@ std::string_view trim_end(std::string_view text)
     return text;
 }
 
+std::string_view strip(std::string_view text, std::string_view characters)
+{
+    text.remove_prefix(std::min(text.find_first_not_of(characters), text.size()));
+    return text.substr(0, text.find_last_not_of(characters) + 1);
+}
+
 std::string lower(std::string_view text)
 {
     return std::ranges::all_of(text, is_ascii) ? ascii_lower(text) : map_case(text, icu::CaseMap::utf8ToLower);

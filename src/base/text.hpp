@@ -43,6 +43,9 @@ void append(std::string& text, char32_t character);
 [[nodiscard]] std::string_view trim_start(std::string_view text);
 [[nodiscard]] std::string_view trim_end(std::string_view text);
 
+/// Without any of the ASCII `characters` at either end.
+[[nodiscard]] std::string_view strip(std::string_view text, std::string_view characters);
+
 [[nodiscard]] std::string lower(std::string_view text);
 [[nodiscard]] std::string upper(std::string_view text);
 [[nodiscard]] std::string ascii_lower(std::string_view text);
@@ -69,6 +72,15 @@ void append(std::string& text, char32_t character);
     return text.find(part) != std::string_view::npos;
 }
 
+/// Whether `text` is one of the words in a list.
+[[nodiscard]] constexpr bool is_one_of(std::string_view text, std::initializer_list<std::string_view> list)
+{
+    for (const auto word : list)
+        if (text == word)
+            return true;
+    return false;
+}
+
 /// The pieces between separators, empty ones included.
 [[nodiscard]] std::vector<std::string_view> split(std::string_view text, char separator);
 /// The pieces between runs of white space.
@@ -76,13 +88,12 @@ void append(std::string& text, char32_t character);
 [[nodiscard]] std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
 /// The number that is the whole text, if it fits the type.
-template <class Number>
-    requires std::integral<Number> || std::floating_point<Number>
-[[nodiscard]] std::optional<Number> parse_number(std::string_view text)
+template <std::integral Number>
+[[nodiscard]] std::optional<Number> parse_number(std::string_view text, int base = 10)
 {
     Number number{};
     const auto* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, number); // NOLINT(*-stringview-data-usage)
+    const auto [stop, error] = std::from_chars(text.data(), end, number, base); // NOLINT(*-stringview-data-usage)
     if (error != std::errc{} || stop != end)
         return std::nullopt;
     return number;

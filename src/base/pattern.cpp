@@ -1,0 +1,142 @@
+#include "base/pattern.hpp"
+
+#include "base/pattern_alphabet.hpp"
+#include "base/text.hpp"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace keldora::pattern {
+namespace {
+
+/// Room for the states of the longest phrase lists. With RE2's default they run six times slower.
+constexpr std::int64_t memory_for_each_pattern = 24 << 20;
+
+} // namespace
+
+Text::Text(std::string_view original) : original_{original}
+{
+    recoded_.reserve(original.size());
+    for (std::size_t offset = 0; offset < original.size();) {
+        if (static_cast<unsigned char>(original[offset]) < 0x80) {
+            recoded_ += text::ascii_lower(original[offset++]);
+            continue;
+        }
+        const auto start = offset;
+        const auto code = alphabet::code_of(text::next_character(original, offset));
+        recoded_ += code;
+        if (code.size() != offset - start)
+            shifts_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(recoded_.size())});
+    }
+}
+
+Window Text::window(std::size_t start, std::size_t end) const
+{
+    end = std::min(end, original_.size());
+    return {*this, std::min(start, end), end};
+}
+
+std::size_t Text::to_recoded(std::size_t offset) const
+{
+    const auto& shift = *std::prev(std::ranges::upper_bound(shifts_, offset, {}, &Shift::original));
+    return shift.recoded + (offset - shift.original);
+}
+
+std::size_t Text::to_original(std::size_t offset) const
+{
+    const auto& shift = *std::prev(std::ranges::upper_bound(shifts_, offset, {}, &Shift::recoded));
+    return shift.original + (offset - shift.recoded);
+}
+
+std::string_view Match::operator[](std::size_t number) const
+{
+    return group(number).value_or(Capture{}).text;
+}
+
+std::size_t Match::first_group() const
+{
+    const auto first = std::ranges::find_if(groups, [](const auto& group) { return group.has_value(); });
+    return first == groups.end() ? 0 : first - groups.begin() + 1;
+}
+
+const RE2& Pattern::compiled() const
+{
+    std::call_once(once_, [this] {
+        RE2::Options options{RE2::Latin1};
+        options.set_max_mem(memory_for_each_pattern);
+        options.set_log_errors(false);
+        compiled_ = std::make_shared<const RE2>(alphabet::translate(source()), options);
+    });
+    if (!compiled_->ok())
+        throw std::logic_error{"a pattern does not compile: " + source()};
+    return *compiled_;
+}
+
+std::string_view Pattern::recoded(Window window)
+{
+    const auto start = window.text->to_recoded(window.start);
+    return std::string_view{window.text->recoded_}.substr(start, window.text->to_recoded(window.end) - start);
+}
+
+bool Pattern::matches(Window window) const
+{
+    return RE2::PartialMatch(recoded(window), compiled());
+}
+
+std::optional<Match> Pattern::find(Window window) const
+{
+    return find_from(window, window.start);
+}
+
+std::optional<Match> Pattern::find_from(Window window, std::size_t offset) const
+{
+    const Text& text = *window.text;
+    const auto subject = recoded(window);
+    const auto from = text.to_recoded(offset) - text.to_recoded(window.start);
+    const int count = compiled().NumberOfCapturingGroups() + 1;
+    std::vector<re2::StringPiece> pieces(count);
+    if (!compiled().Match(subject, from, subject.size(), RE2::UNANCHORED, pieces.data(), count))
+        return std::nullopt;
+
+    const auto capture = [&](re2::StringPiece piece) {
+        const auto start = text.to_original(piece.begin() - text.recoded_.data());
+        const auto end = text.to_original(piece.end() - text.recoded_.data());
+        return Capture{start, end, text.str().substr(start, end - start)};
+    };
+    Match match{capture(pieces.front()), {}};
+    for (int group = 1; group < count; ++group)
+        match.groups.push_back(pieces[group].data() ? std::optional{capture(pieces[group])} : std::nullopt);
+    return match;
+}
+
+std::vector<Match> Pattern::find_all(Window window, std::size_t limit) const
+{
+    std::vector<Match> found;
+    for (auto offset = window.start; found.size() < limit;) {
+        auto match = find_from(window, offset);
+        if (!match)
+            break;
+        offset = match->end;
+        const bool empty = found.emplace_back(std::move(*match)).text.empty();
+        if (empty && offset == window.end)
+            break;
+        if (empty)
+            std::ignore = text::next_character(window.text->str(), offset);
+    }
+    return found;
+}
+
+std::string Pattern::remove_all(std::string_view text) const
+{
+    std::string rest;
+    std::size_t offset = 0;
+    for (const Match& match : find_all(Text{text})) {
+        rest += text.substr(offset, match.start - offset);
+        offset = match.end;
+    }
+    return rest.append(text.substr(offset));
+}
+
+} // namespace keldora::pattern

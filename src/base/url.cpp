@@ -1,0 +1,46 @@
+#include "base/url.hpp"
+
+#include "base/text.hpp"
+
+#include <fmt/core.h>
+
+namespace keldora::url {
+
+std::string encode(std::string_view text, std::string_view keep)
+{
+    std::string encoded;
+    for (const char byte : text) {
+        if (text::is_ascii_letter(byte) || text::is_ascii_digit(byte) || keep.find(byte) != std::string_view::npos)
+            encoded += byte;
+        else
+            encoded += fmt::format("%{:02X}", static_cast<unsigned char>(byte));
+    }
+    return encoded;
+}
+
+std::string form_encode(std::string_view text, std::string_view keep)
+{
+    return text::replace_all(encode(text, keep), "%20", "+");
+}
+
+std::string decode(std::string_view text)
+{
+    std::string decoded;
+    while (!text.empty()) {
+        const bool may_escape = text.front() == '%' && text.size() >= 3;
+        const auto byte = may_escape ? text::parse_number<unsigned char>(text.substr(1, 2), 16) : std::nullopt;
+        decoded += byte ? static_cast<char>(*byte) : text.front();
+        text.remove_prefix(byte ? 3 : 1);
+    }
+    return decoded;
+}
+
+bool is_in_domain(std::string_view host, std::string_view domain)
+{
+    if (host.size() < domain.size())
+        return false;
+    const auto below = host.size() - domain.size();
+    return (below == 0 || host[below - 1] == '.') && text::equal_ignoring_ascii_case(host.substr(below), domain);
+}
+
+} // namespace keldora::url

@@ -1,0 +1,126 @@
+#include "detect/catalogue.hpp"
+
+#include "base/json.hpp"
+#include "base/text.hpp"
+#include "base/url.hpp"
+#include "detect/embedded.hpp"
+
+#include <map>
+
+namespace keldora {
+
+Result<Service> Service::deserialize(const Json& json)
+{
+    Service service;
+    TRY(json::read(json, "name", service.name));
+    TRY(json::read(json, "domains", service.domains));
+    TRY(json::read(json, "trial_days", service.trial_days));
+    TRY(json::read(json, "cancel_url", service.cancel_url));
+    return service;
+}
+
+namespace catalogue {
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+/// Every scanned mail is looked up by its sender, and every stored record by its name.
+struct Catalogue {
+    using Index = std::map<std::string, const Service*, std::less<>>;
+
+    Catalogue() : services{json::parse_as<std::vector<Service>>(detect::embedded::catalogue()).value()}
+    {
+        for (const Service& service : services) {
+            by_name[text::lower(service.name)] = &service;
+            for (const auto& domain : service.domains)
+                by_domain[domain] = &service;
+        }
+    }
+
+    std::vector<Service> services;
+    Index by_name;
+    Index by_domain;
+};
+
+const Catalogue& loaded()
+{
+    static const Catalogue catalogue;
+    return catalogue;
+}
+
+const Service* look_up(const Catalogue::Index& index, std::string_view key)
+{
+    const auto found = index.find(key);
+    return found == index.end() ? nullptr : found->second;
+}
+
+std::size_t position_as_word(std::string_view text, std::string_view name)
+{
+    for (auto at = text.find(name); at != npos; at = text.find(name, at + 1)) {
+        auto before = at;
+        auto after = at + name.size();
+        if ((before == 0 || !text::is_alphanumeric(text::previous_character(text, before))) &&
+            (after == text.size() || !text::is_alphanumeric(text::next_character(text, after))))
+            return at;
+    }
+    return npos;
+}
+
+} // namespace
+
+std::span<const Service> all()
+{
+    return loaded().services;
+}
+
+const Service* find(std::string_view name)
+{
+    const auto lowered = text::lower(name);
+    for (std::string_view words = lowered;; words = words.substr(0, words.rfind(' '))) {
+        if (const auto* service = look_up(loaded().by_name, words); service || words.rfind(' ') == npos)
+            return service;
+    }
+}
+
+bool same_service(std::string_view a, std::string_view b)
+{
+    if (text::lower(a) == text::lower(b))
+        return true;
+    const auto* const service = find(a);
+    return service && service == find(b);
+}
+
+const Service* named_in(std::string_view text)
+{
+    const Service* first = nullptr;
+    auto first_at = npos;
+    for (const Service& service : all()) {
+        const auto at = position_as_word(text, service.name);
+        if (at < first_at || (first && at == first_at && service.name.size() > first->name.size())) {
+            first = &service;
+            first_at = at;
+        }
+    }
+    return first;
+}
+
+const Service* by_sender(std::string_view address)
+{
+    const auto host = text::ascii_lower(text::strip(address.substr(address.rfind('@') + 1), ">"));
+    for (std::string_view domain = host;; domain.remove_prefix(domain.find('.') + 1)) {
+        if (const auto* service = look_up(loaded().by_domain, domain); service || domain.find('.') == npos)
+            return service;
+    }
+}
+
+std::string cancel_link(std::string_view name, const std::optional<std::string>& stored)
+{
+    if (stored && stored->starts_with("https://"))
+        return *stored;
+    if (const auto* service = find(name); service && service->cancel_url)
+        return *service->cancel_url;
+    return "https://duckduckgo.com/?q=" + url::form_encode(fmt::format("cancel {} subscription", name));
+}
+
+} // namespace catalogue
+} // namespace keldora

@@ -1,0 +1,194 @@
+#include "detect/extract.hpp"
+
+#include "base/text.hpp"
+#include "detect/dates.hpp"
+#include "detect/phrases.hpp"
+#include "detect/score.hpp"
+#include "detect/sender.hpp"
+#include "detect/trial_signals.hpp"
+
+#include <algorithm>
+
+namespace keldora::extract {
+namespace {
+
+using namespace phrases;
+using detect::Reading;
+
+constinit const Pattern WILL_BE_CHARGED{R"(\b(?:will|wird|será|sera) (?:be )?(?:charged|billed|cobrad|belastet))"};
+constinit const Pattern NEGATION{R"(\b(?:nothing|not|no one|nada|não|no|rien|nichts)\W+(?:else |more |mais |más )?$)"};
+constinit const Pattern ORDER{
+    R"(\border\b.{0,30}\b(?:confirm\w*|received|shipped)\b|\b(?:confirm\w*|thanks?) .{0,20}\border\b|)"
+    R"(\bencomenda\b|\bpedido\b|\bcommande\b|\bbestell(?:ung|bestätigung)\b)"};
+constinit const Pattern MONEY_HINT{
+    R"([€$£₹]|\brs\b|/m[êoe]|शुल्क|सदस्यता|रद्द|اشتراك|خصم|الغاء|دفع|دفعة|cancel|subscri|renew|charge|)"
+    R"(billing|membership|payment|card on file|assinatura|mensalidade|renova|cobran|débito|suscrip|cuota|)"
+    R"(cobrar|baja|abonnement|prélèv|résili|débit|abo\b|abonnement|kündig|abbuch|gekündigt)"};
+
+constexpr std::size_t precheck_bytes = 4096;
+constexpr std::size_t head_characters = 240;
+
+/// Turns most mail away with a handful of matches.
+bool precheck(const Reading& reading)
+{
+    const auto start = detect::normalise(text::first_bytes(reading.mail.text, precheck_bytes));
+    const pattern::Text body{start};
+    return TRIAL.matches(reading.subject) || TRIAL.matches(body) || FREE_TODAY.matches(body) ||
+           CANCELLED.matches(reading.subject) || CANCELLED.matches(body) ||
+           (reading.sender && TRIAL_RUNNING.matches(reading.subject)) ||
+           ((ZERO_AMOUNT.matches(body) || FREE_WORDS.matches(body)) && MONEY_HINT.matches(reading.mail.text));
+}
+
+bool will_be_charged(const pattern::Text& text)
+{
+    return std::ranges::any_of(WILL_BE_CHARGED.find_all(text),
+                               [&](const auto& charge) { return !NEGATION.matches(text.window(0, charge.start)); });
+}
+
+bool confirms_cancellation(const Reading& reading)
+{
+    return CANCELLED.matches(reading.subject) ||
+           (CANCELLED.matches(reading.head(head_characters)) && !will_be_charged(reading.text));
+}
+
+bool is_over(const Reading& reading)
+{
+    if (TRIAL_ENDED.matches(reading.subject))
+        return true;
+    // "When your trial is over" opens many a mail about a running one.
+    return TRIAL_ENDED.matches(reading.head(head_characters)) &&
+           (!TRIAL_RUNNING.matches(reading.text) || RECEIPT.matches(reading.subject) || PAID.matches(reading.text));
+}
+
+bool is_another_sense(const Reading& reading)
+{
+    return !reading.sender && (NOT_A_PURCHASE.matches(reading.text) || NOT_A_PURCHASE.matches(reading.mail.from_name));
+}
+
+bool is_one_off(const std::optional<prices::PriceFound>& price)
+{
+    return price && !price->period && price->amount.minor >= 200'000 &&
+           text::is_one_of(price->amount.currency, {"EUR", "USD", "GBP", "CHF", "CAD", "AUD"});
+}
+
+/// The dates after the mail's day and within `reach` of it; one that is repeated at once counts once.
+std::vector<Day> coming_days(const Reading& reading, Days reach)
+{
+    std::vector<Day> days;
+    for (const auto& date : dates::find_all(reading.text, reading.day))
+        if (date.day > reading.day && date.day <= reading.day + reach && (days.empty() || days.back() != date.day))
+            days.push_back(date.day);
+    return days;
+}
+
+std::optional<Day> lone_date(const Reading& reading)
+{
+    const auto days = coming_days(reading, Days{100});
+    return days.size() == 1 ? std::optional{days.front()} : std::nullopt;
+}
+
+int invitation_penalty(const Signals& is, const Facts& facts)
+{
+    if (is.invitation_in_subject && !is.free_start && !is.started)
+        return -60;
+    if (!is.invitation || is.running_in_subject)
+        return 0;
+    return facts.end && is.evidence ? -10 : -45;
+}
+
+detect::Score weigh(const Reading& reading, const Facts& facts, const Signals& is, bool has_lone_date)
+{
+    detect::Score score;
+    score.add(reading.sender ? 15 : 5);
+    score.add_if(is.running_in_subject || is.evidence, is.running_in_subject ? 50 : 40);
+    score.add_if(is.has_trial_word || is.free_start || is.trial_signal, 10);
+    score.add_if(is.free_start, 10);
+    score.add_if(is.newsletter || is.offer, -60);
+    score.add_if(facts.end || has_lone_date || facts.length, facts.end ? 20 : 12);
+    score.add_if(!is.evidence && !facts.length, -15);
+    score.add_if(facts.price.has_value(), 10);
+    score.add(invitation_penalty(is, facts));
+    score.add_if(is.receipt_like, is.renewal || is.receipt_in_subject ? -60 : -35);
+    return score;
+}
+
+/// What any trial finding takes from the facts. A stated end holds over one worked out from the length.
+Finding finding_of(const Reading& reading, const Facts& facts)
+{
+    Finding finding{.service = service_name(reading.mail), .cancel_url = cancel_link(reading.mail)};
+    if (facts.price) {
+        finding.price = facts.price->amount;
+        finding.billing_period = facts.price->period;
+    }
+    if (facts.end)
+        finding.ends_on = facts.end->day;
+    else if (facts.length)
+        finding.ends_on = facts.length->after(reading.day);
+    finding.ends_stated = facts.end.has_value();
+    return finding;
+}
+
+std::optional<Finding> running_trial(const Reading& reading, const Facts& facts)
+{
+    if (is_over(reading) || is_another_sense(reading) || is_one_off(facts.price))
+        return std::nullopt;
+
+    const auto is = read_signals(reading, facts);
+    const auto lone = !facts.end && is.evidence ? lone_date(reading) : std::nullopt;
+    const auto score = weigh(reading, facts, is, lone.has_value());
+    if (!score.reaches(40))
+        return std::nullopt;
+
+    auto finding = finding_of(reading, facts);
+    if (lone)
+        finding.ends_on = lone;
+    const auto by_length = facts.length ? facts.length->after(reading.day) : std::nullopt;
+    const bool fits_length = by_length && std::chrono::abs(*by_length - *finding.ends_on) <= Days{1};
+    if (fits_length)
+        finding.started_on = reading.day;
+    if (lone)
+        finding.ends_stated = fits_length;
+
+    const bool certain = score.reaches(70) && is.evidence && finding.ends_on &&
+                         (is.started || is.free_start || !is.invitation_in_subject) &&
+                         (!lone || fits_length || will_be_charged(reading.text));
+    finding.level = certain ? Level::certain : Level::probable;
+    finding.confidence = score.confidence();
+    return finding;
+}
+
+/// An order, a receipt or list mail that still names something free and a time: one for the model.
+std::optional<Finding> hint(const Reading& reading, const Facts& facts)
+{
+    const auto& mail = reading.mail;
+    const auto& text = reading.text;
+    const bool has_trial_word = TRIAL.matches(text);
+    if (!reading.sender && !TRIAL.matches(mail.subject) && UNSUBSCRIBE.matches(mail.text))
+        return std::nullopt;
+    if (!has_trial_word && (ORDER.matches(mail.subject) || !(ZERO_AMOUNT.matches(text) || FREE_WORDS.matches(text))))
+        return std::nullopt;
+    if (NOT_A_PURCHASE.matches(text) || (!facts.length && coming_days(reading, dates::horizon).empty()))
+        return std::nullopt;
+    return finding_of(reading, facts);
+}
+
+} // namespace
+
+std::optional<Finding> find_trial(const Reading& reading)
+{
+    if (!precheck(reading))
+        return std::nullopt;
+    if (confirms_cancellation(reading))
+        return Finding{.service = service_name(reading.mail),
+                       .cancel_url = cancel_link(reading.mail),
+                       .confidence = 0.9,
+                       .level = Level::cancelled};
+    if (skip_message(reading.mail))
+        return std::nullopt;
+
+    const Facts facts{reading};
+    const auto trial = running_trial(reading, facts);
+    return trial ? trial : hint(reading, facts);
+}
+
+} // namespace keldora::extract

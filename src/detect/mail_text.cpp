@@ -1,0 +1,125 @@
+#include "detect/mail_text.hpp"
+
+#include "base/text.hpp"
+#include "base/zone.hpp"
+#include "detect/catalogue.hpp"
+
+#include <algorithm>
+
+namespace keldora::detect {
+namespace {
+
+constexpr std::size_t body_limit = 8192;
+
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+constexpr Range dropped[] = {
+    {0x00AD, 0x00AD}, // soft hyphen
+    {0x034F, 0x034F}, // combining grapheme joiner
+    {0x0640, 0x0640}, // tatweel
+    {0x064B, 0x0652}, // harakat
+    {0x0670, 0x0670}, // superscript alef
+    {0x093C, 0x093C}, // nukta
+    {0x200B, 0x200F}, // zero widths, direction marks
+    {0x202A, 0x202E}, // embeddings and overrides
+    {0x2066, 0x2069}, // isolates
+    {0xFEFF, 0xFEFF}, // zero-width no-break space
+};
+
+constexpr char32_t zeros[] = {0x0660, 0x06F0, 0x0966};
+
+constexpr std::pair<char32_t, char32_t> plain_forms[] = {
+    {0x00B4, '\''},   {0x2011, '-'},    {0x2013, '-'},    {0x2018, '\''},   {0x2019, '\''},   {0x201C, '"'},
+    {0x201D, '"'},    {0x060C, ','},    {0x066C, ','},    {0x061B, ';'},    {0x061F, '?'},    {0x066B, '.'},
+    {0x0964, '.'},    {0x0622, 0x0627}, {0x0623, 0x0627}, {0x0625, 0x0627}, {0x0671, 0x0627}, {0x0901, 0x0902},
+    {0x0958, 0x0915}, {0x0959, 0x0916}, {0x095A, 0x0917}, {0x095B, 0x091C}, {0x095C, 0x0921}, {0x095D, 0x0922},
+    {0x095E, 0x092B}, {0x095F, 0x092F},
+};
+
+bool is_dropped(char32_t character)
+{
+    if (character < 0x80)
+        return character == '\r';
+    return std::ranges::any_of(dropped,
+                               [&](Range range) { return range.first <= character && character <= range.last; });
+}
+
+char32_t plain_form(char32_t character)
+{
+    for (const char32_t zero : zeros)
+        if (zero <= character && character <= zero + 9)
+            return '0' + (character - zero);
+    for (const auto& [from, to] : plain_forms)
+        if (character == from)
+            return to;
+    return character;
+}
+
+bool is_visible_ascii(char byte)
+{
+    return byte > ' ' && byte <= '~';
+}
+
+} // namespace
+
+std::string normalise(std::string_view text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    int line_breaks = 0;
+
+    for (std::size_t offset = 0; offset < text.size();) {
+        // Most of any mail takes this way.
+        if (line_breaks == 0 && is_visible_ascii(text[offset])) {
+            plain += text[offset++];
+            continue;
+        }
+
+        const char32_t character = text::next_character(text, offset);
+        if (is_dropped(character))
+            continue;
+        if (character == '\n') {
+            ++line_breaks;
+        } else if (text::is_space(character)) {
+            if (!plain.ends_with(' '))
+                plain += ' ';
+        } else {
+            if (line_breaks > 0 && !plain.empty()) {
+                plain.erase(plain.find_last_not_of(' ') + 1);
+                plain += line_breaks == 1 || plain.empty() ? ' ' : '\n';
+            }
+            text::append(plain, plain_form(character));
+            line_breaks = 0;
+        }
+    }
+    return plain;
+}
+
+std::string text_of(const MailMessage& mail)
+{
+    return normalise(mail.subject) + '\n' + normalise(text::first_bytes(mail.text, body_limit));
+}
+
+Day received_day(const MailMessage& mail)
+{
+    return day_of(to_local(mail.received));
+}
+
+Reading::Reading(const MailMessage& message)
+    : mail{message},
+      normalised{text_of(message)},
+      text{normalised},
+      subject{text.window(0, normalised.find('\n'))},
+      day{received_day(message)},
+      sender{catalogue::by_sender(message.from_address)}
+{}
+
+pattern::Window Reading::head(std::size_t characters) const
+{
+    return text.window(0, subject.end + text::first_characters(text.window(subject.end).str(), characters).size());
+}
+
+} // namespace keldora::detect

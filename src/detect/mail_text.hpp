@@ -1,0 +1,40 @@
+#pragma once
+
+/// The one text that every rule reads.
+
+#include "base/pattern.hpp"
+#include "core/mail_message.hpp"
+
+namespace keldora {
+
+struct Service;
+
+namespace detect {
+
+/// Takes away what makes the same words look different: invisible characters, vowel marks, native
+/// digits, curly quotes and wrapped lines. An empty line becomes one line feed.
+[[nodiscard]] std::string normalise(std::string_view text);
+
+/// The subject, a line feed and the first 8,192 bytes of the body, normalised.
+[[nodiscard]] std::string text_of(const MailMessage& mail);
+
+/// The local day on which the mail came: its own "today".
+[[nodiscard]] Day received_day(const MailMessage& mail);
+
+/// A mail, with what all rules need of it worked out once.
+struct Reading {
+    explicit Reading(const MailMessage& message);
+
+    /// The subject line and that many characters more.
+    [[nodiscard]] pattern::Window head(std::size_t characters) const;
+
+    const MailMessage& mail;
+    const std::string normalised;
+    const pattern::Text text;
+    const pattern::Window subject;
+    const Day day;
+    const Service* const sender; ///< Null when the catalogue does not know it.
+};
+
+} // namespace detect
+} // namespace keldora

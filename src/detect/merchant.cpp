@@ -1,0 +1,176 @@
+#include "detect/merchant.hpp"
+
+#include "base/text.hpp"
+#include "base/url.hpp"
+#include "detect/catalogue.hpp"
+#include "detect/sender.hpp"
+
+#include <algorithm>
+
+namespace keldora::subs {
+namespace {
+
+using pattern::Pattern;
+using Lines = std::vector<std::string_view>;
+
+constexpr std::string_view app_store = "apple.com";
+constexpr std::string_view google_play = "google.com";
+constexpr std::string_view processors[] = {
+    app_store,       google_play,     "paypal.com",  "paypal.de",     "paypal.fr",      "paypal.es",
+    "paypal.co.uk",  "paypal.com.br", "stripe.com",  "paddle.com",    "fastspring.com", "lemonsqueezy.com",
+    "2checkout.com", "gumroad.com",   "patreon.com", "chargebee.com", "recurly.com",
+};
+
+constinit const Pattern PLAN_LINE{
+    R"(^(?:monthly|yearly|annual|weekly|renews |mensal|anual|mensual|mensuel|annuel|monatlich|jährlich|)"
+    R"(se renova|renova-se|se renueva|renouvellement))"};
+constinit const Pattern SKIP_LINE{R"(^(?:visa|mastercard|amex|app store|billed to|.*@|.*\.{3,}|\d))"};
+constinit const Pattern STORE_LINE{R"(^(.{2,80}?) \((?:by|de|von|par|por) [^)]+\).*\d)"};
+constinit const Pattern COMPANY_END{R"((?:\.com)?(?:,? (?:inc|llc|ltd|gmbh|limited|corp)\.?)+$)"};
+
+constinit const Pattern MERCHANT_IN_TEXT{
+    R"(\b(?:subscription|assinatura|suscripción|abonnement|abo) (?:from|to|de|von|à) (.{2,50}?) (?:on|no|)"
+    R"(en|sur|bei|auf) Google Play)"};
+
+// Subjects that name the merchant.
+constinit const Pattern YOUR_RECEIPT_FROM{
+    R"(^Your (?:\w+ )?(?:receipt|invoice|payment)(?: for| from| to)? (.{2,50}?)(?: subscription|)"
+    R"( membership| #.*)?$)"};
+constinit const Pattern NAME_THEN_INVOICE{
+    R"(^([^:]{2,50}): (?:your|an?|a sua|o seu|su|tu|votre|ihre|deine) (?:invoice|receipt|fatura|recibo|)"
+    R"(factura|facture|rechnung)\b)"};
+constinit const Pattern PAYMENT_TO{R"(^Receipt for your payment to (.{2,50}?)$)"};
+constinit const Pattern YOUR_SUBSCRIPTION{R"(^Your (.{2,50}?) (?:subscription|membership|purchase|receipt|invoice)\b)"};
+
+constinit const Pattern PAYPAL_RECEIPT{
+    R"(^(?:receipt for your payment to|recibo (?:do|pelo) (?:seu |teu )?pagamento (?:a|à|para)|)"
+    R"(recibo de (?:tu|su) pago a|reçu (?:de|pour) votre paiement à|beleg (?:für|über) (?:ihre|)"
+    R"(deine) zahlung an) (.{2,60})$)"};
+constinit const Pattern COMPANY_WORDS{
+    R"(^(?:[ ,.]+(?:international|europe|ireland|global|technolog\w+|labs?|media|music|entertainment|)"
+    R"(services|premium|ab|a/s|as|oy|ag|se|b\.?v|n\.?v|s\.?a|s\.?l|s\.?a\.?r\.?l|s\.?a\.?s|gmbh|inc|llc|)"
+    R"(ltd|limited|corp|co|pbc|plc|pty))*[ .]*$)"};
+
+// Each way of finding the name gives an empty text when it finds none.
+
+Lines body_lines(std::string_view body)
+{
+    Lines lines;
+    for (const auto line : text::split(body, '\n'))
+        if (const auto trimmed = text::trim(line); !trimmed.empty())
+            lines.push_back(trimmed);
+    return lines;
+}
+
+std::string_view labelled(const Lines& lines)
+{
+    for (const auto* label : {"App", "Content Provider"}) {
+        const auto found =
+            std::ranges::find_if(lines, [&](auto l) { return text::equal_ignoring_ascii_case(l, label); });
+        if (lines.end() - found >= 2)
+            return found[1].substr(0, found[1].find(" - "));
+    }
+    return {};
+}
+
+std::string_view above_the_plan(const Lines& lines)
+{
+    const auto plan = std::ranges::find_if(lines, [](auto line) { return PLAN_LINE.matches(line); });
+    for (const int above : {2, 1})
+        if (plan != lines.end() && plan - lines.begin() >= above && !SKIP_LINE.matches(plan[-above]))
+            return plan[-above];
+    return {};
+}
+
+/// "Premium (Example Video) (by Example Ltd) 9,99 €"
+std::string_view in_the_item(const Lines& lines)
+{
+    for (const auto line : lines) {
+        if (const auto match = STORE_LINE.find(line)) {
+            const auto item = (*match)[1];
+            const auto open = item.rfind('(');
+            const bool bracketed = item.ends_with(')') && open != std::string_view::npos;
+            return bracketed ? item.substr(open + 1, item.size() - open - 2) : item;
+        }
+    }
+    return {};
+}
+
+std::string_view in_the_text(const detect::Reading& reading)
+{
+    const auto match = MERCHANT_IN_TEXT.find(reading.text);
+    return match ? (*match)[1] : "";
+}
+
+std::string_view in_the_subject(const detect::Reading& reading)
+{
+    for (const Pattern* form : {&YOUR_RECEIPT_FROM, &NAME_THEN_INVOICE, &PAYMENT_TO, &YOUR_SUBSCRIPTION})
+        if (const auto match = form->find(reading.subject))
+            return (*match)[1];
+    return {};
+}
+
+std::string_view known_in_the_text(const detect::Reading& reading)
+{
+    const auto* const named = catalogue::named_in(reading.normalised);
+    return named && named != reading.sender ? std::string_view{named->name} : "";
+}
+
+bool is_platform(std::string_view name)
+{
+    auto lowered = text::lower(name);
+    if (lowered.ends_with(".com"))
+        lowered.resize(lowered.rfind('.'));
+    return text::is_one_of(lowered, {"apple", "google", "google play", "paypal", "stripe", "paddle", "patreon"});
+}
+
+std::string cleaned(std::string_view name)
+{
+    const auto bare = COMPANY_END.remove_all(text::trim(name));
+    return std::string{text::first_characters(text::trim(text::strip(text::trim(bare), "\".,:-")), 60)};
+}
+
+} // namespace
+
+std::string merchant_name(const detect::Reading& reading)
+{
+    const auto domain = extract::domain_of(reading.mail.from_address);
+    const auto sent_by = [&](std::string_view processor) { return url::is_in_domain(domain, processor); };
+    if (std::ranges::none_of(processors, sent_by))
+        return extract::service_name(reading.mail);
+
+    const auto lines = body_lines(reading.mail.text);
+    const std::string_view candidates[] = {
+        labelled(lines),
+        sent_by(app_store) ? above_the_plan(lines) : "",
+        sent_by(google_play) ? in_the_item(lines) : "",
+        in_the_text(reading),
+        in_the_subject(reading),
+        reading.mail.from_name,
+        known_in_the_text(reading),
+    };
+    for (const auto candidate : candidates) {
+        if (const auto name = cleaned(candidate); !name.empty() && !is_platform(name)) {
+            const auto* const known = catalogue::find(name);
+            return known && !is_platform(known->name) ? known->name : name;
+        }
+    }
+    return extract::service_name(reading.mail);
+}
+
+const Service* paid_through_wallet(const detect::Reading& reading)
+{
+    const auto domain = extract::domain_of(reading.mail.from_address);
+    if (std::ranges::count(text::split(domain, '.'), "paypal") == 0)
+        return nullptr;
+    const auto receipt = PAYPAL_RECEIPT.find(reading.subject);
+    const auto merchant = receipt ? text::trim((*receipt)[1]) : "";
+    const auto* const service = catalogue::find(merchant);
+    if (!service)
+        return nullptr;
+    return COMPANY_WORDS.matches(merchant.substr(text::first_characters(merchant, service->name.size()).size()))
+               ? service
+               : nullptr;
+}
+
+} // namespace keldora::subs

@@ -1,0 +1,15 @@
+#pragma once
+
+/// Receipts often come from a payment processor or an app store, on behalf of the real service.
+
+#include "detect/mail_text.hpp"
+
+namespace keldora::subs {
+
+/// The service that a receipt is for.
+[[nodiscard]] std::string merchant_name(const detect::Reading& reading);
+
+/// The catalogue's service that a PayPal receipt names as its merchant, or null.
+[[nodiscard]] const Service* paid_through_wallet(const detect::Reading& reading);
+
+} // namespace keldora::subs

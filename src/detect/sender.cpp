@@ -1,0 +1,122 @@
+#include "detect/sender.hpp"
+
+#include "base/pattern.hpp"
+#include "base/text.hpp"
+#include "base/url.hpp"
+#include "detect/catalogue.hpp"
+
+#include <algorithm>
+
+namespace keldora::extract {
+namespace {
+
+using pattern::Pattern;
+
+constinit const Pattern REPLY_PREFIX{R"(^\s*(?:re|aw|antw|sv|res|rif|回复|回覆|答复|رد)\s*(?:\[\d+\])?\s*[:：])"};
+
+constinit const Pattern PURCHASE_ORDER{
+    R"(\bpurchase order\b|\brequisi(?:ção|tion)\b|\bnota de encomenda\b|\borden de compra\b|)"
+    R"(\bbon de commande\b|\b(?:transfer|change) of ownership\b|\btransfer[êe]ncia d[ae] titularidade\b|)"
+    R"(\b(?:cambio|transferencia) de titularidad\b|\bchangement de (?:titulaire|propriétaire)\b|)"
+    R"(\binhaberwechsel\b|\b\d+(?:st|nd|rd|th|[ªº]|\.ª|ème|e) (?:edition|edição|edición|édition)\b)"};
+
+constinit const Pattern NAME_DECORATION{
+    R"(^(?:the|team|hello from|hi from|\w+ (?:from|at|from the|da|de|von|bei|chez)) |(?:[ ,|)"
+    R"(-]+(?:the )?(?:team|support|billing|accounts?|notifications?|no-?reply|customer (?:care|service|)"
+    R"(success)|newsletter|equipa|equipe|equipo|renewals?|subscriptions?|memberships?|accounting|payments?|)"
+    R"(receipts?|invoices?|assinaturas|subscrições|suscripciones|abonnements|kundenservice|kundendienst|)"
+    R"(aboservice|service clients?|inc\.?|ltd\.?|gmbh|llc))+$)"};
+
+constinit const Pattern ROLE_NAME{R"(^(?:no-?reply|support|billing|info|hello|team|accounts?|notifications?|.*@.*|)$)"};
+constinit const Pattern CANCEL_WORDS{
+    R"(cancel|subscription|billing|manage|membership|kuendig|abonnement|suscripcion|assinatura)"};
+
+/// Decoration comes off one layer at a time, so a name of any length could take any time.
+constexpr std::size_t longest_sender_name = 256;
+
+bool is_free_mail(std::string_view domain)
+{
+    return text::is_one_of(domain.substr(0, domain.find('.')),
+                           {"gmail",  "googlemail", "outlook", "hotmail", "live",   "msn",      "yahoo",     "ymail",
+                            "icloud", "me",         "mac",     "aol",     "gmx",    "web",      "t-online",  "freenet",
+                            "proton", "protonmail", "pm",      "sapo",    "orange", "free",     "laposte",   "wanadoo",
+                            "sfr",    "libero",     "bluewin", "mail",    "zoho",   "fastmail", "rediffmail"});
+}
+
+std::string undecorated(std::string_view sender_name)
+{
+    std::string name{text::first_characters(text::strip(text::trim(sender_name), "\""), longest_sender_name)};
+    for (;;) {
+        const std::string plainer{text::trim(NAME_DECORATION.remove_all(name))};
+        if (plainer.empty() || plainer == name)
+            return name;
+        name = plainer;
+    }
+}
+
+std::string name_from_domain(std::string_view domain)
+{
+    auto labels = text::split(domain, '.');
+    if (labels.size() > 1)
+        labels.pop_back();
+    if (labels.size() > 1 && text::is_one_of(labels.back(), {"com", "org", "net", "co"}))
+        labels.pop_back();
+    const auto initial = text::first_characters(labels.back(), 1);
+    return text::upper(initial).append(labels.back().substr(initial.size()));
+}
+
+bool leads_to_cancelling(std::string_view link, const Service& service)
+{
+    constexpr std::string_view scheme = "https://";
+    if (!link.starts_with(scheme))
+        return false;
+    link.remove_prefix(scheme.size());
+    const auto host = link.substr(0, link.find_first_of("/?#"));
+    return host.find_first_of("@:\\") == std::string_view::npos &&
+           std::ranges::any_of(service.domains, [&](const auto& domain) { return url::is_in_domain(host, domain); }) &&
+           CANCEL_WORDS.matches(link.substr(host.size()));
+}
+
+} // namespace
+
+std::string domain_of(std::string_view address)
+{
+    const auto at = address.rfind('@');
+    return at == std::string_view::npos ? "" : text::lower(text::strip(text::trim(address.substr(at + 1)), ">"));
+}
+
+bool same_organisation(std::string_view a, std::string_view b)
+{
+    const auto domain = domain_of(a);
+    return text::contains(domain, ".") && domain == domain_of(b) && !is_free_mail(domain);
+}
+
+bool skip_message(const MailMessage& mail)
+{
+    const pattern::Text subject{mail.subject};
+    return REPLY_PREFIX.matches(subject) || PURCHASE_ORDER.matches(subject) ||
+           (mail.to && same_organisation(mail.from_address, *mail.to));
+}
+
+std::string service_name(const MailMessage& mail)
+{
+    if (const auto* service = catalogue::by_sender(mail.from_address))
+        return service->name;
+    const auto name = undecorated(mail.from_name);
+    return ROLE_NAME.matches(name) ? name_from_domain(domain_of(mail.from_address)) : name;
+}
+
+std::optional<std::string> cancel_link(const MailMessage& mail)
+{
+    const auto* const service = catalogue::by_sender(mail.from_address);
+    if (!service)
+        return std::nullopt;
+    if (service->cancel_url)
+        return service->cancel_url;
+    for (const auto& link : mail.links)
+        if (leads_to_cancelling(link, *service))
+            return link;
+    return std::nullopt;
+}
+
+} // namespace keldora::extract

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "detect/end_date.hpp"
+#include "detect/mail_text.hpp"
+#include "detect/prices.hpp"
+#include "detect/trial_length.hpp"
+
+namespace keldora::extract {
+
+/// What a mail states.
+struct Facts {
+    explicit Facts(const detect::Reading& reading);
+
+    std::optional<dates::EndDate> end;
+    std::optional<dates::Length> length;
+    std::optional<prices::PriceFound> price;
+};
+
+/// What speaks for and against a mail being about the reader's own trial.
+struct Signals {
+    bool has_trial_word = false;
+    bool started = false; ///< Something has begun, or will be charged.
+    bool running_in_subject = false;
+    bool invitation_in_subject = false;
+    bool receipt_in_subject = false;
+    bool offer = false;      ///< For new customers, and nothing has begun.
+    bool invitation = false; ///< An offer, or any other call to start.
+    bool newsletter = false;
+    bool renewal = false;      ///< A notice to an old customer.
+    bool free_start = false;   ///< Nothing to pay now, and a price from a stated day on.
+    bool trial_signal = false; ///< A welcome with an end and a way out, even if "trial" is never said.
+    bool receipt_like = false;
+    bool evidence = false; ///< All in all, the reader has a trial.
+};
+
+[[nodiscard]] Signals read_signals(const detect::Reading& reading, const Facts& facts);
+
+} // namespace keldora::extract
