@@ -63,7 +63,7 @@ Codes assign_codes()
 
     int words = 0;
     int others = 0;
-    for (const char32_t character : std::u32string{any_letter, any_digit, any_space, anything_else}.append(named)) {
+    for (const char32_t character : std::u32string{named} + any_letter + any_digit + any_space + anything_else) {
         if (is_word(character)) {
             codes[character] = {static_cast<char>('A' + words / half), static_cast<char>('N' + words % half)};
             ++words;

@@ -1,0 +1,102 @@
+#include "base/iso_time.hpp"
+#include "detect/analyze.hpp"
+#include "detect/merge.hpp"
+#include "detect/model_check.hpp"
+#include "sample_mails.hpp"
+#include "support/builders.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::test {
+namespace {
+
+std::string summary(const std::optional<Finding>& finding)
+{
+    if (!finding)
+        return "nothing";
+    constexpr std::array levels{"hint", "probable", "certain", "cancelled"};
+    auto text =
+        fmt::format("{} {} {}", levels.at(static_cast<int>(finding->level)), name_of(finding->kind), finding->service);
+    if (finding->started_on)
+        text += ", from " + iso::format(*finding->started_on);
+    if (finding->ends_on)
+        text += ", until " + iso::format(*finding->ends_on);
+    if (finding->price)
+        text += ", " + money::format(*finding->price);
+    if (finding->billing_period)
+        text += fmt::format(" {}", name_of(*finding->billing_period));
+    return text;
+}
+
+TEST(Analyze, ReadsWholeMailsInSevenLanguages)
+{
+    for (const SampleMail& sample : sample_mails()) {
+        const auto mail = sample.message();
+        EXPECT_EQ(summary(detect::analyze(mail, true, mail.received)), sample.expected) << sample.subject;
+    }
+}
+
+TEST(Analyze, LeavesOutOldTrialsUnwantedSubscriptionsAndColleagues)
+{
+    auto started = sample_mails().front().message();
+    EXPECT_TRUE(detect::analyze(started, false, started.received + Days{91} - std::chrono::seconds{1}));
+    EXPECT_FALSE(detect::analyze(started, false, started.received + Days{91}));
+
+    for (const SampleMail& sample : sample_mails())
+        if (sample.expected.starts_with("certain subscription")) {
+            EXPECT_FALSE(detect::analyze(sample.message(), false, started.received)) << sample.subject;
+        }
+
+    started.to = "sam@email.figma.com";
+    EXPECT_FALSE(detect::analyze(started, true, started.received));
+}
+
+TEST(Analyze, TrustsACancelLinkOnlyOnTheServicesOwnDomain)
+{
+    auto mail = sample_mails().front().message();
+    mail.links = {"https://figma.com@evil.example/cancel", "https://notfigma.com/cancel",
+                  "https://evil.example\\.figma.com/cancel", "https://www.figma.com/blog",
+                  "https://www.figma.com/settings/billing"};
+    EXPECT_EQ(detect::analyze(mail, false, mail.received)->cancel_url, mail.links.back());
+}
+
+TEST(ModelCheck, TakesOnlyWhatTheMailItselfSays)
+{
+    const MailMessage mail{.subject = "Hello",
+                           .text = "From 24 March 2026 it is 19,99 €, or 20.50 with tax. Unsubscribe",
+                           .received = utc("2026-03-10 12:00")};
+    const auto trial = [](const char* end, double price) {
+        return TrialExtraction{MailKind::trial, true, true, end, price, "eur", BillingPeriod::monthly};
+    };
+    const TrialExtraction advert{MailKind::advert, false};
+    const std::tuple<Finding, TrialExtraction, std::string_view> cases[] = {
+        {{.level = Level::probable}, trial("2026-03-24", 19.99), "certain trial , until 2026-03-24, €19.99 monthly"},
+        {{.level = Level::hint}, trial("2026-03-24", 9.99), "probable trial , until 2026-03-24"},
+        {{.level = Level::probable}, trial("2026-03-25", 20), "probable trial "},
+        {{.level = Level::hint}, trial("24 March", -1), "hint trial "},
+        {{.level = Level::certain}, advert, "hint trial "},
+        {{.level = Level::certain}, {MailKind::advert}, "certain trial "},
+        {{.kind = TrialKind::subscription, .level = Level::certain}, advert, "hint subscription "},
+        {{.kind = TrialKind::subscription, .level = Level::probable}, {MailKind::order}, "hint subscription "},
+    };
+    for (auto [finding, answer, expected] : cases) {
+        EXPECT_TRUE(detect::needs_model_check(finding, mail));
+        detect::apply_extraction(finding, answer, mail);
+        EXPECT_EQ(summary(finding), expected);
+    }
+}
+
+TEST(TrialFromFinding, AsksAboutADoubtfulSubscriptionAsYearly)
+{
+    std::string subject;
+    for (int i = 0; i < 250; ++i)
+        subject += "é";
+    const Finding finding{.price = eur(999), .kind = TrialKind::subscription, .level = Level::probable};
+    const auto record = merge::trial_from_finding(finding, {.subject = subject}, "Gmail", {});
+    EXPECT_EQ(record.status, Status::detected);
+    EXPECT_EQ(record.billing_period, BillingPeriod::yearly);
+    EXPECT_EQ(record.subject, subject.substr(0, 400));
+}
+
+} // namespace
+} // namespace keldora::test

@@ -1,0 +1,110 @@
+#include "detect/dates.hpp"
+#include "detect/mail_text.hpp"
+#include "detect/phrases.hpp"
+#include "detect/subscription_phrases.hpp"
+#include "sample_mails.hpp"
+
+#include <gtest/gtest.h>
+#include <unicode/regex.h>
+
+namespace keldora::test {
+namespace {
+
+using pattern::Pattern;
+using Spans = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+/// Every match, each followed by its groups.
+Spans ours(const Pattern& pattern, std::string_view text)
+{
+    Spans spans;
+    for (const auto& match : pattern.find_all(pattern::Text{text})) {
+        spans.emplace_back(match.start, match.end);
+        for (const auto& group : match.groups)
+            spans.emplace_back(group ? group->start : -1, group ? group->end : -1);
+    }
+    return spans;
+}
+
+/// ICU reads "ß" as "ss" and passes over marks at `\b`, so it is given the dialect's meaning in longhand.
+std::string for_icu(std::string source)
+{
+    for (auto at = source.find("\\b"); at != std::string::npos; at = source.find("\\b", at))
+        source.replace(at, 2, R"((?:(?<=\w)(?!\w)|(?<!\w)(?=\w)))");
+    for (auto at = source.find("ß"); at != std::string::npos; at = source.find("ß", at + 4))
+        source.replace(at, 2, "[ßß]");
+    return source;
+}
+
+Spans icus(icu::RegexMatcher& matcher, const std::string& text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::LocalUTextPointer input{utext_openUTF8(nullptr, text.data(), std::ssize(text), &status)};
+    matcher.reset(input.getAlias());
+    Spans spans;
+    while (matcher.find(status))
+        for (int group = 0; group <= matcher.groupCount(); ++group)
+            spans.emplace_back(matcher.start64(group, status), matcher.end64(group, status));
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    return spans;
+}
+
+TEST(Pattern, MatchesExactlyWhatIcuMatches)
+{
+    std::vector<std::string> texts{
+        "PREMIER PRÉLÈVEMENT, étrial trialé trial\u0301 triaℓ жtrial 😀trial ٣ days free \u212Aostenlos"};
+    for (const SampleMail& sample : sample_mails()) {
+        texts.emplace_back(sample.body);
+        texts.push_back(detect::text_of(sample.message()));
+    }
+
+    using namespace phrases;
+    static const Pattern classes{R"((\w+)\W(\d+)?\s*([^.\n]{0,3})(.)\b)"};
+    for (const Pattern* pattern : {&classes,
+                                   &UNSUBSCRIBE,
+                                   &TRIAL,
+                                   &FREE_TODAY,
+                                   &ZERO_AMOUNT,
+                                   &FREE_WORDS,
+                                   &FIRST_PAYMENT,
+                                   &CANCEL_BEFORE,
+                                   &PRICE_AFTER,
+                                   &WELCOME,
+                                   &PAID,
+                                   &RENEWAL,
+                                   &NEWSLETTER,
+                                   &OFFER,
+                                   &TRIAL_RUNNING,
+                                   &YOUR_TRIAL,
+                                   &COME_BACK,
+                                   &RECEIPT,
+                                   &CANCELLED,
+                                   &TRIAL_ENDED,
+                                   &NOT_A_PURCHASE,
+                                   &subs::PERIOD_WORDS,
+                                   &dates::HINDI_ARABIC_COUNTDOWN}) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::RegexMatcher reference{icu::UnicodeString::fromUTF8(for_icu(pattern->source())),
+                                    UREGEX_CASE_INSENSITIVE | UREGEX_UNIX_LINES, status};
+        ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+        for (const auto& text : texts)
+            EXPECT_EQ(ours(*pattern, text), icus(reference, text)) << pattern->source().substr(0, 40) << " in " << text;
+    }
+}
+
+TEST(Pattern, SeesNothingOutsideAWindow)
+{
+    const pattern::Text text{"€ éfree€x"};
+    const auto match = Pattern{R"(^\bfree\b\W$)"}.find(text.window(6, 13));
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->start, 6U);
+    EXPECT_EQ(match->text, "free€");
+    EXPECT_EQ(Pattern{"é*"}.remove_all("aé😀\xFF"), "a😀\xFF");
+}
+
+TEST(Pattern, RefusesACharacterThatItCannotTellApart)
+{
+    EXPECT_THROW(std::ignore = Pattern{"пробный"}.matches(""), std::logic_error);
+}
+
+} // namespace
+} // namespace keldora::test

@@ -1,0 +1,169 @@
+#include "base/json.hpp"
+#include "detect/catalogue.hpp"
+#include "detect/dates.hpp"
+#include "detect/end_date.hpp"
+#include "detect/mail_text.hpp"
+#include "detect/prices.hpp"
+#include "detect/quick.hpp"
+#include "detect/sender.hpp"
+#include "detect/trial_length.hpp"
+#include "support/builders.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::test {
+namespace {
+
+using pattern::Text;
+using TextCase = std::pair<std::string_view, std::string_view>;
+
+constexpr Day today{std::chrono::year{2026} / 3 / 10};
+
+TEST(Normalise, JoinsWrappedLinesAndKeepsParagraphs)
+{
+    const TextCase cases[] = {
+        {"a \r\n b\n \t\n c\rd", "a b\ncd"},
+        {"\n\n  a\t\u00A0b \n", " a b "},
+        {"tri\u00ADal “it’s” – —", "trial \"it's\" - —"},
+        {"أَلْـف ١٢٫٥ ९९।", "الف 12.5 99."},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(detect::normalise(text), expected);
+}
+
+TEST(FindDates, ReadsDatesAsPeopleWriteThem)
+{
+    const TextCase cases[] = {
+        {"2026-03-14 or 2026/4/1 or 5-Apr-2026", "2026-03-14 2026-04-01 2026-04-05 "},
+        {"03/04/2026", "2026-04-03 "},
+        {"the $5 of 03/04/2026, or 03.04.26", "2026-03-04 2026-04-03 "},
+        {"03/14/2026", "2026-03-14 "},
+        {"8 January, 9 janvier, Feb 29", "2027-01-08 2026-01-09 "},
+        {"bis zum 14.04. gratis", "2026-04-14 "},
+        {"dia 5, dia 10, dia 15 de cada mês", "2026-04-05 2026-03-10 "},
+        {"na próxima terça", "2026-03-17 "},
+        {"in 36 hours, in 2 weeks, in one month", "2026-03-12 2026-03-24 "},
+        {"the day after tomorrow", "2026-03-12 "},
+        {"kal khatam hoga\nkal ho gaya", "2026-03-11 "},
+        {"بعد 3 ايام, بعد يومين, بعد 3 اشهر, بعد 120 يوما", "2026-03-13 2026-03-12 "},
+        {"بقي على تجربتك 14 يوما", "2026-03-24 "},
+        {"১৪/০৩/2026", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::string days;
+        for (const auto& date : dates::find_all(Text{text}, today))
+            days += iso::format(date.day) + ' ';
+        EXPECT_EQ(days, expected) << text;
+    }
+}
+
+TEST(FindEnd, ChoosesByTheWordsAroundEachDate)
+{
+    const Day end = day("2026-03-14");
+    const std::pair<std::string_view, std::optional<dates::EndDate>> cases[] = {
+        {"Started on 10 March, ends on 14 March", {{end, false}}},
+        {"It ends on 13 March 2026. You will be charged on 14 March", {{end, true}}},
+        {"From 14 March it is €5 a month", {{end, true}}},
+        {"Your trial ends today", {{today, false}}},
+        {"Cancel before you pay today", {}},
+        {"It ends not on 14 March", {}},
+        {"It ends soon. See you 14 March", {}},
+        {"It ends on 15 April 2027", {}},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(dates::find_end(Text{text}, today), expected) << text;
+}
+
+TEST(TrialLength, IsNoGuaranteeOrNoticePeriod)
+{
+    using dates::Length;
+    const std::pair<std::string_view, std::optional<Length>> cases[] = {
+        {"Try it free for 30 days", Length{30}},
+        {"3 semanas grátis", Length{21}},
+        {"eine Gratiswoche", Length{7}},
+        {"your first month free", Length{1, Length::Unit::months}},
+        {"free, with a 30-day money-back guarantee", {}},
+        {"a 400-day trial", {}},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(dates::trial_length(Text{text}), expected) << text;
+}
+
+TEST(FindPrice, ReadsAmountsAsPeopleWriteThem)
+{
+    const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+        {"$4.99 or then $9.99/month", "", "$9.99 monthly"},
+        {"US$1,299.00 a year", "", "$1299 yearly"},
+        {"9,99 Euro pro Monat", "", "€9.99 monthly"},
+        {"¥1.500", "", "¥1500"},
+        {"12.345 KWD", "", "KWD 12.34"},
+        {"Rs. 1,49,999", "", "₹149999"},
+        {"50 دينار", "JOD", "JOD 50"},
+        {"$10", "CAD", "CA$10"},
+        {"$10 USD", "CAD", "$10"},
+        {"$10, all prices (AUD)", "", "A$10"},
+        {"Netflix 9,99 € 30 days", "", "€9.99"},
+        {"14/04/2026 € 9,99", "", "€9.99"},
+        {"€5, be it monthly or yearly", "", "€5"},
+        {"2 audiobooks © 2026 Audible", "", ""},
+        {"save $5, pay $0.00", "", ""},
+        {"€99999999999999999999", "", ""},
+    };
+    for (const auto& [text, hint, expected] : cases) {
+        const auto price = prices::find_price(Text{text}, hint);
+        auto found = price ? money::format(price->amount) : "";
+        if (price && price->period)
+            found += fmt::format(" {}", name_of(*price->period));
+        EXPECT_EQ(found, expected) << text;
+    }
+}
+
+TEST(Candidates, GiveACurrencyToTheNumberThatItTouches)
+{
+    std::vector<Money> amounts;
+    for (const auto& candidate : prices::candidates(Text{"12 €5, then 7 € 12"}))
+        amounts.push_back(candidate.amount);
+    EXPECT_EQ(amounts, (std::vector{eur(500), eur(700)}));
+}
+
+TEST(QuickParse, ReadsOneTypedLine)
+{
+    const TextCase cases[] = {
+        {"netflix until 14/04/2026", R"({"service":"Netflix","started_on":"2026-03-10","ends_on":"2026-04-14"})"},
+        {"Gym Club 2w 20 € a month", R"({"service":"Gym Club","started_on":"2026-03-10","ends_on":"2026-03-24",)"
+                                     R"("price_minor":2000,"currency":"EUR","billing_period":"monthly"})"},
+        {"Netflix 9,99 €", R"({"service":"Netflix","price_minor":999,"currency":"EUR"})"},
+        {"Globo R$ 19,90", R"({"service":"Globo","price_minor":1990,"currency":"BRL"})"},
+        {"Microsoft 365 €7", R"({"service":"Microsoft 365","price_minor":700,"currency":"EUR"})"},
+        {"Netflix 400 days", R"({"service":"Netflix"})"},
+        {"", "{}"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(json::write(quick::parse(line, today)), expected);
+    EXPECT_EQ(json::write(quick::suggest(" Pr")),
+              R"(["Proton","YouTube Premium","Amazon Prime","LinkedIn Premium","Fitbit Premium","Glovo Prime"])");
+}
+
+TEST(Catalogue, KnowsServicesByNameAndSender)
+{
+    const auto name = [](const Service* service) { return service ? service->name : ""; };
+    EXPECT_EQ(name(catalogue::find("adobe creative cloud pro")), "Adobe Creative Cloud");
+    EXPECT_EQ(name(catalogue::find("Netflix-Premium")), "");
+    EXPECT_EQ(name(catalogue::named_in("Claudette has Kobo Plus and Netflix")), "Kobo Plus");
+    EXPECT_EQ(name(catalogue::by_sender("A <a@mail.STOCK.adobe.com>")), "Adobe Stock");
+    EXPECT_EQ(name(catalogue::by_sender("a@notnetflix.com")), "");
+    EXPECT_EQ(catalogue::cancel_link("Ünï & Co", "http://plain.example"),
+              "https://duckduckgo.com/?q=cancel+%C3%9Cn%C3%AF+%26+Co+subscription");
+}
+
+TEST(ServiceName, IsTheSendersWithoutDecoration)
+{
+    const TextCase cases[] = {
+        {"\"The Plotline Team\"", "Plotline"}, {"Mia from Plotline Support", "Plotline"}, {"no-reply", "Example"}};
+    for (const auto& [sender, expected] : cases)
+        EXPECT_EQ(extract::service_name({.from_name = std::string{sender}, .from_address = "a@mail.example.co.uk"}),
+                  expected);
+}
+
+} // namespace
+} // namespace keldora::test
