@@ -1,0 +1,34 @@
+#include "app/app.hpp"
+
+namespace keldora {
+
+App::App(Platform platform, Store store)
+    : Platform{std::move(platform)},
+      engine{std::move(store), {.clock = clock, .secrets = secrets, .changed = [this] { refresh(); }, .demo = flags.demo}}
+{
+    commands.add_handler("snapshot", [this](const Json&, const Commands::Reply& reply) { answer_snapshot(reply); });
+}
+
+void App::refresh()
+{
+    send_state();
+    changed.notify();
+}
+
+void App::send_state()
+{
+    const std::scoped_lock lock{sending_};
+    if (const auto state = engine.ui_state()) {
+        shell.emit("changed", *state);
+        on.refreshed(*state);
+    }
+}
+
+void App::answer_snapshot(const Commands::Reply& reply)
+{
+    timing("snapshot asked");
+    const std::scoped_lock lock{sending_};
+    reply(engine.ui_state().map([](const UiState& state) { return Json(state); }));
+}
+
+} // namespace keldora

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/background/mail_watch.hpp"
+#include "app/commands/commands.hpp"
+#include "app/flags.hpp"
+#include "app/hooks.hpp"
+#include "app/platform/notifier.hpp"
+#include "app/platform/opener.hpp"
+#include "app/platform/shell.hpp"
+#include "app/platform/widget.hpp"
+#include "app/timing.hpp"
+#include "app/window/routes.hpp"
+#include "base/signal.hpp"
+#include "base/task_group.hpp"
+#include "engine/engine.hpp"
+#include "engine/offer_feed.hpp"
+#include "engine/scanner.hpp"
+
+#include <filesystem>
+#include <mutex>
+
+namespace keldora {
+
+/// What the application is given to run on. Whatever it refers to outlives the application.
+struct Platform {
+    Flags flags;
+    Timing timing;
+    std::filesystem::path program;     ///< The running program's file, as it was called at start.
+    std::filesystem::path data_folder; ///< In the demo it may not exist, and is the real application's.
+
+    const Clock& clock;
+    Secrets& secrets;
+    SourceMaker make_source;
+    Judge& judge;
+
+    Shell& shell;
+    Opener& opener;
+    Notifier& notifier;
+    Widget& widget;
+};
+
+/// What all features share. It knows none of them: they add their commands and join its hooks, and
+/// are listed in application.hpp.
+class App : public Platform {
+public:
+    App(Platform platform, Store store);
+
+    /// Sends the pages the present state and wakes the state loop. The engine has this done after
+    /// every change, so there is no need to after one of its operations.
+    void refresh();
+
+    Hooks on;
+    Signal changed; ///< Wakes the state loop.
+    Routes routes{shell};
+
+    Engine engine;
+    Scanner scanner{engine, judge, make_source};
+    OfferFeed offer_feed{engine};
+    MailWatch mail_watch{engine, scanner};
+
+    /// Every loop and every command that waits. All have ended before any feature is destroyed.
+    TaskGroup tasks;
+    Commands commands{tasks};
+
+private:
+    void send_state();
+    void answer_snapshot(const Commands::Reply& reply);
+
+    /// Held from building a state until it is on its way, so that none can overtake a newer one.
+    std::mutex sending_;
+};
+
+} // namespace keldora

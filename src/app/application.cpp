@@ -1,0 +1,46 @@
+#include "app/application.hpp"
+
+#include "app/background/background_loop.hpp"
+#include "app/settings/save_settings.hpp"
+#include "app/trials/trial_commands.hpp"
+#include "connectors/apple_mail/index.hpp"
+
+namespace keldora {
+
+Application::Application(Platform platform, Store store) : app{std::move(platform), std::move(store)}
+{
+    app::add_trial_commands(app);
+    app::add_settings_commands(app);
+}
+
+Application::~Application()
+{
+    stop();
+}
+
+void Application::start()
+{
+    for (const auto& link : app.flags.links)
+        app.routes.open_deep_link(link);
+    app.mail_watch.follow_sources();
+    app.on.started();
+    app.tasks.start("background", [this](const std::stop_token& stop) { app::background_loop(app, stop); });
+    app.refresh();
+}
+
+void Application::stop()
+{
+    if (std::exchange(stopped_, true))
+        return;
+    app.tasks.request_stop();
+    app.on.stopping();
+    app.scanner.stop();
+    app.offer_feed.stop();
+    app.tasks.join();
+    app.mail_watch.stop();
+
+    if (!app.flags.demo)
+        apple_mail::remove_index_copies(app.data_folder);
+}
+
+} // namespace keldora

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/app.hpp"
+#include "app/window/first_paint.hpp"
+
+namespace keldora {
+
+/// Keldora without its windows: the shared context, and every feature on top of it. Those that keep
+/// a state are members; the constructor adds the rest.
+class Application {
+public:
+    Application(Platform platform, Store store);
+    ~Application();
+
+    /// Starts the loops and sends the first refresh. For the main thread, once the window exists.
+    void start();
+    /// Ends all work in the background and waits for it. Nothing starts afterwards.
+    void stop();
+
+    App app;
+    FirstPaint first_paint{app};
+
+private:
+    bool stopped_ = false;
+};
+
+} // namespace keldora

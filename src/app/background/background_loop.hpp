@@ -1,0 +1,16 @@
+#pragma once
+
+#include <stop_token>
+
+namespace keldora {
+
+class App;
+
+namespace app {
+
+/// Keeps the records true to the calendar and the mailboxes read, in a round now and then one every
+/// fifteen minutes, until it is stopped.
+void background_loop(App& app, const std::stop_token& stop);
+
+} // namespace app
+} // namespace keldora

@@ -1,0 +1,77 @@
+#include "app/commands/channel.hpp"
+
+#include "app/commands/commands.hpp"
+#include "base/log.hpp"
+#include "base/text.hpp"
+#include "engine/ui_state.hpp"
+
+namespace keldora::channel {
+namespace {
+
+using CallId = std::int64_t;
+
+/// Without a "<", no text from mail can close a script element, wherever the script ends up.
+std::string literal(const Json& value)
+{
+    return text::replace_all(json::write(value), "<", "\\u003c");
+}
+
+std::string delivery(const Json& message)
+{
+    return fmt::format("window.__KELDORA_RECEIVE__?.({});", literal(message));
+}
+
+std::string answer_script(CallId id, const Commands::Answer& answer)
+{
+    Json message{{"id", id}};
+    if (answer)
+        message["result"] = *answer;
+    else
+        message["error"] = answer.error();
+    return delivery(message);
+}
+
+/// A page can write what our reader refuses, such as half an emoji, and still needs its answer.
+std::optional<CallId> id_of_unreadable(std::string_view message)
+{
+    constexpr std::string_view opening = R"({"id":)";
+    if (!message.starts_with(opening))
+        return std::nullopt;
+    message.remove_prefix(opening.size());
+    return text::parse_number<CallId>(message.substr(0, message.find(',')));
+}
+
+Result<> dispatch(const Commands& commands, std::string_view message, const Send& send)
+{
+    const auto call = TRY(json::parse(message));
+    const auto id = TRY(json::field<CallId>(call, "id"));
+    const auto name = TRY(json::field<std::string>(call, "command"));
+    commands.call(name, json::member(call, "args"),
+                  [id, send](const Commands::Answer& answer) { send(answer_script(id, answer)); });
+    return {};
+}
+
+} // namespace
+
+void receive(const Commands& commands, std::string_view message, Send send)
+{
+    const auto dispatched = dispatch(commands, message, send);
+    if (dispatched)
+        return;
+    if (const auto id = id_of_unreadable(message))
+        send(answer_script(*id, fail("Keldora couldn't read that: {}", dispatched.error())));
+    else
+        log_line("pages", "a call without an id was dropped");
+}
+
+std::string event_script(std::string_view event, const Json& payload)
+{
+    return delivery({{"event", event}, {"payload", payload}});
+}
+
+std::string first_state_script(const UiState& state)
+{
+    return fmt::format("window.__KELDORA_FIRST__ = {};", literal(state));
+}
+
+} // namespace keldora::channel

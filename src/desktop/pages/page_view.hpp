@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/platform/shell.hpp"
+#include "base/glib.hpp"
+
+#include <gtkmm/widget.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+namespace keldora {
+
+class PageHost;
+
+/// One of Keldora's pages in a webview: it can call every command, and hears the events. For that
+/// reason the view shows nothing else, whatever is clicked in it or dropped on it.
+///
+/// It starts loading at once; put `widget()` into a window. Main thread only.
+class PageView {
+public:
+    /// `first_script` runs before the page's own scripts.
+    PageView(PageHost& host, Page page, const std::string& first_script = {});
+    PageView(const PageView&) = delete;
+    PageView& operator=(const PageView&) = delete;
+    ~PageView();
+
+    [[nodiscard]] Page page() const { return page_; }
+    [[nodiscard]] Gtk::Widget& widget() const;
+    [[nodiscard]] WebKitWebView* web_view() const { return view_.get(); }
+
+    /// What shows where the page draws nothing. It may be transparent.
+    void set_background(const Gdk::RGBA& colour);
+
+    void run_script(const std::string& script);
+
+private:
+    void connect_channel(const std::string& first_script);
+    void confine();
+    void receive(const std::string& message);
+    [[nodiscard]] bool may_load(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) const;
+    void on_load(WebKitLoadEvent event);
+    void recover();
+
+    PageHost& host_;
+    const Page page_;
+    const std::string address_;
+    glib::Object<WebKitUserContentManager> content_;
+    glib::Object<WebKitWebView> view_;
+
+    /// Stands for the document that is loaded. An answer that outlives it must not reach the next
+    /// one, which counts its calls from the start again.
+    std::shared_ptr<PageView*> document_;
+    sigc::connection reload_;
+    int crashes_ = 0;
+};
+
+} // namespace keldora
