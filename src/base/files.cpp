@@ -108,6 +108,29 @@ IoResult<> write_atomically(const std::filesystem::path& path, std::string_view 
     return written;
 }
 
+IoResult<std::vector<std::filesystem::directory_entry>> list(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::directory_entry> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry{folder, error}, end; !error && entry != end; entry.increment(error))
+        entries.push_back(*entry);
+    if (error)
+        return fail(error);
+    return entries;
+}
+
+bool is_file(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path, ignored);
+}
+
+bool is_folder(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    return std::filesystem::is_directory(path, ignored);
+}
+
 IoResult<> make_private_folder(const std::filesystem::path& folder)
 {
     std::error_code error;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace keldora {
 
@@ -60,6 +61,13 @@ inline constexpr int owner_only = 0600;
 /// Replaces the file in one step that survives a crash: it holds either its old content or the new.
 [[nodiscard]] IoResult<> write_atomically(const std::filesystem::path& path, std::string_view content,
                                           int mode = owner_only);
+
+/// What the folder holds, in the order that the system lists it.
+[[nodiscard]] IoResult<std::vector<std::filesystem::directory_entry>> list(const std::filesystem::path& folder);
+
+// Both follow symbolic links, and are false for what cannot be looked at.
+[[nodiscard]] bool is_file(const std::filesystem::path& path);
+[[nodiscard]] bool is_folder(const std::filesystem::path& path);
 
 /// Makes the folder, with any missing parents, and closes it to other users.
 [[nodiscard]] IoResult<> make_private_folder(const std::filesystem::path& folder);

@@ -1,0 +1,20 @@
+#include "connectors/mail_source.hpp"
+
+#include <algorithm>
+#include <exception>
+
+namespace keldora {
+
+SourceResult<Batch> MailSource::fetch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+{
+    try {
+        auto batch = TRY(read_batch(cursor, deep, stop));
+        std::ranges::stable_sort(batch.messages, {}, &MailMessage::received);
+        return batch;
+    } catch (const std::exception& bug) {
+        // The user has to see that this mailbox is not being read.
+        return fail(connectors::stopped_error(bug.what()));
+    }
+}
+
+} // namespace keldora

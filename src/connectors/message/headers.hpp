@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keldora::message {
+
+/// A message's top-level headers, found but not interpreted: views into the bytes that it was given.
+/// Mail carries dozens of headers and we need five, so this is far cheaper than a full parse.
+class Headers {
+public:
+    explicit Headers(std::string_view raw);
+
+    /// The value, still folded and encoded, of the last header of that name. Empty when there is none.
+    [[nodiscard]] std::string_view last(std::string_view name) const;
+
+    /// The lines of every header whose name begins with `prefix`.
+    [[nodiscard]] std::string starting_with(std::string_view prefix) const;
+
+    /// What stands before the first empty line, and what stands after it.
+    [[nodiscard]] std::string_view block() const { return block_; }
+    [[nodiscard]] std::string_view body() const { return body_; }
+
+private:
+    struct Field {
+        std::string_view name;
+        std::string_view value;
+    };
+
+    std::vector<Field> fields_;
+    std::string_view block_;
+    std::string_view body_;
+};
+
+} // namespace keldora::message

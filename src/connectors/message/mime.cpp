@@ -1,0 +1,172 @@
+#include "connectors/message/mime.hpp"
+
+#include "base/glib.hpp"
+#include "base/text.hpp"
+
+#include <gmime/gmime.h>
+
+#include <algorithm>
+
+namespace keldora::mime {
+namespace {
+
+/// GMime recurses for every nested group of addresses, so an endless header would overflow the stack.
+constexpr std::size_t longest_header = 8'192;
+
+/// Sets GMime up at its first use, and gives the options to parse with.
+GMimeParserOptions* options()
+{
+    static GMimeParserOptions* const shared = [] {
+        g_mime_init();
+        // Attached messages stay opaque: we never read them, and their headers are not ours to bound.
+        for (const char* const subtype : {"rfc822", "rfc2822", "news", "global"})
+            g_mime_object_register_type("message", subtype, GMIME_TYPE_PART);
+
+        const char* charsets[] = {"utf-8", "windows-1252", "iso-8859-1", nullptr};
+        g_mime_parser_options_set_fallback_charsets(g_mime_parser_options_get_default(), charsets);
+        return g_mime_parser_options_get_default();
+    }();
+    return shared;
+}
+
+std::string clean(std::string bytes)
+{
+    for (auto nul = bytes.find('\0'); nul != std::string::npos; nul = bytes.find('\0', nul))
+        bytes[nul] = ' ';
+    return text::is_valid_utf8(bytes) ? std::move(bytes) : text::valid_utf8(bytes);
+}
+
+std::string clean(const char* text)
+{
+    return text ? text::valid_utf8(text) : "";
+}
+
+/// A header's value on one line, as a C string may hold it.
+std::string unfolded(std::string_view value)
+{
+    std::string line{value.substr(0, longest_header)};
+    std::erase_if(line, [](char byte) { return byte == '\r' || byte == '\n'; });
+    std::ranges::replace(line, '\0', ' ');
+    return line;
+}
+
+std::optional<Address> first_in(InternetAddressList* list)
+{
+    for (int i = 0; i < internet_address_list_length(list); ++i) {
+        auto* const entry = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(entry))
+            return Address{clean(internet_address_get_name(entry)),
+                           text::lower(clean(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(entry))))};
+        if (auto member = first_in(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(entry))))
+            return member;
+    }
+    return std::nullopt;
+}
+
+/// The character set to convert from; none when the bytes are to be taken as UTF-8.
+const char* source_charset(const char* declared, std::string_view bytes)
+{
+    // Mail that claims Latin-1 or nothing at all still writes the euro sign as Windows does.
+    const auto name = text::ascii_lower(declared ? g_mime_charset_canon_name(declared) : "");
+    if (name.empty() || name == "us-ascii" || name == "ascii")
+        return text::is_valid_utf8(bytes) ? nullptr : "windows-1252";
+    if (name == "iso-8859-1" || name == "latin1")
+        return "windows-1252";
+    return name == "utf-8" ? nullptr : declared;
+}
+
+std::string to_utf8(std::string bytes, const char* declared)
+{
+    const char* const charset = source_charset(declared, bytes);
+    const glib::Object<GMimeFilter> converter{charset ? g_mime_filter_charset_new(charset, "UTF-8") : nullptr};
+    if (!converter)
+        return clean(std::move(bytes));
+
+    char* converted = nullptr;
+    std::size_t size = 0;
+    std::size_t unused = 0;
+    g_mime_filter_complete(converter.get(), bytes.data(), bytes.size(), 0, &converted, &size, &unused);
+    return clean(std::string{converted, size});
+}
+
+std::string text_of(GMimePart* part)
+{
+    auto* const content = g_mime_part_get_content(part);
+    if (!content)
+        return {};
+    const glib::Object<GMimeStream> decoded{g_mime_stream_mem_new()};
+    g_mime_data_wrapper_write_to_stream(content, decoded.get());
+    const auto* const bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
+    return to_utf8({bytes->data, bytes->data + bytes->len},
+                   g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"));
+}
+
+/// The recursion is bounded: GMime takes what lies deeper than 1,024 levels for plain data.
+void collect(GMimeObject* part, TextParts& found)
+{
+    auto* const disposition = g_mime_object_get_content_disposition(part);
+    if (disposition && g_mime_content_disposition_is_attachment(disposition))
+        return;
+
+    if (GMIME_IS_MULTIPART(part)) {
+        auto* const parts = GMIME_MULTIPART(part);
+        for (int i = 0; i < g_mime_multipart_get_count(parts); ++i)
+            collect(g_mime_multipart_get_part(parts, i), found);
+    } else if (GMIME_IS_PART(part)) {
+        auto* const type = g_mime_object_get_content_type(part);
+        if (!found.plain && g_mime_content_type_is_type(type, "text", "plain"))
+            found.plain = text_of(GMIME_PART(part));
+        else if (!found.html && g_mime_content_type_is_type(type, "text", "html"))
+            found.html = text_of(GMIME_PART(part));
+    }
+}
+
+} // namespace
+
+std::optional<Address> first_address(std::string_view value)
+{
+    const glib::Object<InternetAddressList> list{internet_address_list_parse(options(), unfolded(value).c_str())};
+    return list ? first_in(list.get()) : std::nullopt;
+}
+
+std::string header_text(std::string_view value)
+{
+    const glib::String decoded{g_mime_utils_header_decode_text(options(), unfolded(value).c_str())};
+    return clean(decoded.get());
+}
+
+std::optional<std::string> last_identifier(std::string_view value)
+{
+    if (const auto opening = value.rfind('<'); opening != std::string_view::npos)
+        value = value.substr(opening + 1, value.find('>', opening) - opening - 1);
+    value = text::trim(value);
+    if (value.empty())
+        return std::nullopt;
+    return clean(unfolded(value));
+}
+
+std::optional<UtcMoment> date(std::string_view value)
+{
+    const Handle<GDateTime, g_date_time_unref> parsed{g_mime_utils_header_decode_date(unfolded(value).c_str())};
+    return parsed ? from_unix_seconds(g_date_time_to_unix(parsed.get())) : std::nullopt;
+}
+
+TextParts text_parts(std::string_view content_headers, std::string_view body)
+{
+    auto* const parse_options = options();
+    const glib::Object<GMimeStream> stream{g_mime_stream_mem_new()};
+    // The first header is there because GMime refuses a part that has none.
+    for (const std::string_view piece : {{"MIME-Version: 1.0\n"}, content_headers, {"\n"}, body})
+        if (!piece.empty())
+            g_mime_stream_write(stream.get(), piece.data(), piece.size());
+    g_mime_stream_reset(stream.get());
+
+    const glib::Object<GMimeParser> parser{g_mime_parser_new_with_stream(stream.get())};
+    const glib::Object<GMimeObject> root{g_mime_parser_construct_part(parser.get(), parse_options)};
+    TextParts found;
+    if (root)
+        collect(root.get(), found);
+    return found;
+}
+
+} // namespace keldora::mime
