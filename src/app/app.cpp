@@ -4,7 +4,8 @@ namespace keldora {
 
 App::App(Platform platform, Store store)
     : Platform{std::move(platform)},
-      engine{std::move(store), {.clock = clock, .secrets = secrets, .changed = [this] { refresh(); }, .demo = flags.demo}}
+      engine{std::move(store),
+             {.clock = clock, .secrets = secrets, .changed = [this] { refresh(); }, .demo = flags.demo}}
 {
     commands.add_handler("snapshot", [this](const Json&, const Commands::Reply& reply) { answer_snapshot(reply); });
 }

@@ -34,7 +34,8 @@ void add_trial_commands(App& app)
     commands.add("delete_trial", {"id"}, [&](TrialId id) { return engine.delete_trial(id); });
     commands.add("set_status", {"id", "status"}, [&](TrialId id, Status to) { return engine.set_status(id, to); });
     commands.add("snooze", {"id"}, [&](TrialId id) { return engine.snooze(id); });
-    commands.add_task("open_cancel", {"id"}, [&](std::stop_token stop, TrialId id) { return open_cancel(app, id, stop); });
+    commands.add_task("open_cancel", {"id"},
+                      [&](std::stop_token stop, TrialId id) { return open_cancel(app, id, stop); });
     commands.add("alert_done", {"trial"}, [&](TrialId id) { return engine.alert_done(id); });
 
     commands.add("set_category", {"id", "name"},
@@ -42,12 +43,14 @@ void add_trial_commands(App& app)
     commands.add("rename_category", {"from", "to"},
                  [&](const std::string& from, const OptionalText& to) { return engine.rename_category(from, to); });
 
-    commands.add_task("offer_open", {"id"}, [&](std::stop_token stop, OfferId id) { return offer_open(app, id, stop); });
+    commands.add_task("offer_open", {"id"},
+                      [&](std::stop_token stop, OfferId id) { return offer_open(app, id, stop); });
     commands.add("offer_started", {"id"}, [&](OfferId id) { return engine.offer_started(id); });
     commands.add("offer_hide", {"id"}, [&](OfferId id) { return engine.offer_hide(id); });
 
     commands.add("suggest", {"text"}, [](const std::string& typed) { return quick::suggest(typed); });
-    commands.add("quick_parse", {"text"}, [&](const std::string& line) { return quick::parse(line, app.clock.today()); });
+    commands.add("quick_parse", {"text"},
+                 [&](const std::string& line) { return quick::parse(line, app.clock.today()); });
 }
 
 } // namespace keldora::app

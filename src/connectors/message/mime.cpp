@@ -4,6 +4,9 @@
 #include "base/text.hpp"
 
 #include <gmime/gmime.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 
@@ -17,6 +20,9 @@ constexpr std::size_t longest_header = 8'192;
 GMimeParserOptions* options()
 {
     static GMimeParserOptions* const shared = [] {
+#ifdef __SANITIZE_ADDRESS__
+        const __lsan::ScopedDisabler once; // GMime never frees the four entries that are replaced below.
+#endif
         g_mime_init();
         // Attached messages stay opaque: we never read them, and their headers are not ours to bound.
         for (const char* const subtype : {"rfc822", "rfc2822", "news", "global"})
@@ -61,6 +67,20 @@ std::optional<Address> first_in(InternetAddressList* list)
             return member;
     }
     return std::nullopt;
+}
+
+/// Reads "name <address>" without regard to the grammar.
+std::optional<Address> bracketed_address(std::string_view line)
+{
+    const auto opening = line.find('<');
+    const auto closing = line.find('>', opening);
+    if (closing == std::string_view::npos)
+        return std::nullopt;
+    const auto name = text::replace_all(text::trim(line.substr(0, opening)), "\"", "");
+    const auto address = text::trim(line.substr(opening + 1, closing - opening - 1));
+    if (name.empty() && address.empty())
+        return std::nullopt;
+    return Address{header_text(name), text::lower(text::valid_utf8(address))};
 }
 
 /// The character set to convert from; none when the bytes are to be taken as UTF-8.
@@ -125,8 +145,15 @@ void collect(GMimeObject* part, TextParts& found)
 
 std::optional<Address> first_address(std::string_view value)
 {
-    const glib::Object<InternetAddressList> list{internet_address_list_parse(options(), unfolded(value).c_str())};
-    return list ? first_in(list.get()) : std::nullopt;
+    const auto line = unfolded(value);
+    const glib::Object<InternetAddressList> list{internet_address_list_parse(options(), line.c_str())};
+    auto parsed = list ? first_in(list.get()) : std::nullopt;
+    if (parsed && text::contains(parsed->address, "@"))
+        return parsed;
+
+    // GMime refuses or misreads senders like "Shop [EU] <a@b>", and that would cost us their mail.
+    auto bracketed = bracketed_address(line);
+    return bracketed ? bracketed : parsed;
 }
 
 std::string header_text(std::string_view value)

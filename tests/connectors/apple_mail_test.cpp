@@ -1,0 +1,172 @@
+#include "connectors/apple_mail/apple_mail.hpp"
+
+#include "connectors/apple_mail/index.hpp"
+#include "connectors/apple_mail/mail_store.hpp"
+#include "store/database.hpp"
+#include "support/builders.hpp"
+#include "support/mail.hpp"
+#include "support/manual_clock.hpp"
+#include "support/scratch.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+namespace keldora::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Texts = std::vector<std::string>;
+
+/// A store whose index stays open, as it does while Apple Mail runs: new rows are only in its log.
+class AppleMailTest : public testing::Test {
+protected:
+    ScratchFolder root;
+    ScratchFolder work;
+    ManualClock clock{utc("2026-12-19 10:00")};
+    AppleMail source{root.path(), work.path(), 1, clock};
+    sql::Database index = must(sql::Database::open(root.write("V10/MailData/Envelope Index", "")));
+    Batch batch;
+
+    AppleMailTest()
+    {
+        must(index.execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = OFF;"
+                           "CREATE TABLE mailboxes (ROWID INTEGER PRIMARY KEY, url TEXT UNIQUE);"
+                           "CREATE TABLE messages (ROWID INTEGER PRIMARY KEY, date_received, mailbox, deleted)"));
+    }
+
+    void add_row(std::int64_t row, std::string_view url = "imap://account/INBOX", Duration age = 1h)
+    {
+        must(index.run("INSERT OR IGNORE INTO mailboxes (url) VALUES (?1)", url));
+        must(index.run("INSERT INTO messages SELECT ?1, ?2, ROWID, 0 FROM mailboxes WHERE url = ?3", row,
+                       unix_seconds(clock.utc_now() - age), url));
+    }
+
+    void add_file(const std::string& path, std::string_view subject) const
+    {
+        const auto raw = fmt::format("From: news@shop.example\nSubject: {}\n\nHello", subject);
+        root.write("V10/" + path, fmt::format("{}   \n{}<?xml version=\"1.0\"?>", raw.size(), raw));
+    }
+
+    Texts fetch(bool deep = false)
+    {
+        batch = must(source.fetch(batch.cursor, deep));
+        EXPECT_TRUE(fs::is_empty(work.path()));
+        return subjects_of(batch.messages);
+    }
+};
+
+TEST_F(AppleMailTest, FindsEachMessageInItsMailboxsFolders)
+{
+    add_row(999, "imap://account/INBOX", 1h);
+    add_file("account/INBOX.mbox/Messages/999.emlx", "whole");
+    add_file("account/INBOX.mbox/Messages/999.partial.emlx", "superseded");
+    add_row(1000, "imap://account/Bills%20&%20Receipts/2026", 2h);
+    add_file("account/Bills & Receipts.mbox/2026.mbox/Data/1/Messages/1000.partial.emlx", "partial");
+    add_row(123456, "imap://account/INBOX", 3h);
+    add_file("account/INBOX.mbox/UUID/Data/3/2/1/Messages/123456.emlx", "deep");
+
+    ASSERT_EQ(fetch(), (Texts{"deep", "partial", "whole"}));
+    EXPECT_EQ(batch.messages[0].id, "apple-mail:123456");
+    EXPECT_EQ(batch.messages[0].text, "Hello");
+    EXPECT_EQ(batch.messages[0].received, clock.utc_now() - 3h);
+    EXPECT_EQ(batch.cursor, R"({"row":123456,"version":"V10"})");
+    EXPECT_EQ(fetch(), Texts{});
+}
+
+TEST_F(AppleMailTest, LeavesOutJunkOldDeletedAndUnusableMailAndStaysInsideTheStore)
+{
+    add_row(1, "imap://account/Junk");
+    add_file("account/Junk.mbox/Messages/1.emlx", "junk");
+    add_row(2, "imap://account/INBOX", Days{91});
+    add_row(3);
+    must(index.run("UPDATE messages SET deleted = 1 WHERE ROWID = 3"));
+    add_file("account/INBOX.mbox/Messages/2.emlx", "old");
+    add_file("account/INBOX.mbox/Messages/3.emlx", "deleted");
+    add_row(4);
+    root.write("V10/account/INBOX.mbox/Messages/4.emlx", raw_mail("no length", clock.utc_now()));
+    add_row(5);
+    root.write("V10/account/INBOX.mbox/Messages/5.emlx", "+99999\n" + raw_mail("cut short", clock.utc_now()));
+    add_row(6, "imap://%2E%2E/INBOX");
+    add_file("../INBOX.mbox/Messages/6.emlx", "outside");
+
+    EXPECT_EQ(fetch(), Texts{"cut short"});
+    EXPECT_EQ(batch.cursor, R"({"row":6,"version":"V10","missing":[6]})");
+    for (const auto* const spoiled : {R"({"row":6,"version":"V9"})", R"({"row":"6","version":"V10"})", "{"}) {
+        batch.cursor = spoiled;
+        EXPECT_EQ(fetch(true), (Texts{"old", "cut short"})) << spoiled;
+    }
+}
+
+TEST_F(AppleMailTest, WaitsThreeDaysForAFile)
+{
+    add_row(1);
+    add_row(2);
+    add_row(3, "imap://account/INBOX", 73h);
+    EXPECT_EQ(fetch(), Texts{});
+    EXPECT_EQ(batch.cursor, R"({"row":3,"version":"V10","missing":[1,2]})");
+
+    add_file("account/INBOX.mbox/Messages/1.emlx", "late");
+    EXPECT_EQ(fetch(), Texts{"late"});
+    EXPECT_EQ(batch.cursor, R"({"row":3,"version":"V10","missing":[2]})");
+
+    clock.advance(72h);
+    fetch();
+    EXPECT_EQ(batch.cursor, R"({"row":3,"version":"V10"})");
+}
+
+TEST_F(AppleMailTest, PagesByFourHundredRowsAndRemembersFiveHundredMissing)
+{
+    for (int row = 1; row <= 800; ++row)
+        add_row(row);
+    fetch();
+    EXPECT_TRUE(batch.more);
+    EXPECT_TRUE(batch.cursor->starts_with(R"({"row":400,)"));
+
+    fetch();
+    EXPECT_FALSE(batch.more);
+    EXPECT_EQ(std::ranges::count(*batch.cursor, ','), 2 + 499);
+}
+
+TEST_F(AppleMailTest, UsesTheNewestStore)
+{
+    for (const auto* const name : {"V9/x", "V12x/x", "V11", "V-13/x"})
+        root.write(name, "");
+    EXPECT_EQ(must(apple_mail::newest_store(root.path())), root / "V10");
+}
+
+TEST_F(AppleMailTest, SaysWhyItCannotReadAndLeavesNoCopy)
+{
+    const auto error_for = [&](const fs::path& folder) {
+        auto error = error_of(AppleMail{folder, work.path(), 1, clock}.fetch({}, false));
+        EXPECT_TRUE(fs::is_empty(work.path()));
+        return error;
+    };
+    root.write("no index/V1/x", "");
+    root.write("damaged/V1/MailData/Envelope Index", std::string(4096, 'x'));
+    for (const auto* const name : {"missing", "V10", "no index"})
+        EXPECT_EQ(error_for(root / name), "Apple Mail hasn't been set up on this computer.") << name;
+    EXPECT_EQ(error_for(root / "no index/V1/x"), "Apple Mail couldn't be read: Not a directory");
+    EXPECT_EQ(error_for(root / "damaged"), "Apple Mail's index couldn't be read: file is not a database");
+
+    // Permissions bind root only while it reads files as somebody else.
+    fs::permissions(root / "damaged", fs::perms::none);
+    setfsuid(65534);
+    const auto refused = AppleMail{root / "damaged", work.path(), 1, clock}.fetch({}, false);
+    setfsuid(geteuid());
+    fs::permissions(root / "damaged", fs::perms::owner_all);
+    EXPECT_EQ(refused.error(), SourceError::needs_access("Keldora isn't allowed to read Apple Mail's folder."));
+}
+
+TEST_F(AppleMailTest, RemovesOnlyLeftoverCopies)
+{
+    work.write("mail-index-0123/index", "");
+    work.write("mail-index/index", "");
+    apple_mail::remove_index_copies(work.path());
+    EXPECT_FALSE(fs::exists(work / "mail-index-0123"));
+    EXPECT_TRUE(fs::exists(work / "mail-index/index"));
+}
+
+} // namespace
+} // namespace keldora::test

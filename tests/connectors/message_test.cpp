@@ -1,0 +1,219 @@
+#include "connectors/message/message.hpp"
+
+#include "base/text.hpp"
+#include "connectors/message/body.hpp"
+#include "connectors/message/links.hpp"
+#include "support/builders.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::test {
+namespace {
+
+using namespace std::string_literals;
+using Links = std::vector<std::string>;
+
+const auto fallback_time = utc("2026-12-19 10:00");
+
+std::optional<MailMessage> read(std::string_view raw)
+{
+    return message::from_rfc822(raw, "fallback", fallback_time);
+}
+
+/// The message of a sender's header and `rest`.
+MailMessage with(const std::string& rest)
+{
+    return read("From: a@shop.example\n" + rest).value();
+}
+
+std::string multipart(const std::vector<std::string>& parts)
+{
+    std::string raw = "Content-Type: multipart/mixed; boundary=b\n";
+    for (const auto& part : parts)
+        raw += "\n--b\n" + part;
+    return raw + "\n--b--\n";
+}
+
+std::string repeated(std::string_view piece, std::size_t count)
+{
+    std::string text;
+    while (count-- > 0)
+        text += piece;
+    return text;
+}
+
+TEST(FromRfc822, TakesTheLastOfEachHeader)
+{
+    const MailMessage expected{.id = "Two@shop.example",
+                               .from_name = "Café, Inc.",
+                               .from_address = "billing@shop.example",
+                               .subject = "Your trial ends soon €",
+                               .text = "Hello\r\n",
+                               .to = "me@home.example",
+                               .received = utc("2026-12-01 07:30")};
+    EXPECT_EQ(
+        read("From: first@shop.example\r\nSubject: Old\r\nDate: 1 Jan 2020 00:00 +0000\r\nTo: old@home.example\r\n"
+             "this line is no header\r\n"
+             "FROM: =?iso-8859-1?q?Caf=E9=2C_Inc=2E?= <Billing@Shop.example>, other@shop.example\r\n"
+             "To: Nobody:;, Family: Me <ME@home.example>, you@home.example;\r\n"
+             "subject: Your trial\r\n ends =?utf-8?b?c29vbiDigqw=?=\r\n"
+             "Message-Id: <one@shop.example>\r\n <Two@shop.example>\r\n"
+             "Date: Tue, 1 Dec 2026 09:30:00 +0200 (EET)\r\n\r\nHello\r\n"),
+        expected);
+}
+
+TEST(FromRfc822, FallsBackWhereHeadersAreMissingOrUnreadable)
+{
+    const MailMessage expected{.id = "fallback", .from_address = "a@shop.example", .received = fallback_time};
+    for (const auto* const headers :
+         {"", "Message-ID: <>\nTo: undisclosed-recipients:;\nDate: soon", "Date: 1 Jan 2026 00:00 +0000\nDate:\n\n",
+          "Date: 1 Jan 99999999999999999999 00:00:00 +0000\n", "Date: 31 Dec 9999 23:59:59 -2300\n"})
+        EXPECT_EQ(with(headers), expected) << headers;
+}
+
+TEST(FromRfc822, NeedsASender)
+{
+    for (const auto* const raw : {"", "\n", "Subject: Hi\n\nFrom: a@shop.example\n", "From: undisclosed-recipients:;\n",
+                                  "From: a@shop.example\nFrom: ;;\n"})
+        EXPECT_EQ(read(raw), std::nullopt) << raw;
+
+    const std::tuple<std::string, std::string, std::string> senders[] = {
+        {"Shop, Inc. <a@shop.example>", "Shop, Inc.", "a@shop.example"},
+        {"a@shop.example (The Shop)", "The Shop", "a@shop.example"},
+        {"a@shop.example <a@shop.example>", "a@shop.example", "a@shop.example"},
+        {"Caf\xE9 <a@shop.example>", "Café", "a@shop.example"},
+        {"Shop [EU] <No..Reply@shop.example>", "Shop [EU]", "no..reply@shop.example"},
+        {"Shop; Billing <a@shop.example>", "Shop; Billing", "a@shop.example"},
+        {"\"The Shop\" <>", "The Shop", ""},
+    };
+    for (const auto& [header, name, address] : senders) {
+        const auto mail = read("From: " + header).value_or(MailMessage{});
+        EXPECT_EQ(mail.from_name, name) << header;
+        EXPECT_EQ(mail.from_address, address) << header;
+    }
+}
+
+TEST(FromRfc822, ChoosesTheBody)
+{
+    const auto html = "Content-Type: text/html\n\n<a href='https://shop.example/'>From the HTML</a>"s;
+    const auto enough = " " + std::string(200, 'x');
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"\n" + enough, html}, enough},
+        {{"\n" + std::string(199, 'x') + std::string(300, ' '), html}, "From the HTML"},
+        {{"Content-Disposition: attachment; filename=terms.txt\n\n" + enough, html}, "From the HTML"},
+        {{"Content-Type: message/rfc822\n\nFrom: b@shop.example\n\n" + enough, html}, "From the HTML"},
+        {{html, "Content-Type: text/html\n\nSecond"}, "From the HTML"},
+        {{"\nShort", "Content-Type: text/html\n\n<a href='https://shop.example/'><img src=x> </a>"}, "Short"},
+    };
+    for (const auto& [parts, text] : cases) {
+        const auto mail = with(multipart(parts));
+        EXPECT_EQ(mail.text, text) << parts.front();
+        EXPECT_EQ(mail.links, Links{"https://shop.example/"}) << parts.front();
+    }
+}
+
+TEST(FromRfc822, MakesValidTextOfAnyEncoding)
+{
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"charset=utf-8\nContent-Transfer-Encoding: base64", "OSw5OSDigqw=", "9,99 €"},
+        {"charset=ISO-8859-1\nContent-Transfer-Encoding: quoted-printable", "d=E9bit=\n=E9 =80", "débité €"},
+        {"charset=windows-1256", "\xE3\xCC\xC7\xE4\xED", "مجاني"},
+        {"charset=us-ascii", "9,99 €", "9,99 €"},
+        {"format=flowed", "9,99 \x80", "9,99 €"},
+        {"charset=utf-8",
+         "d\xE9"
+         "bit\0 on 5 May"s,
+         "d\uFFFDbit  on 5 May"},
+        {"charset=windows-1252", "a\x81z", "az"},
+        {"charset=martian", "caf\xC3\xA9 \xFF", "café \uFFFD"},
+        {"charset=koi8-r", "", ""},
+    };
+    for (const auto& [parameters, bytes, text] : cases)
+        EXPECT_EQ(with("Content-Type: text/plain; " + parameters + "\n\n" + bytes).text, text) << parameters;
+    EXPECT_EQ(with("Subject: a\0b \x80\n"s).subject, "a b €");
+}
+
+TEST(FromRfc822, KeepsWhatThereIsOfAMessageCutAnywhere)
+{
+    const auto rest = "Subject: =?utf-8?q?caf=C3=A9?=\n" +
+                      multipart({"Content-Type: text/html; charset=utf-8\nContent-Transfer-Encoding: base64\n\n"
+                                 "PHA+OSw5OSDigqwgYSBtb250aDwvcD4=",
+                                 "Content-Type: application/pdf\n\n%PDF"});
+    for (std::size_t size = 0; size <= rest.size(); ++size) {
+        const auto mail = with(rest.substr(0, size));
+        EXPECT_TRUE(text::is_valid_utf8(mail.subject + mail.text)) << size;
+    }
+    EXPECT_EQ(with(rest.substr(0, rest.find("b250"))).text, "9,99 € a m");
+}
+
+TEST(FromRfc822, SurvivesEndlessNesting)
+{
+    const auto nested = [](int depth) {
+        std::string raw;
+        for (int level = 0; level < depth; ++level)
+            raw += fmt::format("Content-Type: multipart/mixed; boundary=b{0}_\n\n--b{0}_\n", level);
+        return raw + "\nDeep down";
+    };
+    EXPECT_EQ(with(nested(100)).text, "Deep down");
+    EXPECT_EQ(with(nested(20'000)).text, "");
+    EXPECT_EQ(with(repeated("Content-Type: message/rfc822\n\n", 20'000) + "\nHi").text, "");
+
+    const auto groups = "To: " + repeated("g:", 300'000) + "\n";
+    EXPECT_EQ(with(groups + "\nHi").text, "Hi");
+    EXPECT_EQ(with(multipart({"\nHi", "Content-Type: message/rfc822\n\n" + groups + "\nInner"})).text, "Hi");
+}
+
+TEST(HtmlToText, GivesTheWordsThatAReaderSees)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {" one \r\n\t two<b>three</b> ", "one twothree"},
+        {"<p>one</P><BR>two<br/>three<br />four", "one\n\ntwo\nthree\nfour"},
+        {"<div>ends on</div><div>5 May</div>", "ends on 5 May"},
+        {"a<td class=x>b<br clear=all>c<h6>d<p>e<span>f", "a b c d ef"},
+        {"<HEAD lang=en><title>T</title></head\n>a<style media=all>b{}</STYLE>c<!-- <p>d -->e", "a c e"},
+        {"<header>a</header><script>if (1<2) x('</p>')</script>b", "a b"},
+        {"a<template>b<br></template>c<head/>d<script>e", "acd"},
+        {"a<!-- never > closed", "a"},
+        {"a<a href='cut", "a"},
+        {"&euro;9&nbsp;&#8364;&#X20ac;&Afr;&fjlig;&CounterClockwiseContourIntegral;", "€9\u00A0€€𝔄fj∳"},
+        {"&lt;b&gt;&amp;amp;", "<b>&amp;"},
+        {"&#xD800;&#1114112;&#99999999999999999999;&#0;", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"AT&T &nope; &amp <i>&#;&#x;&#1a;&;&", "AT&T &nope; &amp &#;&#x;&#1a;&;&"},
+    };
+    for (const auto& [html, text] : cases)
+        EXPECT_EQ(message::html_to_text(html).text, text) << html;
+}
+
+// A scanner that searched again from every opening would need hours for these.
+TEST(HtmlToText, TakesLinearTimeOnHostileInput)
+{
+    for (const auto* const piece : {"<style </", "<!--", "<", "<div>", "href= 'https:// "})
+        EXPECT_TRUE(message::html_to_text(repeated(piece, 300'000)).links.empty()) << piece;
+}
+
+TEST(Links, AreTheFirstSixtyHttpsOnes)
+{
+    const auto longest = "https://" + repeated("é", 2000);
+    const std::pair<std::string, Links> cases[] = {
+        {"<!-- <a HREF =\n'HTTPS://a.example/?x=1&amp;y=2\"> -->", {"HTTPS://a.example/?x=1&y=2"}},
+        {"href='http://a' href=https://b href='https://c d' xhref='https://e' src='https://f' href='https://'", {}},
+        {"href='" + longest + "' href='" + longest + "x'", {longest}},
+        {repeated("<a href=\"https://a\">", 70), Links(60, "https://a")},
+    };
+    for (const auto& [html, links] : cases)
+        EXPECT_EQ(message::https_links(html), links) << html;
+
+    EXPECT_EQ(
+        message::written_links("See https://a.example/x.;, (https://b.example) http://c https:// " + longest + "x"),
+        (Links{"https://a.example/x", "https://b.example", longest}));
+    EXPECT_EQ(message::written_links(repeated("https://a ", 61)).size(), 60U);
+}
+
+TEST(CutText, NeverEndsInABrokenCharacter)
+{
+    EXPECT_EQ(with("\n" + std::string(40'000, 'x')).text.size(), 32'768U);
+    EXPECT_EQ(message::html_to_text("x" + repeated("&eacute;", 20'000)).text.size(), 32'767U);
+}
+
+} // namespace
+} // namespace keldora::test

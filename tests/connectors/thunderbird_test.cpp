@@ -1,0 +1,194 @@
+#include "connectors/thunderbird/thunderbird.hpp"
+
+#include "base/files.hpp"
+#include "base/text.hpp"
+#include "support/builders.hpp"
+#include "support/mail.hpp"
+#include "support/manual_clock.hpp"
+#include "support/scratch.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Texts = std::vector<std::string>;
+
+class ThunderbirdTest : public testing::Test {
+protected:
+    const std::string inbox = "a.default/Mail/Local Folders/Inbox";
+    ScratchFolder root;
+    ManualClock clock{utc("2026-12-19 10:00")};
+    Thunderbird source{{root.path()}, 1, clock};
+    Batch batch;
+
+    void write(const std::string& name, std::string_view content, Duration ago = 1min) const
+    {
+        root.write(name + ".msf", "");
+        fs::last_write_time(root.write(name, content), std::chrono::file_clock::from_sys(clock.utc_now() - ago));
+    }
+
+    [[nodiscard]] std::string entry(std::string_view subject, Duration age = 1h,
+                                    std::string_view body = "Hello\n") const
+    {
+        return mbox_entry(raw_mail(subject, clock.utc_now() - age, body));
+    }
+
+    Texts fetch(bool deep = false)
+    {
+        batch = must(source.fetch(batch.cursor, deep));
+        return subjects_of(batch.messages);
+    }
+
+    [[nodiscard]] std::string inbox_at(std::size_t offset) const
+    {
+        return fmt::format(R"({{"{}":{}}})", inbox, offset);
+    }
+
+    static Texts keys(const thunderbird::Roots& roots)
+    {
+        Texts found;
+        for (const auto& file : thunderbird::mail_files(roots))
+            found.push_back(file.key);
+        return found;
+    }
+};
+
+TEST_F(ThunderbirdTest, FindsTheFoldersThatHoldReceivedMail)
+{
+    const Texts read{"Profiles/b/ImapMail/host/Archives.sbd/2026", "Profiles/b/ImapMail/host/Binance",
+                     "a/Mail/1/2/3/4/5/6/7/8/Deep", "a/Mail/Local Folders/Inbox"};
+    for (const auto& name : read)
+        write(name, "");
+    for (const auto* const name :
+         {"Trash", "Sent.sbd/2025", "Templates", "Unsent Messages", "Junk.sbd.sbd/Old", "1/2/3/4/5/6/7/8/9/Deeper"})
+        write(std::string{"a/Mail/"} + name, "");
+    root.write("a/Mail/Without summary", "");
+    root.write("a/Mail/Link.msf", "");
+    fs::create_symlink(root.write("elsewhere", ""), root / "a/Mail/Link");
+
+    EXPECT_EQ(keys({root.path()}), read);
+    EXPECT_EQ(keys({root / ""}), read);
+}
+
+TEST_F(ThunderbirdTest, ReadsEveryRootButNoFileTwice)
+{
+    write("disk/profile/Mail/Inbox", "");
+    write("snap/profile/Mail/Inbox", "");
+    fs::create_directory(root / "home");
+    fs::create_symlink(root / "disk/profile", root / "home/profile");
+    fs::create_symlink(root / "home", root / "config");
+
+    EXPECT_EQ(keys({root / "home", root / "config", root / "missing", root / "snap"}),
+              (Texts{"profile/Mail/Inbox", root / "snap/profile/Mail/Inbox"}));
+}
+
+TEST_F(ThunderbirdTest, SaysWhatTheUserHasToSetUp)
+{
+    EXPECT_EQ(source.fetch({}, false).error(),
+              SourceError::needs_access("Thunderbird hasn't been set up on this computer."));
+    write(inbox, "");
+    EXPECT_TRUE(error_of(source.fetch({}, false)).starts_with("Thunderbird isn't keeping mail on this computer."));
+}
+
+TEST_F(ThunderbirdTest, SplitsMessagesAndLeavesOutOldDeletedAndUndatedOnes)
+{
+    const std::string body = "Hi\n\nFrom now on\nyou pay: 9 EUR\nFrom here\nNote: no blank line before\n";
+    const auto flagged = [&](const std::string& status) {
+        return mbox_entry("X-Mozilla-Status: " + status + "\n" + raw_mail(status, clock.utc_now() - 2h));
+    };
+    const auto first = "stray bytes\n\n" + entry("prose", 1h, body);
+    const auto content = first + flagged("0009") + flagged("0001") + mbox_entry("From: a@shop.example\n\nUndated\n") +
+                         text::replace_all(entry("crlf", 2h), "\n", "\r\n") + entry("old", Days{91}) +
+                         entry("ancient", Days{401});
+    write(inbox, content);
+
+    ASSERT_EQ(fetch(), (Texts{"0001", "crlf", "prose"}));
+    EXPECT_EQ(batch.messages.back().text, body + "\n");
+    EXPECT_EQ(batch.messages.back().id, fmt::format("thunderbird:{}:{}", inbox, first.size()));
+    EXPECT_EQ(batch.cursor, inbox_at(content.size()));
+
+    batch = {};
+    EXPECT_EQ(fetch(true), (Texts{"old", "0001", "crlf", "prose"}));
+}
+
+TEST_F(ThunderbirdTest, FollowsAFileThatGrowsAndShrinks)
+{
+    const auto one = entry("one");
+    const auto two = entry("two");
+    const auto three = entry("three");
+    write(inbox, one);
+    EXPECT_EQ(fetch(), Texts{"one"});
+    EXPECT_EQ(fetch(), Texts{});
+    write(inbox, one + two);
+    EXPECT_EQ(fetch(), Texts{"two"});
+    write(inbox, three + two);
+    EXPECT_EQ(fetch(), (Texts{"three", "two"})) << "the offset is now inside a message";
+    write(inbox, two);
+    EXPECT_EQ(fetch(), Texts{"two"}) << "the offset is now beyond the end";
+}
+
+TEST_F(ThunderbirdTest, DeliversEachMessageOnceAndWholeWhileTheFileIsBeingWritten)
+{
+    const auto content = entry("one") + entry("two");
+    std::vector<MailMessage> delivered;
+    const auto collect = [&] {
+        fetch();
+        delivered.insert(delivered.end(), batch.messages.begin(), batch.messages.end());
+    };
+    for (std::size_t size = 1; size <= content.size(); ++size) {
+        write(inbox, content.substr(0, size), 9s);
+        collect();
+    }
+    EXPECT_EQ(subjects_of(delivered), Texts{"one"});
+
+    clock.advance(1s);
+    collect();
+    ASSERT_EQ(subjects_of(delivered), (Texts{"one", "two"}));
+    for (const auto& mail : delivered)
+        EXPECT_EQ(mail.text, "Hello\n\n");
+}
+
+TEST_F(ThunderbirdTest, StartsOverOnASpoiledCursor)
+{
+    const auto content = entry("one");
+    write(inbox, content, -1h);
+    const auto read = fmt::format(R"("{}":{})", inbox, content.size());
+    for (const auto& cursor : Texts{"{" + read + R"(,"x":-1})", "{" + read + R"(,"x":1.0})", "{" + read, "[]", ""}) {
+        batch.cursor = cursor;
+        EXPECT_EQ(fetch(), Texts{"one"}) << cursor;
+    }
+    batch.cursor = "{" + read + R"(,"gone":5})";
+    EXPECT_EQ(fetch(), Texts{});
+    EXPECT_EQ(batch.cursor, inbox_at(content.size()));
+}
+
+TEST_F(ThunderbirdTest, PagesAcrossFilesAndPastHugeMessages)
+{
+    auto content = entry("huge", 3h, std::string(5'000'000, 'x') + "\n");
+    for (int i = 1; i < 450; ++i)
+        content += entry(std::to_string(i), 2h, std::string(999, 'x') + "\n");
+    write(inbox, content);
+    write(inbox + "2", entry("last"));
+
+    auto subjects = fetch();
+    ASSERT_EQ(subjects.size(), 400U);
+    EXPECT_EQ(subjects.front(), "huge");
+    EXPECT_TRUE(batch.more);
+
+    subjects = fetch();
+    ASSERT_EQ(subjects.size(), 51U);
+    EXPECT_EQ(subjects.front(), "400");
+    EXPECT_EQ(subjects.back(), "last");
+    EXPECT_FALSE(batch.more);
+    EXPECT_EQ(files::read(root / inbox), content);
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(source.fetch({}, false, stop.get_token()).error(), connectors::stopped_error());
+}
+
+} // namespace
+} // namespace keldora::test
