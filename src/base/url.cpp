@@ -35,6 +35,36 @@ std::string decode(std::string_view text)
     return decoded;
 }
 
+std::string form(const Pairs& pairs)
+{
+    constexpr auto keep = "*-._";
+    std::string encoded;
+    for (const auto& [name, value] : pairs)
+        encoded +=
+            fmt::format("{}{}={}", encoded.empty() ? "" : "&", form_encode(name, keep), form_encode(value, keep));
+    return encoded;
+}
+
+std::map<std::string, std::string> query_of(std::string_view address)
+{
+    address = address.substr(0, address.find('#'));
+    const auto start = address.find('?');
+    if (start == std::string_view::npos)
+        return {};
+
+    const auto plain = [](std::string_view part) {
+        return text::valid_utf8(decode(text::replace_all(part, "+", " ")));
+    };
+    std::map<std::string, std::string> pairs;
+    for (const auto pair : text::split(address.substr(start + 1), '&')) {
+        const auto equals = pair.find('=');
+        if (!pair.empty())
+            pairs[plain(pair.substr(0, equals))] =
+                equals == std::string_view::npos ? "" : plain(pair.substr(equals + 1));
+    }
+    return pairs;
+}
+
 bool is_in_domain(std::string_view host, std::string_view domain)
 {
     if (host.size() < domain.size())

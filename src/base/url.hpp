@@ -1,7 +1,10 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace keldora::url {
 
@@ -13,6 +16,14 @@ namespace keldora::url {
 
 /// Undoes percent escapes, and nothing else. What is not an escape stays as it is.
 [[nodiscard]] std::string decode(std::string_view text);
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+/// "a=1&b=2", encoded as browsers encode a form.
+[[nodiscard]] std::string form(const Pairs& pairs);
+
+/// The decoded pairs of an address's query. Of several with one name, the last counts.
+[[nodiscard]] std::map<std::string, std::string> query_of(std::string_view address);
 
 /// Whether the host is the domain or lies below it.
 [[nodiscard]] bool is_in_domain(std::string_view host, std::string_view domain);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+namespace keldora {
+
+/// Keldora's version, such as "1.0.0".
+[[nodiscard]] std::string_view version();
+
+} // namespace keldora
