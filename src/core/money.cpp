@@ -69,6 +69,11 @@ std::optional<Money> of_trial(const Trial& trial)
     return from_minor(*trial.price_minor, *trial.currency);
 }
 
+bool is_currency_code(std::string_view code)
+{
+    return code.size() == 3 && std::ranges::all_of(code, [](char letter) { return letter >= 'A' && letter <= 'Z'; });
+}
+
 int decimals(std::string_view currency)
 {
     return std::ranges::count(whole_currencies, currency) > 0 ? 0 : 2;

@@ -34,6 +34,9 @@ namespace money {
 /// The record's price, when it has both an amount and a currency.
 [[nodiscard]] std::optional<Money> of_trial(const Trial& trial);
 
+/// Three capital letters, whether or not a currency has them.
+[[nodiscard]] bool is_currency_code(std::string_view code);
+
 /// The number of minor digits: 0 or 2.
 [[nodiscard]] int decimals(std::string_view currency);
 /// The minor units in one major unit: 1 or 100.

@@ -42,6 +42,11 @@ Trial new_trial(std::string service, std::string source, UtcMoment now)
     return {.service = std::move(service), .source = std::move(source), .created_at = now, .updated_at = now};
 }
 
+bool is_open(Status status)
+{
+    return status == Status::detected || status == Status::active;
+}
+
 bool is_closed(Status status)
 {
     return status == Status::cancelled || status == Status::kept || status == Status::converted;
@@ -72,6 +77,17 @@ std::optional<Day> add_period(BillingPeriod period, Day day)
     case BillingPeriod::once: break;
     }
     return std::nullopt;
+}
+
+bool move_end(Trial& trial, std::optional<Day> ends_on)
+{
+    if (trial.ends_on == ends_on)
+        return false;
+    trial.ends_on = ends_on;
+    trial.ends_time.reset();
+    trial.snoozed_until.reset();
+    trial.snoozed_time.reset();
+    return true;
 }
 
 bool roll_renewal(Trial& trial, Day today)

@@ -79,6 +79,8 @@ namespace core {
 
 [[nodiscard]] Trial new_trial(std::string service, std::string source, UtcMoment now);
 
+/// Detected or active.
+[[nodiscard]] bool is_open(Status status);
 /// Cancelled, kept or converted.
 [[nodiscard]] bool is_closed(Status status);
 [[nodiscard]] bool may_change(Status from, Status to);
@@ -86,6 +88,10 @@ namespace core {
 [[nodiscard]] int charges_a_year(BillingPeriod period);
 /// The day one period later; none for what is billed once.
 [[nodiscard]] std::optional<Day> add_period(BillingPeriod period, Day day);
+
+/// Sets the end day. When that moves it, the end's time and the snooze, which were meant for the old
+/// day, are dropped, and the answer is true.
+bool move_end(Trial& trial, std::optional<Day> ends_on);
 
 /// Moves a subscription's past `ends_on` on to the next payment, today's included. True when it moved.
 bool roll_renewal(Trial& trial, Day today);

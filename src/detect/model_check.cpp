@@ -77,7 +77,7 @@ std::optional<Money> accepted_price(const TrialExtraction& answer, std::string_v
 {
     const double amount = answer.price_after_trial.value_or(0);
     const auto code = text::ascii_upper(answer.currency.value_or(""));
-    if (!(amount > 0 && amount < 1'000'000) || code.size() != 3 || !std::ranges::all_of(code, text::is_ascii_letter))
+    if (!(amount > 0 && amount < 1'000'000) || !money::is_currency_code(code))
         return std::nullopt;
 
     const auto with_point = fmt::format("{:.2f}", amount);

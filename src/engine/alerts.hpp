@@ -51,7 +51,7 @@ namespace alerts {
 /// after all, and becomes converted.
 [[nodiscard]] StoreResult<> record(Store& store, const Alert& alert, Day today, UtcMoment now);
 
-/// The recent alerts about those of `listed` that are active.
+/// The recent alerts about those of `listed`, which is in the order of ids, that are active.
 [[nodiscard]] StoreResult<std::vector<Alert>> current(Store& store, std::span<const Trial> listed, Day today);
 
 /// Drops a subscription's alerts, and sets the trials that they converted back to cancelled.

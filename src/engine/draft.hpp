@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/json_fwd.hpp"
-#include "base/result.hpp"
+#include "base/clock.hpp"
 #include "core/trial.hpp"
+#include "store/store.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -29,4 +29,10 @@ struct Draft {
     [[nodiscard]] static Result<Draft> deserialize(const Json& json);
 };
 
+namespace engine {
+
+/// Checks the draft and stores it, which also confirms a record that was only detected. Gives its id.
+[[nodiscard]] Result<TrialId> save_draft(Store& store, const Draft& draft, Now now);
+
+} // namespace engine
 } // namespace keldora

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/clock.hpp"
+#include "base/stoppable_mutex.hpp"
+#include "connectors/source_error.hpp"
 #include "core/reminders.hpp"
 #include "engine/draft.hpp"
 #include "engine/listing.hpp"
@@ -12,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <stop_token>
 #include <vector>
@@ -21,7 +24,6 @@ namespace keldora {
 class Secrets;
 struct FoundMail;
 struct Source;
-struct SourceError;
 struct SourceRead;
 
 /// The one owner of Keldora's data. Its operations may be called from any thread; each sees and
@@ -98,7 +100,7 @@ public:
     /// Adds the offer as a running trial.
     [[nodiscard]] Result<TrialId> offer_started(OfferId id);
     [[nodiscard]] Result<> offer_hide(OfferId id);
-    [[nodiscard]] Result<> replace_offers(std::vector<Offer> feed);
+    [[nodiscard]] Result<> replace_offers(const std::vector<Offer>& feed);
     /// The offers that the user should be told of now; each comes once.
     [[nodiscard]] std::vector<Offer> take_new_offers();
 
@@ -132,7 +134,7 @@ public:
     /// Merges a page's findings and moves the source's cursor. False when the read is out of date.
     [[nodiscard]] Result<bool> commit_page(SourceId id, std::span<const FoundMail> page,
                                            const std::optional<std::string>& cursor);
-    [[nodiscard]] Result<> end_read(SourceId id, const Result<void, SourceError>& outcome);
+    [[nodiscard]] Result<> end_read(SourceId id, const SourceResult<>& outcome);
     /// True when the source has been connected anew since its last read began, and needs another.
     [[nodiscard]] bool end_scan(SourceId id);
     /// The records whose mail is to be judged once more.
@@ -149,18 +151,25 @@ private:
         return work();
     }
 
-    /// Runs `work` under the lock as one transaction, and tells of the change when it has succeeded.
+    /// The same for `work` that gives a `Result`, whose error becomes the sentence for the user.
+    template <class Work>
+    auto with_store(Work work)
+    {
+        return locked(work).map_error([](std::string sentence) { return sentence; });
+    }
+
+    /// Runs `work` as one transaction, and tells of the change when it has succeeded.
     template <class Work>
     auto change(Work work)
     {
-        auto outcome = locked([&] { return store_.transaction(work); });
+        auto outcome = with_store([&] { return store_.transaction(work); });
         if (outcome)
             setup_.changed();
         return outcome;
     }
 
     /// The same for `work` that answers whether it has changed anything.
-    [[nodiscard]] Result<> change_if(const std::function<Result<bool>()>& work);
+    [[nodiscard]] Result<> change_if(const std::function<StoreResult<bool>()>& work);
 
     /// Sets one of the members below, and tells of it when that changes its value.
     template <class T>
@@ -171,13 +180,13 @@ private:
     }
 
     /// The stored row, unless the read of that source is out of date. Needs the lock.
-    [[nodiscard]] Result<std::optional<Source>> source_being_read(SourceId id);
+    [[nodiscard]] StoreResult<std::optional<Source>> source_being_read(SourceId id);
 
     const Setup setup_;
 
     /// Keeps a source's secret and its row in step. Taken before `mutex_`, which is never held while
     /// the keyring works.
-    std::mutex secrets_mutex_;
+    StoppableMutex secrets_mutex_;
 
     struct Scan {
         bool renewed = false; ///< The source has been connected anew since its read began.
@@ -186,7 +195,7 @@ private:
     std::mutex mutex_; ///< Guards all that follows.
     Store store_;
     std::map<SourceId, Scan> scans_;
-    std::vector<TrialId> found_; ///< Found by scans since the user was last told.
+    std::set<TrialId> found_; ///< Found by scans since the user was last told.
     std::optional<UpdateInfo> update_;
     Permission permission_ = Permission::unavailable;
     bool reminders_failed_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/task_group.hpp"
+#include "connectors/http.hpp"
 #include "engine/engine.hpp"
 #include "engine/site.hpp"
 
@@ -17,8 +18,9 @@ public:
         : engine_{engine}, address_{std::move(address)}
     {}
 
-    /// Starts a fetch when offers are switched on and one is due, and returns at once.
-    void refresh_daily();
+    /// Starts a fetch when offers are switched on and one is due, and returns at once: true when it
+    /// has started one.
+    bool refresh_daily();
 
     /// Makes the next fetch due at once.
     void forget_last_check();
@@ -32,6 +34,7 @@ private:
 
     Engine& engine_;
     const std::optional<std::string> address_;
+    http::Client client_;
     std::mutex mutex_;
     std::optional<UtcMoment> last_check_; ///< When the last fetch that has not failed was started.
     TaskGroup tasks_;

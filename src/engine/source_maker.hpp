@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/clock.hpp"
-#include "base/result.hpp"
+#include "connectors/source_error.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -12,10 +12,9 @@ namespace keldora {
 class MailSource;
 class Secrets;
 struct Source;
-struct SourceError;
 
 /// Builds the reader of a source for one read. The secret store outlives the reader.
-using SourceMaker = std::function<Result<std::unique_ptr<MailSource>, SourceError>(const Source&, Secrets&)>;
+using SourceMaker = std::function<SourceResult<std::unique_ptr<MailSource>>(const Source&, Secrets&)>;
 
 namespace scan {
 

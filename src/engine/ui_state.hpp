@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/clock.hpp"
 #include "core/settings.hpp"
 #include "core/source_state.hpp"
 #include "core/stats.hpp"
@@ -60,5 +61,12 @@ struct UiState {
 void to_json(Json& json, const SourceView& source);
 void to_json(Json& json, const UpdateInfo& update);
 void to_json(Json& json, const UiState& state);
+
+namespace engine {
+
+/// The part of the state that follows from the store. What lives only in memory is left at its default.
+[[nodiscard]] StoreResult<UiState> stored_state(Store& store, Now now);
+
+} // namespace engine
 
 } // namespace keldora

@@ -69,6 +69,16 @@ StoreResult<TrialId> save_trial(Store& store, const Trial& trial)
     return row.id;
 }
 
+StoreResult<TrialId> save_with_event(Store& store, Trial trial, std::string_view event, UtcMoment now)
+{
+    trial.updated_at = now;
+    return store.transaction([&]() -> StoreResult<TrialId> {
+        const TrialId id = TRY(save_trial(store, trial));
+        TRY(insert_event(store, id, event, now, nullptr));
+        return id;
+    });
+}
+
 StoreResult<Trial> set_status(Store& store, TrialId id, Status status, Day today, UtcMoment now)
 {
     auto trial = TRY(get_trial(store, id));

@@ -16,6 +16,9 @@ namespace keldora::store {
 /// Writes the record and gives its id, a new one when it has none. A stored `created_at` stays.
 [[nodiscard]] StoreResult<TrialId> save_trial(Store& store, const Trial& trial);
 
+/// Saves the record as changed `now`, and notes `event` in its history. Gives its id.
+[[nodiscard]] StoreResult<TrialId> save_with_event(Store& store, Trial trial, std::string_view event, UtcMoment now);
+
 /// Changes the status where that is allowed, notes it in the history, and gives the changed record.
 [[nodiscard]] StoreResult<Trial> set_status(Store& store, TrialId id, Status status, Day today, UtcMoment now);
 

@@ -1,6 +1,6 @@
 #include "store/values.hpp"
 
-#include "base/json.hpp"
+#include "store/documents.hpp"
 
 namespace keldora::store {
 namespace {
@@ -24,16 +24,12 @@ StoreResult<> put_value(Store& store, std::string_view key, std::string_view tex
 
 StoreResult<Settings> load_settings(Store& store)
 {
-    const auto text = TRY(get_value(store, settings_key));
-    if (!text)
-        return Settings{};
-    return json::parse_as<Settings>(*text).map_error(
-        [](std::string why) { return StoreError{StoreError::Kind::unreadable, std::move(why)}; });
+    return load_document<Settings>(store, settings_key);
 }
 
 StoreResult<> save_settings(Store& store, const Settings& settings)
 {
-    return put_value(store, settings_key, json::write(settings));
+    return save_document(store, settings_key, settings);
 }
 
 } // namespace keldora::store

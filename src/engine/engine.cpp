@@ -1,0 +1,146 @@
+#include "engine/engine.hpp"
+
+#include "engine/categories.hpp"
+#include "engine/kept_offers.hpp"
+#include "engine/lifecycle.hpp"
+#include "engine/snooze.hpp"
+#include "store/trials.hpp"
+#include "store/values.hpp"
+
+namespace keldora {
+
+Result<> Engine::change_if(const std::function<StoreResult<bool>()>& work)
+{
+    if (TRY(locked([&] { return store_.transaction(work); })))
+        setup_.changed();
+    return {};
+}
+
+Result<UiState> Engine::ui_state()
+{
+    const std::scoped_lock lock{mutex_};
+    auto state = TRY(engine::stored_state(store_, clock().now()));
+    state.demo = setup_.demo;
+    state.updates_possible = setup_.updates_possible;
+    state.update = update_;
+    state.notifications = permission_;
+    state.reminders_failed = reminders_failed_;
+    state.scanning = !scans_.empty();
+    for (SourceView& source : state.sources)
+        if (scans_.contains(source.id))
+            source.state = SourceState::reading;
+    return state;
+}
+
+Result<Listing> Engine::trials()
+{
+    return with_store([&] { return engine::listing(store_); });
+}
+
+Result<Trial> Engine::trial(TrialId id)
+{
+    return with_store([&] { return store::get_trial(store_, id); });
+}
+
+Settings Engine::settings()
+{
+    return locked([&] { return store::load_settings(store_); }).value_or(Settings{});
+}
+
+Result<Settings> Engine::save_settings(const Settings& settings)
+{
+    return change([&]() -> Result<Settings> {
+        auto before = store::load_settings(store_).value_or(Settings{});
+        TRY(store::save_settings(store_, settings));
+        return before;
+    });
+}
+
+Result<TrialId> Engine::save_trial(const Draft& draft)
+{
+    return change([&] { return engine::save_draft(store_, draft, clock().now()); });
+}
+
+Result<> Engine::set_status(TrialId id, Status status)
+{
+    return change([&] { return engine::set_status(store_, id, status, clock().now()); });
+}
+
+Result<LocalMoment> Engine::snooze(TrialId id)
+{
+    return change([&] { return engine::snooze(store_, id, clock().now()); });
+}
+
+Result<std::string> Engine::open_cancel_page(TrialId id)
+{
+    return with_store([&] { return engine::open_cancel_page(store_, id, clock().utc_now()); });
+}
+
+Result<> Engine::delete_trial(TrialId id)
+{
+    return change([&] { return engine::delete_trial(store_, id, clock().now()); });
+}
+
+Result<> Engine::set_category(TrialId id, const std::optional<std::string>& name)
+{
+    return change([&] { return engine::set_category(store_, id, name, clock().utc_now()); });
+}
+
+Result<> Engine::rename_category(std::string_view from, const std::optional<std::string>& to)
+{
+    return change([&] { return engine::rename_category(store_, from, to, clock().utc_now()); });
+}
+
+Result<> Engine::alert_done(TrialId subscription)
+{
+    return change([&] { return alerts::settle(store_, subscription, clock().utc_now()); });
+}
+
+Result<> Engine::follow_calendar()
+{
+    return change_if([&] { return engine::follow_calendar(store_, clock().now()); });
+}
+
+Result<Offer> Engine::find_offer(OfferId id)
+{
+    return with_store([&] { return offers::find(store_, id, clock().today()); });
+}
+
+Result<TrialId> Engine::offer_started(OfferId id)
+{
+    return change([&] { return offers::start(store_, id, clock().now()); });
+}
+
+Result<> Engine::offer_hide(OfferId id)
+{
+    return change([&] { return offers::hide(store_, id); });
+}
+
+Result<> Engine::replace_offers(const std::vector<Offer>& feed)
+{
+    return change_if([&] { return offers::replace(store_, feed); });
+}
+
+std::vector<Offer> Engine::take_new_offers()
+{
+    return locked([&] { return offers::take_new(store_, clock().local_now()); }).value_or(std::vector<Offer>{});
+}
+
+void Engine::set_update(const std::optional<UpdateInfo>& update)
+{
+    assign(update_, update);
+}
+
+std::optional<WindowSize> Engine::window_size()
+{
+    return locked([&] { return engine::load_window_size(store_); });
+}
+
+void Engine::remember_window_size(WindowSize size)
+{
+    // A size that is lost costs the user one drag.
+    if (!setup_.demo)
+        std::ignore = locked([&] { return engine::save_window_size(store_, size); });
+}
+
+} // namespace keldora

@@ -1,0 +1,79 @@
+#include "engine/engine.hpp"
+
+#include "engine/page_merge.hpp"
+#include "engine/recheck.hpp"
+#include "engine/source_read.hpp"
+#include "store/sources.hpp"
+
+namespace keldora {
+
+StoreResult<std::optional<Source>> Engine::source_being_read(SourceId id)
+{
+    if (const auto scan = scans_.find(id); scan != scans_.end() && scan->second.renewed)
+        return std::nullopt;
+    return scan::find_source(store_, id);
+}
+
+bool Engine::begin_scan(SourceId id)
+{
+    const bool begun = locked([&] { return scans_.try_emplace(id).second; });
+    if (begun)
+        setup_.changed();
+    return begun;
+}
+
+Result<std::optional<SourceRead>> Engine::begin_read(SourceId id)
+{
+    const std::scoped_lock lock{mutex_};
+    scans_.at(id).renewed = false;
+    auto source = TRY(scan::find_source(store_, id));
+    if (!source)
+        return std::nullopt;
+    return TRY(scan::prepare_read(store_, std::move(*source)));
+}
+
+Result<bool> Engine::commit_page(SourceId id, std::span<const FoundMail> page, const std::optional<std::string>& cursor)
+{
+    merge::Effects effects;
+    const auto outcome = locked([&]() -> Result<bool> {
+        auto source = TRY(source_being_read(id));
+        if (!source)
+            return false;
+        const auto merged = merge::page(store_, page, source->display_name, clock().now(), effects);
+        found_.merge(effects.found);
+        TRY(merged);
+        source->cursor = cursor;
+        TRY(store::update_source(store_, *source));
+        return true;
+    });
+    if (effects.changed)
+        setup_.changed();
+    return outcome;
+}
+
+Result<> Engine::end_read(SourceId id, const SourceResult<>& outcome)
+{
+    const std::scoped_lock lock{mutex_};
+    if (auto source = TRY(source_being_read(id)))
+        TRY(scan::record_outcome(store_, std::move(*source), outcome, clock().utc_now()));
+    return {};
+}
+
+bool Engine::end_scan(SourceId id)
+{
+    const auto scan = locked([&] { return scans_.extract(id); });
+    setup_.changed();
+    return scan && scan.mapped().renewed;
+}
+
+Result<std::vector<Trial>> Engine::begin_recheck()
+{
+    return with_store([&] { return recheck::candidates(store_); });
+}
+
+Result<> Engine::end_recheck(std::span<const TrialId> doubted)
+{
+    return change_if([&] { return recheck::conclude(store_, doubted, clock().now()); });
+}
+
+} // namespace keldora

@@ -1,0 +1,83 @@
+#include "engine/engine.hpp"
+
+#include "engine/guarded_secrets.hpp"
+#include "engine/source_read.hpp"
+#include "store/sources.hpp"
+
+#include <algorithm>
+
+namespace keldora {
+namespace {
+
+Result<StoppableMutex::Lock> take(StoppableMutex& mutex, const std::stop_token& stop)
+{
+    if (auto lock = mutex.lock(stop))
+        return lock;
+    return fail("Keldora is quitting.");
+}
+
+bool has_account(const std::vector<Source>& sources, const Source& wanted)
+{
+    return std::ranges::any_of(
+        sources, [&](const Source& source) { return source.kind == wanted.kind && source.account == wanted.account; });
+}
+
+} // namespace
+
+Result<std::vector<Source>> Engine::sources()
+{
+    return with_store([&] { return store::list_sources(store_); });
+}
+
+Result<SourceId> Engine::connect_source(const Source& source, const std::optional<std::string>& secret,
+                                        const std::stop_token& stop)
+{
+    const auto write_row = [&]() -> Result<SourceId> {
+        const std::scoped_lock lock{mutex_};
+        const auto id =
+            TRY(store::upsert_source(store_, source.kind, source.display_name, source.account, source.config));
+        if (const auto scan = scans_.find(id); scan != scans_.end())
+            scan->second.renewed = true;
+        return id;
+    };
+    const auto write_secret_and_row = [&]() -> Result<SourceId> {
+        const auto lock = TRY(take(secrets_mutex_, stop));
+        const auto key = connectors::secret_key(source.kind, source.account);
+        const bool is_new = !has_account(TRY(sources()), source);
+        TRY(setup_.secrets.set(key, *secret, stop).map_error(connectors::error_text));
+        auto id = write_row();
+        // Without a row, nothing would ever delete it.
+        if (!id && is_new)
+            std::ignore = setup_.secrets.remove(key, stop);
+        return id;
+    };
+
+    const SourceId id = TRY(secret ? write_secret_and_row() : write_row());
+    setup_.changed();
+    return id;
+}
+
+Result<> Engine::remove_source(SourceId id, const std::stop_token& stop)
+{
+    const auto source = TRY(locked([&] { return scan::find_source(store_, id); }));
+    {
+        StoppableMutex::Lock lock;
+        if (source && connectors::keeps_secret(source->kind)) {
+            lock = TRY(take(secrets_mutex_, stop));
+            const auto key = connectors::secret_key(source->kind, source->account);
+            TRY(setup_.secrets.remove(key, stop).map_error(connectors::error_text));
+        }
+        TRY(locked([&] { return store::delete_source(store_, id); }));
+    }
+    setup_.changed();
+    return {};
+}
+
+std::unique_ptr<Secrets> Engine::secrets_for_read(SourceId id)
+{
+    return std::make_unique<GuardedSecrets>(setup_.secrets, secrets_mutex_, [this, id]() -> Result<bool> {
+        return TRY(locked([&] { return source_being_read(id); })).has_value();
+    });
+}
+
+} // namespace keldora

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/mail_message.hpp"
+#include "detect/finding.hpp"
+
+namespace keldora {
+
+/// A mail, and what the rules and the judge have made of it.
+struct FoundMail {
+    MailMessage mail;
+    Finding finding;
+};
+
+} // namespace keldora

@@ -1,0 +1,31 @@
+#pragma once
+
+/// The last offers read from the feed, and what the user has done with them.
+
+#include "base/clock.hpp"
+#include "engine/offer.hpp"
+#include "store/store.hpp"
+
+#include <vector>
+
+namespace keldora::offers {
+
+/// Those that the user may start today, in the feed's order: recent, not hidden, and of a service
+/// that is not tracked yet. None while offers are switched off.
+[[nodiscard]] StoreResult<std::vector<Offer>> visible(Store& store, Day today);
+
+/// Among the visible ones.
+[[nodiscard]] Result<Offer> find(Store& store, OfferId id, Day today);
+
+/// Adds a visible offer as a trial that starts today.
+[[nodiscard]] Result<TrialId> start(Store& store, OfferId id, Now now);
+
+[[nodiscard]] StoreResult<> hide(Store& store, OfferId id);
+
+/// False when the feed is what it was.
+[[nodiscard]] StoreResult<bool> replace(Store& store, const std::vector<Offer>& feed);
+
+/// The visible offers that have come since the last call, unless this is no time to tell of them.
+[[nodiscard]] StoreResult<std::vector<Offer>> take_new(Store& store, LocalMoment now);
+
+} // namespace keldora::offers

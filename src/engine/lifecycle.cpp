@@ -1,0 +1,87 @@
+#include "engine/lifecycle.hpp"
+
+#include "detect/catalogue.hpp"
+#include "engine/payments.hpp"
+#include "store/documents.hpp"
+#include "store/events.hpp"
+#include "store/trials.hpp"
+
+namespace keldora::engine {
+namespace {
+
+/// It goes on counting and renewing; only its reminders stop.
+StoreResult<> keep_subscription(Store& store, Trial subscription, UtcMoment now)
+{
+    subscription.status = Status::active;
+    subscription.closed_on.reset();
+    subscription.warn_days = 0;
+    subscription.snoozed_until.reset();
+    subscription.snoozed_time.reset();
+    TRY(store::save_with_event(store, subscription, "kept", now));
+    return {};
+}
+
+StoreResult<bool> pass_end_day(Store& store, Trial record, Now now)
+{
+    if (record.status != Status::active || !record.ends_on || *record.ends_on >= now.today())
+        return false;
+    if (record.kind == TrialKind::trial)
+        TRY(store::set_status(store, record.id, Status::converted, now.today(), now.instant));
+    else if (core::roll_renewal(record, now.today()))
+        TRY(store::save_trial(store, record));
+    else
+        return false;
+    return true;
+}
+
+StoreResult<bool> note_day(Store& store, Day today)
+{
+    constexpr auto key = "last_day";
+    if (store::load_document<std::optional<Day>>(store, key).value_or(std::nullopt) == today)
+        return false;
+    TRY(store::save_document(store, key, today));
+    return true;
+}
+
+} // namespace
+
+StoreResult<> set_status(Store& store, TrialId id, Status status, Now now)
+{
+    const auto trial = TRY(store::get_trial(store, id));
+    if (status == Status::kept && trial.kind == TrialKind::subscription)
+        return keep_subscription(store, trial, now.instant);
+
+    TRY(store::set_status(store, id, status, now.today(), now.instant));
+    return status == Status::dismissed ? payments::prune(store, now.today()) : StoreResult<>{};
+}
+
+StoreResult<> delete_trial(Store& store, TrialId id, Now now)
+{
+    const bool found_in_mail = TRY(store::get_trial(store, id)).source_message_id.has_value();
+    TRY(found_in_mail ? store::forget_trial(store, id, now.instant) : store::delete_trial(store, id));
+    return payments::prune(store, now.today());
+}
+
+StoreResult<> ask_again(Store& store, Trial record, UtcMoment now)
+{
+    record.status = Status::detected;
+    TRY(store::save_with_event(store, std::move(record), "asked_again", now));
+    return {};
+}
+
+StoreResult<std::string> open_cancel_page(Store& store, TrialId id, UtcMoment now)
+{
+    const auto trial = TRY(store::get_trial(store, id));
+    TRY(store::insert_event(store, id, "opened_cancel_page", now, nullptr));
+    return catalogue::cancel_link(trial.service, trial.cancel_url);
+}
+
+StoreResult<bool> follow_calendar(Store& store, Now now)
+{
+    bool changed = TRY(note_day(store, now.today()));
+    for (Trial& record : TRY(store::list_trials(store)))
+        changed |= TRY(pass_end_day(store, std::move(record), now));
+    return changed;
+}
+
+} // namespace keldora::engine

@@ -1,0 +1,25 @@
+#pragma once
+
+/// How a record moves on: by the user's decision, or because days pass.
+
+#include "base/clock.hpp"
+#include "core/trial.hpp"
+#include "store/store.hpp"
+
+namespace keldora::engine {
+
+[[nodiscard]] StoreResult<> set_status(Store& store, TrialId id, Status status, Now now);
+
+[[nodiscard]] StoreResult<> delete_trial(Store& store, TrialId id, Now now);
+
+/// Sets a running record back to detected, so that the user is asked about it.
+[[nodiscard]] StoreResult<> ask_again(Store& store, Trial record, UtcMoment now);
+
+/// Notes the visit in the record's history, and gives the address.
+[[nodiscard]] StoreResult<std::string> open_cancel_page(Store& store, TrialId id, UtcMoment now);
+
+/// Converts the trials that have ended and renews subscriptions. True when it changed a record, or
+/// when this is its first run of the day.
+[[nodiscard]] StoreResult<bool> follow_calendar(Store& store, Now now);
+
+} // namespace keldora::engine

@@ -1,0 +1,38 @@
+#pragma once
+
+/// What one mail does to the records of its service. Nothing here writes.
+
+#include "base/clock.hpp"
+#include "engine/found_mail.hpp"
+
+#include <span>
+#include <string_view>
+#include <variant>
+
+namespace keldora::merge {
+
+/// The mail confirms that a running record has been cancelled.
+struct Close {
+    TrialId id = 0;
+    Day on;
+};
+
+struct Create {
+    Trial record;
+};
+
+struct Update {
+    Trial before;
+    Trial after;
+};
+
+using Change = std::variant<Close, Create, Update>;
+
+/// None when the mail changes nothing.
+using Decision = std::optional<Change>;
+
+/// `same_service` are the stored records of the finding's service, by id; `source` names the mailbox.
+[[nodiscard]] Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source,
+                              Now now);
+
+} // namespace keldora::merge

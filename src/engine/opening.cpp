@@ -1,0 +1,34 @@
+#include "engine/opening.hpp"
+
+#include "base/files.hpp"
+#include "connectors/apple_mail/index.hpp"
+#include "core/demo.hpp"
+#include "store/sources.hpp"
+#include "store/trials.hpp"
+#include "store/values.hpp"
+
+namespace keldora::engine {
+
+Result<Store> open_store(const std::filesystem::path& data_folder)
+{
+    if (const auto made = files::make_private_folder(data_folder); !made)
+        return fail("Keldora can't use its folder: {}", made.error().message());
+    apple_mail::remove_index_copies(data_folder);
+    return TRY(store::open(data_folder / "keldora.db"));
+}
+
+Result<Store> open_demo_store()
+{
+    auto store = TRY(store::open(store::in_memory));
+    for (const auto& records : {demo::trials(), demo::subscriptions()})
+        for (const Trial& record : records)
+            TRY(store::save_trial(store, record));
+    for (Source& source : demo::sources()) {
+        source.id = TRY(store::upsert_source(store, source.kind, source.display_name, source.account, source.config));
+        TRY(store::update_source(store, source));
+    }
+    TRY(store::save_settings(store, demo::settings()));
+    return store;
+}
+
+} // namespace keldora::engine

@@ -1,0 +1,126 @@
+#include "engine/payments.hpp"
+
+#include "detect/catalogue.hpp"
+#include "store/documents.hpp"
+#include "store/trials.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace keldora {
+
+Result<Paid> Paid::deserialize(const Json& json)
+{
+    Paid paid;
+    TRY(json::expect_object(json, "Paid"));
+    TRY(json::read(json, "service", paid.service));
+    TRY(json::read(json, "account", paid.account));
+    TRY(json::read(json, "on", paid.on));
+    TRY(json::read(json, "price", paid.price));
+    return paid;
+}
+
+void to_json(Json& json, const Paid& paid)
+{
+    json["service"] = paid.service;
+    json["account"] = paid.account;
+    json["on"] = paid.on;
+    json["price"] = paid.price;
+}
+
+void to_json(Json& json, const PaidSummary& summary)
+{
+    json["trial"] = summary.trial;
+    json["count"] = summary.count;
+    json["total"] = summary.total;
+}
+
+namespace payments {
+namespace {
+
+constexpr auto key = "paid";
+
+bool is_recent(const Paid& paid, Day today)
+{
+    return days_between(paid.on, today) < 365;
+}
+
+bool is_same(const Paid& a, const Paid& b)
+{
+    return a.on == b.on && a.price == b.price && a.account == b.account &&
+           catalogue::same_service(a.service, b.service);
+}
+
+/// The subscriptions that a payment may be for.
+struct Owners {
+    std::vector<TrialId> listed;
+    bool any_dismissed = false;
+};
+
+Owners owners_of(const Paid& paid, const RecordsByService& records)
+{
+    Owners owners;
+    for (const Trial& record : records.of(paid.service)) {
+        if (record.kind != TrialKind::subscription || !accounts_agree(record.account_hint, paid.account))
+            continue;
+        if (record.status == Status::dismissed)
+            owners.any_dismissed = true;
+        else
+            owners.listed.push_back(record.id);
+    }
+    return owners;
+}
+
+bool is_orphaned(const Paid& paid, const RecordsByService& records)
+{
+    const auto owners = owners_of(paid, records);
+    return owners.any_dismissed && owners.listed.empty();
+}
+
+} // namespace
+
+StoreResult<std::vector<Paid>> load(Store& store)
+{
+    return store::load_document<std::vector<Paid>>(store, key);
+}
+
+StoreResult<> record(Store& store, std::span<const Paid> seen, const RecordsByService& records, Day today)
+{
+    auto list = TRY(load(store));
+    for (const Paid& paid : seen)
+        if (std::ranges::none_of(list, [&](const Paid& known) { return is_same(known, paid); }))
+            list.push_back(paid);
+    std::erase_if(list, [&](const Paid& paid) { return !is_recent(paid, today) || is_orphaned(paid, records); });
+    return store::save_document(store, key, list);
+}
+
+StoreResult<> prune(Store& store, Day today)
+{
+    auto records = TRY(store::list_trials(store));
+    return record(store, {}, RecordsByService{std::move(records)}, today);
+}
+
+std::vector<PaidSummary> summaries(std::span<const Paid> list, const RecordsByService& records, Day today)
+{
+    std::map<TrialId, std::vector<Money>> amounts;
+    std::set<TrialId> in_doubt;
+    for (const Paid& paid : list) {
+        if (!is_recent(paid, today))
+            continue;
+        const auto owners = owners_of(paid, records).listed;
+        if (owners.size() == 1)
+            amounts[owners.front()].push_back(paid.price);
+        else
+            in_doubt.insert(owners.begin(), owners.end());
+    }
+
+    std::vector<PaidSummary> sums;
+    for (const auto& [subscription, prices] : amounts)
+        if (!in_doubt.contains(subscription))
+            sums.push_back({subscription, prices.size(), money::totals(prices)});
+    return sums;
+}
+
+} // namespace payments
+} // namespace keldora

@@ -1,0 +1,104 @@
+#include "engine/recheck.hpp"
+
+#include "base/log.hpp"
+#include "connectors/mail_paths.hpp"
+#include "connectors/spark/tool.hpp"
+#include "detect/analyze.hpp"
+#include "detect/model_check.hpp"
+#include "engine/engine.hpp"
+#include "engine/lifecycle.hpp"
+#include "store/documents.hpp"
+#include "store/events.hpp"
+#include "store/trials.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace keldora::recheck {
+namespace {
+
+constexpr auto done_key = "judged";
+
+/// Any other entry in a record's history means that the user has taken it in hand.
+constexpr std::string_view passive_events[] = {"found", "updated_by_email", "asked_again", "opened_cancel_page"};
+
+/// A mail that needs the judge and gets no answer keeps the benefit of the doubt.
+bool still_convinces(const MailMessage& mail, bool want_subscriptions, UtcMoment now, Judge& judge,
+                     const std::stop_token& stop)
+{
+    auto finding = detect::analyze(mail, want_subscriptions, now);
+    if (!finding)
+        return false;
+    if (detect::needs_model_check(*finding, mail)) {
+        const auto answers = judge.judge({&mail, 1}, stop);
+        if (answers.empty() || !answers.front())
+            return true;
+        detect::apply_extraction(*finding, *answers.front(), mail);
+    }
+    return finding->level != Level::hint;
+}
+
+} // namespace
+
+void run(Engine& engine, Judge& judge, const std::stop_token& stop)
+{
+    const auto tool = platform::spark_cli();
+    if (!tool)
+        return;
+    const auto records = engine.begin_recheck();
+    if (!records)
+        return;
+
+    const bool subscriptions_on = engine.settings().subscriptions;
+    bool any_came_back = false;
+    std::vector<TrialId> doubted;
+    for (const Trial& record : *records) {
+        if (const auto mail = spark::message_by_id({*tool}, *record.source_message_id, stop); mail && *mail) {
+            any_came_back = true;
+            const bool want_subscriptions = subscriptions_on || record.kind == TrialKind::subscription;
+            if (!still_convinces(**mail, want_subscriptions, engine.clock().utc_now(), judge, stop))
+                doubted.push_back(record.id);
+        }
+        if (stop.stop_requested())
+            return;
+    }
+
+    if (any_came_back || records->empty())
+        if (const auto ended = engine.end_recheck(doubted); !ended)
+            log_line("judging again", ended.error());
+}
+
+StoreResult<std::vector<Trial>> candidates(Store& store)
+{
+    if (TRY(store::load_document<std::int64_t>(store, done_key)) > 0)
+        return {};
+
+    std::set<std::optional<TrialId>> touched;
+    for (const Event& event : TRY(store::list_events(store)))
+        if (std::ranges::count(passive_events, event.kind) == 0)
+            touched.insert(event.trial_id);
+
+    auto records = TRY(store::list_trials(store));
+    std::erase_if(records, [&](const Trial& record) {
+        return !core::is_open(record.status) || !record.source_message_id || touched.contains(record.id);
+    });
+    return records;
+}
+
+StoreResult<bool> conclude(Store& store, std::span<const TrialId> doubted, Now now)
+{
+    // Listed anew: the user may have taken one in hand meanwhile, or another source's scan have
+    // finished the same pass, and a record must not be stepped back twice.
+    auto records = TRY(candidates(store));
+    std::erase_if(records, [&](const Trial& record) { return std::ranges::count(doubted, record.id) == 0; });
+    for (const Trial& record : records) {
+        if (record.status == Status::active)
+            TRY(engine::ask_again(store, record, now.instant));
+        else
+            TRY(store::set_status(store, record.id, Status::dismissed, now.today(), now.instant));
+    }
+    TRY(store::save_document(store, done_key, 1));
+    return !records.empty();
+}
+
+} // namespace keldora::recheck

@@ -1,0 +1,32 @@
+#pragma once
+
+/// Once in a database's life, the mails behind the records that were found and never touched are
+/// read again and put to the rules and the judge. Only Spark can give a mail back by its id.
+
+#include "base/clock.hpp"
+#include "core/trial.hpp"
+#include "engine/judge.hpp"
+#include "store/store.hpp"
+
+#include <span>
+#include <stop_token>
+#include <vector>
+
+namespace keldora {
+
+class Engine;
+
+namespace recheck {
+
+/// The whole pass. It has no failure to report: what it cannot do, the next scan tries again.
+void run(Engine& engine, Judge& judge, const std::stop_token& stop);
+
+/// None once the pass has been done.
+[[nodiscard]] StoreResult<std::vector<Trial>> candidates(Store& store);
+
+/// Steps back those of `doubted` that still are candidates, and notes that the pass is done. True
+/// when it changed a record.
+[[nodiscard]] StoreResult<bool> conclude(Store& store, std::span<const TrialId> doubted, Now now);
+
+} // namespace recheck
+} // namespace keldora

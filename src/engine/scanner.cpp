@@ -1,0 +1,91 @@
+#include "engine/scanner.hpp"
+
+#include "base/log.hpp"
+#include "connectors/mail_source.hpp"
+#include "connectors/secrets.hpp"
+#include "engine/page_analysis.hpp"
+#include "engine/recheck.hpp"
+#include "engine/source_read.hpp"
+
+#include <future>
+
+namespace keldora {
+namespace {
+
+/// Ends a read of a source that never runs dry. The next one goes on from there.
+constexpr int most_pages = 500;
+
+} // namespace
+
+void Scanner::start_scans(std::optional<SourceId> only)
+{
+    for (const Source& source : engine_.sources().value_or(std::vector<Source>{}))
+        if (only.value_or(source.id) == source.id)
+            tasks_.start("scan", [this, id = source.id](const std::stop_token& stop) { scan_task(id, stop); });
+}
+
+void Scanner::scan_task(SourceId id, const std::stop_token& stop)
+{
+    if (engine_.is_demo())
+        return;
+    for (bool wanted = true; wanted && !stop.stop_requested() && engine_.begin_scan(id);) {
+        // Caught here, or the source would count as being read for good.
+        try {
+            if (catch_up(id, stop))
+                recheck::run(engine_, judge_, stop);
+        } catch (const std::exception& bug) {
+            log_line("scan", bug.what());
+        }
+        wanted = engine_.end_scan(id);
+    }
+}
+
+void Scanner::stop()
+{
+    tasks_.request_stop();
+    tasks_.join();
+}
+
+bool Scanner::catch_up(SourceId id, const std::stop_token& stop)
+{
+    for (;;) {
+        const auto begun = engine_.begin_read(id);
+        if (!begun || !*begun)
+            return begun.has_value();
+        const SourceRead& read = **begun;
+
+        // Being stopped is no failure of the mailbox's, and is not shown as one at the next start.
+        const auto outcome = scan_source(read, stop);
+        if (stop.stop_requested() || !engine_.end_read(id, outcome) || !outcome)
+            return false;
+        if (read.wide || !engine_.settings().subscriptions)
+            return true;
+    }
+}
+
+SourceResult<> Scanner::scan_source(const SourceRead& read, const std::stop_token& stop)
+{
+    const auto secrets = engine_.secrets_for_read(read.source.id);
+    const auto reader = TRY(make_source_(read.source, *secrets));
+    const auto fetch = [&](const Cursor& cursor) { return reader->fetch(cursor, read.wide, stop); };
+    scan::PageAnalysis analysis{judge_, read.wide};
+
+    auto batch = TRY(fetch(read.source.cursor));
+    for (int pages = 1;; ++pages) {
+        // The next page is fetched while this one is analysed.
+        std::future<SourceResult<Batch>> next;
+        if (batch.more && pages < most_pages)
+            next = std::async(std::launch::async, fetch, batch.cursor);
+
+        const auto page = analysis.analyze(std::move(batch.messages), engine_.clock().utc_now(), stop);
+        if (stop.stop_requested())
+            return fail(connectors::stopped_error());
+        const bool is_current =
+            TRY(engine_.commit_page(read.source.id, page, batch.cursor).map_error(SourceError::failed));
+        if (!is_current || !next.valid())
+            return {};
+        batch = TRY(next.get());
+    }
+}
+
+} // namespace keldora

@@ -1,0 +1,30 @@
+#pragma once
+
+/// What one read does to its source's row. Each step starts from the row as it is stored, so
+/// whatever else has changed in it meanwhile stays.
+
+#include "connectors/source_error.hpp"
+#include "core/source.hpp"
+#include "store/store.hpp"
+
+#include <optional>
+
+namespace keldora {
+
+/// One read of a source, from its cursor to its end.
+struct SourceRead {
+    Source source;
+    bool wide = false; ///< It also looks for subscriptions, and further back.
+};
+
+namespace scan {
+
+[[nodiscard]] StoreResult<std::optional<Source>> find_source(Store& store, SourceId id);
+
+/// A cursor that was reached without looking for subscriptions is forgotten once they are wanted.
+[[nodiscard]] StoreResult<SourceRead> prepare_read(Store& store, Source source);
+
+[[nodiscard]] StoreResult<> record_outcome(Store& store, Source source, const SourceResult<>& outcome, UtcMoment now);
+
+} // namespace scan
+} // namespace keldora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "connectors/secrets.hpp"
+#include "engine/engine.hpp"
+#include "engine/opening.hpp"
+#include "store/events.hpp"
+#include "store/sources.hpp"
+#include "store/trials.hpp"
+#include "store/values.hpp"
+#include "support/builders.hpp"
+#include "support/manual_clock.hpp"
+#include "support/scratch.hpp"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+
+namespace keldora::test {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+/// An engine on a database file, at ten in the morning of 19 December 2026, with subscriptions on.
+class EngineFixture : public testing::Test {
+protected:
+    EngineFixture() { configure({.onboarded = true, .subscriptions = true}); }
+
+    void configure(const Settings& settings) { must(store::save_settings(store, settings)); }
+    TrialId add(const Trial& record) { return must(store::save_trial(store, record)); }
+    Trial get(TrialId id) { return must(store::get_trial(store, id)); }
+    std::vector<Trial> records() { return must(store::list_trials(store)); }
+    UiState state() { return must(engine.ui_state()); }
+
+    std::vector<std::string> history(TrialId id)
+    {
+        return must(store.column<std::string>("SELECT kind FROM events WHERE trial_id = ?1 ORDER BY id", id));
+    }
+
+    SourceId connect(std::string kind, std::string account = "", Json config = nullptr,
+                     const std::optional<std::string>& secret = {})
+    {
+        const Source source{.kind = kind, .display_name = "Inbox", .account = account, .config = std::move(config)};
+        return must(engine.connect_source(source, secret, {}));
+    }
+
+    /// Makes every `statement` ("INSERT ON events") fail from now on.
+    void refuse(std::string_view statement)
+    {
+        must(store.execute(
+            fmt::format("CREATE TRIGGER refusal BEFORE {} BEGIN SELECT RAISE(ABORT, 'refused'); END", statement)));
+    }
+
+    ScopedVariable zone{"TZ", "UTC"};
+    ScopedVariable no_spark{"KELDORA_SPARK", std::nullopt};
+    ScratchFolder folder;
+    ManualClock clock{utc("2026-12-19 10:00")};
+    MemorySecrets secrets;
+    std::atomic<int> changes = 0;
+
+    /// Its callback asks for the state, as the application's does, and would hang under a lock.
+    Engine engine{must(engine::open_store(folder / "data")), {.clock = clock, .secrets = secrets, .changed = [this] {
+                                                                  std::ignore = engine.ui_state();
+                                                                  ++changes;
+                                                              }}};
+    /// A second connection, to prepare and inspect what the engine keeps to itself.
+    Store store = must(store::open(folder / "data/keldora.db"));
+};
+
+/// The value with `change` applied, for rows of a table.
+template <class T>
+T with(T value, const std::type_identity_t<std::function<void(T&)>>& change)
+{
+    change(value);
+    return value;
+}
+
+} // namespace keldora::test

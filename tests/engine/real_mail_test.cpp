@@ -1,0 +1,128 @@
+#include "engine/engine_fixture.hpp"
+#include "engine/recheck.hpp"
+#include "engine/scanner.hpp"
+
+namespace keldora::test {
+namespace {
+
+class RealMail : public EngineFixture {
+protected:
+    RealMail() { folder.write("thunderbird/me.default/Mail/Local Folders/Inbox.msf", ""); }
+
+    /// Lets time pass until a mail comes, and scans.
+    void receive(std::string_view on, std::string_view subject, std::string_view body)
+    {
+        const Day date = day(on);
+        clock.jump_to(as_utc(at(date, time_of_day(12, 0))));
+        must(engine.follow_calendar());
+        mbox += fmt::format("From - \nMessage-ID: <{}@figma.com>\nDate: {} {:.3} {} 09:00:00 +0000\n"
+                            "From: Figma <billing@figma.com>\nTo: me@example.org\nSubject: {}\n"
+                            "Content-Type: text/html; charset=utf-8\n\n<p>Hi Alex,</p><p>{}</p>\n\n",
+                            on, day_of_month(date), month_name(date), year_of(date), subject, body);
+        const auto file = folder.write("thunderbird/me.default/Mail/Local Folders/Inbox", mbox);
+        std::filesystem::last_write_time(file,
+                                         std::chrono::file_clock::from_sys(clock.utc_now() - std::chrono::hours{3}));
+        scanner.scan_task(inbox, {});
+    }
+
+    std::string mbox;
+    ScopedVariable root{"KELDORA_THUNDERBIRD_ROOT", folder / "thunderbird"};
+    NoJudge judge;
+    Scanner scanner{engine, judge, scan::real_sources(folder / "data", clock)};
+    SourceId inbox = connect("thunderbird");
+};
+
+TEST_F(RealMail, ATrialIsFollowedThroughItsWholeLife)
+{
+    receive("2027-01-04", "Your free trial has started",
+            "Your trial ends on January 18, 2027. After that you will be charged &euro;15.00 per month.");
+    ASSERT_THAT(engine.take_found(), ElementsAre(get(1)));
+    EXPECT_EQ(get(1).ends_on, day("2027-01-18"));
+    EXPECT_EQ(money::of_trial(get(1)), eur(1500));
+
+    receive("2027-01-10", "Your free trial has been extended",
+            "Your trial ends on February 1, 2027. After that you will be charged &euro;15.00 per month.");
+    EXPECT_EQ(must(engine.plan_reminders(clock.now())).notices.back().at, local("2027-01-31 09:00"));
+
+    receive("2027-01-20", "Your subscription has been cancelled", "You won't be charged.");
+    EXPECT_EQ(get(1).status, Status::cancelled);
+    EXPECT_THAT(state().stats.saved_total, ElementsAre(eur(1500)));
+
+    receive("2027-02-01", "Your receipt from Figma",
+            "Total paid: &euro;15.00. Your monthly subscription renews on March 1, 2027.");
+    EXPECT_THAT(state().alerts, ElementsAre(Alert{2, day("2027-02-01"), Alert::Charged{day("2027-01-20")}, 1}));
+    EXPECT_EQ(get(1).status, Status::converted);
+
+    receive("2027-03-01", "Your receipt from Figma",
+            "Total paid: &euro;18.00. Your monthly subscription renews on April 1, 2027.");
+    const auto before = state();
+    EXPECT_THAT(before.alerts, ElementsAre(Alert{2, day("2027-03-01"), Alert::Dearer{eur(1500)}}));
+    EXPECT_THAT(before.paid, ElementsAre(PaidSummary{2, 2, {eur(3300)}}));
+    EXPECT_EQ(get(2).ends_on, day("2027-04-01"));
+    EXPECT_EQ(before.trials.size(), 2);
+
+    must(store.run("UPDATE sources SET cursor = NULL"));
+    scanner.scan_task(inbox, {});
+    EXPECT_EQ(Json(state()), Json(before));
+}
+
+TEST_F(RealMail, AMailProgramThatHasGoneNeedsTheUser)
+{
+    const ScopedVariable home{"HOME", folder.path()};
+    scanner.scan_task(connect("spark"), {});
+    EXPECT_EQ(state().sources.back().state, SourceState::needs_access);
+    EXPECT_EQ(state().sources.back().error, "Spark isn't on this computer any more.");
+}
+
+/// Spark's tool answers with the file named for the thread.
+class Recheck : public EngineFixture {
+protected:
+    TrialId found(Trial record, const std::string& subject, const std::string& body)
+    {
+        const auto key = std::to_string(records().size() + 1);
+        const Json mail{{"id", key},
+                        {"from", "billing@figma.com"},
+                        {"date", "2026-12-18T09:00:00Z"},
+                        {"subject", subject},
+                        {"body", body}};
+        folder.write(key, json::write({{"messages", Json::array({mail})}}));
+        record.source_message_id = "spark:" + key;
+        return add(record);
+    }
+
+    ScopedVariable spark{
+        "KELDORA_SPARK",
+        folder.write("spark", "#!/bin/sh\nfor word; do cat \"${0%/*}/$word\" 2>/dev/null; done; true\n", 0700)};
+    NoJudge judge;
+};
+
+TEST_F(Recheck, StepsBackOnceWhatNoLongerConvincesAndTheUserHasNotTouched)
+{
+    const auto running = trial("Figma", "2026-12-30");
+    found(running, "Lunch?", "At noon.");
+    found(with(running, [](Trial& t) { t.status = Status::detected; }), "Lunch?", "At noon.");
+    must(engine.snooze(found(running, "Lunch?", "At noon.")));
+    found(running, "Start your free trial today", "Start your 30-day free trial now. Then €9/month. Unsubscribe");
+    found(subscription("Figma", "2027-01-18"), "Your receipt from Figma",
+          "Total paid: €15.00. Your monthly subscription renews on January 18, 2027.");
+    configure({.subscriptions = false});
+
+    recheck::run(engine, judge, {});
+    recheck::run(engine, judge, {});
+    const TrialId doubted_by_another_scan[] = {1};
+    must(engine.end_recheck(doubted_by_another_scan));
+
+    EXPECT_THAT(must(store.column<std::string>("SELECT status FROM trials ORDER BY id")),
+                ElementsAre("detected", "dismissed", "active", "active", "active"));
+    EXPECT_THAT(history(1), ElementsAre("asked_again"));
+}
+
+TEST_F(Recheck, IsTriedAgainUntilAMailHasComeBack)
+{
+    add(with(trial("Figma", "2026-12-30"), [](Trial& t) { t.source_message_id = "not@spark"; }));
+    recheck::run(engine, judge, {});
+    EXPECT_EQ(must(store::get_value(store, "judged")), std::nullopt);
+}
+
+} // namespace
+} // namespace keldora::test

@@ -1,0 +1,323 @@
+#include "connectors/mail_source.hpp"
+#include "engine/engine_fixture.hpp"
+#include "engine/scanner.hpp"
+
+#include <latch>
+#include <thread>
+
+namespace keldora::test {
+namespace {
+
+using Page = SourceResult<Batch>;
+
+MailMessage mail_from(const std::string& service, std::string subject, std::string body)
+{
+    return {.id = service,
+            .from_name = service,
+            .from_address = "hello@" + service + ".example",
+            .subject = std::move(subject),
+            .text = std::move(body),
+            .received = utc("2026-12-18 09:00")};
+}
+
+MailMessage welcome(const std::string& service)
+{
+    return mail_from(service, "Your free trial has started",
+                     "Welcome! Your trial ends on December 30, 2026. After that you will be charged €9.00 per month.");
+}
+
+MailMessage advert(const std::string& service)
+{
+    return mail_from(service, "Start your free trial today",
+                     "Start your 30-day free trial now. Offer ends 31 December 2026. Then €9.00/month. Unsubscribe");
+}
+
+/// What a scripted mailbox is asked.
+struct Fetch {
+    Source source;
+    Secrets& secrets;
+    int page; ///< The cursor, which counts pages.
+    bool deep;
+    std::stop_token stop;
+
+    [[nodiscard]] Page answer(std::vector<MailMessage> mails, bool more = false) const
+    {
+        return Batch{std::to_string(page + 1), std::move(mails), more};
+    }
+};
+
+class Scanning : public EngineFixture, public Judge {
+protected:
+    struct Mailbox final : MailSource {
+        Mailbox(Scanning& test, const Source& row, Secrets& keys)
+            : MailSource{row.id}, owner{test}, source{row}, secrets{keys}
+        {}
+
+        Page read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override
+        {
+            return owner.script({source, secrets, std::stoi(cursor.value_or("0")), deep, stop});
+        }
+
+        Scanning& owner;
+        Source source;
+        Secrets& secrets;
+    };
+
+    std::vector<std::optional<TrialExtraction>> judge(std::span<const MailMessage> mails, std::stop_token) override
+    {
+        return opinion(mails);
+    }
+
+    void scan() { scanner.scan_task(inbox, {}); }
+    Source row() { return must(engine.sources()).at(0); }
+    std::vector<std::string> services()
+    {
+        return must(store.column<std::string>("SELECT service FROM trials ORDER BY id"));
+    }
+
+    std::function<Page(const Fetch&)> script;
+    std::function<std::vector<std::optional<TrialExtraction>>(std::span<const MailMessage>)> opinion =
+        [](std::span<const MailMessage> mails) { return NoJudge{}.judge(mails, {}); };
+    SourceId inbox = connect("imap", "me", {{"host", "old.example"}}, "old password");
+    Scanner scanner{engine, *this,
+                    [this](const Source& source, Secrets& keys) -> SourceResult<std::unique_ptr<MailSource>> {
+                        return std::make_unique<Mailbox>(*this, source, keys);
+                    }};
+};
+
+TEST_F(Scanning, AFailedFetchKeepsTheEarlierPagesAndTheNextScanResumesAfterThem)
+{
+    script = [](const Fetch& fetch) -> Page {
+        if (fetch.page == 2)
+            return fail(SourceError::unreachable("Fastmail"));
+        return fetch.answer({welcome(fetch.page == 0 ? "Alpha" : "Beta")}, true);
+    };
+    scan();
+    EXPECT_THAT(services(), ElementsAre("Alpha", "Beta"));
+    EXPECT_EQ(row().last_error, "Couldn't reach Fastmail. Keldora will try again.");
+    EXPECT_EQ(row().last_scan_at, std::nullopt);
+
+    script = [](const Fetch& fetch) { return fetch.answer({welcome(fetch.page == 2 ? "Gamma" : "Wrong")}); };
+    scan();
+    EXPECT_THAT(services(), ElementsAre("Alpha", "Beta", "Gamma"));
+    EXPECT_EQ(row().last_error, std::nullopt);
+    EXPECT_EQ(row().last_scan_at, clock.utc_now());
+}
+
+TEST_F(Scanning, EachKindOfFailureLeavesItsState)
+{
+    const std::pair<SourceError, SourceState> cases[] = {
+        {SourceError::needs_access("Sign in."), SourceState::needs_access},
+        {SourceError::failed("Broken."), SourceState::error},
+        {SourceError::unreachable("Gmail"), SourceState::connected},
+    };
+    for (const auto& failure : cases) {
+        script = [&](const Fetch&) -> Page { return fail(failure.first); };
+        scan();
+        EXPECT_EQ(state().sources.at(0).state, failure.second);
+    }
+
+    script = [](const Fetch&) -> Page { throw std::logic_error{"a bug"}; };
+    scan();
+    EXPECT_FALSE(state().scanning);
+}
+
+TEST_F(Scanning, AMailboxWithoutEndIsReadFiveHundredPagesAtATime)
+{
+    int fetches = 0;
+    script = [&](const Fetch& fetch) { return ++fetches, fetch.answer({}, true); };
+    changes = 0;
+    scan();
+    EXPECT_EQ(fetches, 500);
+    EXPECT_EQ(row().cursor, "500");
+    EXPECT_EQ(changes, 2) << "only that it began and ended";
+}
+
+TEST_F(Scanning, SwitchingSubscriptionsOnReadsAgainFromTheStart)
+{
+    std::vector<std::pair<int, bool>> asked;
+    configure({.subscriptions = false});
+    script = [&](const Fetch& fetch) {
+        asked.emplace_back(fetch.page, fetch.deep);
+        if (asked.size() == 2)
+            configure({.subscriptions = true});
+        return fetch.answer({});
+    };
+    scan();
+    scan();
+    EXPECT_EQ(row().config, (Json{{"host", "old.example"}, {"wide", true}}));
+    configure({.subscriptions = false});
+    scan();
+
+    using testing::Pair;
+    EXPECT_THAT(asked, ElementsAre(Pair(0, false), Pair(1, false), Pair(0, true), Pair(1, false)));
+    EXPECT_EQ(row().config["wide"], false);
+}
+
+TEST_F(Scanning, TheJudgesBudgetGoesToStrongerAndNewerMailFirst)
+{
+    const auto unsure = [](const char* service, std::string_view received) {
+        auto mail = mail_from(service, "Your free trial has started", "Enjoy your free trial.");
+        mail.received = utc(received);
+        return mail;
+    };
+    script = [&](const Fetch& fetch) {
+        if (fetch.page == 0)
+            return fetch.answer(std::vector(398, advert("Noise")), true);
+        const auto late_advert = with(advert("Advert"), [](MailMessage& mail) { mail.received += Days{1}; });
+        return fetch.answer({unsure("Old", "2026-12-16 09:00"), unsure("Middle", "2026-12-17 09:00"),
+                             unsure("New", "2026-12-18 09:00"), welcome("Plain"), late_advert},
+                            fetch.page == 1);
+    };
+    std::vector<std::string> judged;
+    opinion = [&](std::span<const MailMessage> mails) {
+        std::vector<std::optional<TrialExtraction>> answers(mails.size());
+        for (const auto& mail : mails)
+            judged.push_back(mail.id);
+        // Raises the first advert, which would otherwise be dropped like the rest.
+        if (mails.size() == 398)
+            answers.front() = {.kind = MailKind::trial, .signed_up = true, .is_trial = true};
+        return answers;
+    };
+    scan();
+
+    ASSERT_EQ(judged.size(), 400);
+    EXPECT_THAT(std::vector(judged.end() - 2, judged.end()), ElementsAre("New", "Middle"));
+    EXPECT_THAT(services(), ElementsAre("Noise", "Old", "Middle", "New", "Plain"));
+}
+
+TEST_F(Scanning, ASourceRemovedInMidScanStaysRemovedAndSoDoesItsSecret)
+{
+    script = [&](const Fetch& fetch) {
+        must(engine.remove_source(inbox, {}));
+        EXPECT_TRUE(fetch.secrets.set("imap:me", "refreshed", {}));
+        return fetch.answer({welcome("Alpha")});
+    };
+    scan();
+    EXPECT_THAT(state().sources, IsEmpty());
+    EXPECT_THAT(records(), IsEmpty());
+    EXPECT_EQ(must(secrets.get("imap:me", {})), std::nullopt);
+}
+
+TEST_F(Scanning, ASourceConnectedAnewIsNotOverwrittenAndItsOldHostNeverGetsTheNewPassword)
+{
+    std::vector<std::string> logins;
+    script = [&](const Fetch& fetch) -> Page {
+        const auto host = fetch.source.config["host"].get<std::string>();
+        if (host == "old.example") {
+            connect("imap", "me", {{"host", "new.example"}}, "new password");
+            EXPECT_TRUE(fetch.secrets.set("imap:me", "stale", {}));
+        } else {
+            EXPECT_EQ(fetch.source.last_error, std::nullopt);
+        }
+        logins.push_back(host + ": " + *TRY(fetch.secrets.get("imap:me", {})));
+        return fetch.answer({});
+    };
+    scan();
+    EXPECT_THAT(logins, ElementsAre("new.example: new password"));
+    EXPECT_EQ(row().config, (Json{{"host", "new.example"}, {"wide", true}}));
+    EXPECT_EQ(row().last_scan_at, clock.utc_now());
+}
+
+TEST_F(Scanning, RefreshedTokensAreKeptOrTheFailureIsReported)
+{
+    const auto keys = engine.secrets_for_read(inbox);
+    must(keys->set("imap:me", "refreshed", {}));
+    EXPECT_EQ(must(secrets.get("imap:me", {})), "refreshed");
+
+    must(store.run("UPDATE sources SET state = 'nonsense'"));
+    EXPECT_THAT(error_of(keys->set("imap:me", "lost", {})), StartsWith("Keldora's database had a problem"));
+}
+
+TEST_F(Scanning, ASecretIsNotLeftWithoutItsRow)
+{
+    refuse("INSERT ON sources");
+    EXPECT_FALSE(engine.connect_source({.kind = "gmail", .account = "me"}, "tokens", {}));
+    EXPECT_EQ(must(secrets.get("gmail:me", {})), std::nullopt);
+}
+
+TEST_F(Scanning, OneSourceIsReadOnceAtATimeAndStoppingLeavesNoError)
+{
+    std::latch waiting{1};
+    std::atomic<int> fetches = 0;
+    script = [&](const Fetch& fetch) -> Page {
+        ++fetches;
+        waiting.count_down();
+        clock.sleep_for(Days{1}, fetch.stop);
+        return fail(connectors::stopped_error());
+    };
+    scanner.start_scans();
+    waiting.wait();
+    scan();
+    scanner.stop();
+
+    EXPECT_EQ(fetches, 1);
+    EXPECT_FALSE(state().scanning);
+    EXPECT_EQ(row().last_error, std::nullopt);
+}
+
+TEST_F(Scanning, AKeyringThatWaitsForAPersonHoldsUpNeitherEditsNorQuitting)
+{
+    struct Locked final : MemorySecrets {
+        SourceResult<> remove(const std::string&, const std::stop_token&) override
+        {
+            asked.count_down();
+            refused.wait();
+            return fail(SourceError::failed("It stayed locked."));
+        }
+        std::latch asked{1};
+        std::latch refused{1};
+    } keyring;
+    Engine patient{must(engine::open_store(folder / "data")), {.clock = clock, .secrets = keyring}};
+    std::jthread removal{[&] { EXPECT_EQ(error_of(patient.remove_source(inbox, {})), "It stayed locked."); }};
+    keyring.asked.wait();
+
+    EXPECT_TRUE(patient.remove_source(must(patient.connect_source({.kind = "thunderbird"}, {}, {})), {}));
+    std::stop_source quit;
+    quit.request_stop();
+    EXPECT_FALSE(patient.secrets_for_read(inbox)->get("imap:me", quit.get_token()));
+
+    keyring.refused.count_down();
+    removal.join();
+    EXPECT_EQ(row().id, inbox);
+}
+
+TEST_F(Scanning, ScansBesideEditsLoseNothingOfEither)
+{
+    constexpr int pages = 6;
+    script = [](const Fetch& fetch) -> Page {
+        TRY(fetch.secrets.set("imap:" + fetch.source.account, "refreshed", fetch.stop));
+        if (fetch.page >= pages)
+            return Batch{std::to_string(pages)};
+        std::vector mails(40, advert("Noise"));
+        mails.push_back(welcome("Shared"));
+        mails.push_back(welcome(fmt::format("Of{}{}", fetch.source.account, fetch.page)));
+        return fetch.answer(std::move(mails), true);
+    };
+    connect("imap", "you", nullptr, "password");
+    connect("imap", "they", nullptr, "password");
+
+    scanner.start_scans();
+    constexpr int edits = 20;
+    for (int edit = 0; edit < edits; ++edit) {
+        const TrialId id =
+            must(engine.save_trial({.service = "By hand", .ends_on = day("2027-01-01"), .currency = "EUR"}));
+        must(engine.snooze(id));
+        must(engine.set_category(id, "Mine"));
+        must(engine.plan_reminders(clock.now()));
+        std::ignore = engine.take_found();
+        scanner.start_scans(connect("imap", "you", nullptr, "password"));
+    }
+    EXPECT_TRUE(eventually([&] {
+        const auto sources = must(engine.sources());
+        return std::ranges::count(sources, std::to_string(pages), &Source::cursor) == 3 && !state().scanning;
+    }));
+    scanner.stop();
+
+    EXPECT_EQ(records().size(), edits + 1 + 3 * pages);
+    EXPECT_EQ(must(store.value<std::int64_t>("SELECT count(*) FROM trials WHERE category = 'Mine' AND snoozed_until")),
+              edits);
+}
+
+} // namespace
+} // namespace keldora::test

@@ -1,0 +1,129 @@
+#include "core/demo.hpp"
+#include "engine/engine_fixture.hpp"
+
+namespace keldora::test {
+namespace {
+
+using State = EngineFixture;
+
+TEST_F(State, TheDemoIsWrittenAsThePagesExpectIt)
+{
+    const FixedClock fixed{demo::now};
+    Engine demo{must(engine::open_demo_store()), {.clock = fixed, .secrets = secrets, .demo = true}};
+    demo.set_update(UpdateInfo{"1.1.0", "Better"});
+    Json json = must(demo.ui_state());
+
+    EXPECT_EQ(json["trials"].size(), 22);
+    json["trials"] = json["stats"] = json["settings"] = 0;
+    json["sources"] = Json(json["sources"][0]);
+    EXPECT_EQ(json::write(json),
+              R"({"demo":true,"today":"2026-12-19","now":"2026-12-19T10:00:00Z","last_scan_at":"2026-12-19T09:58:00Z",)"
+              R"("scanning":false,"trials":0,"stats":0,"sources":{"id":1,"kind":"apple_mail","name":"Apple Mail",)"
+              R"("detail":"local files","state":"reading","error":null},"settings":0,"notifications":"unavailable",)"
+              R"("reminders_failed":false,"updates_possible":false,"update":{"version":"1.1.0","notes":"Better"},)"
+              R"("offers":[],"offers_possible":false,"alerts":[],"refused":[],"paid":[]})");
+}
+
+TEST_F(State, AMailboxIsDescribedByWhatItsUserKnowsItAs)
+{
+    connect("spark");
+    connect("outlook", "mailbox-17", {{"shown", "me@example.org"}});
+    const SourceId scanned = connect("imap", "me@mail.example", {{"shown", 5}});
+    ASSERT_TRUE(engine.begin_scan(scanned));
+
+    const auto shown = state();
+    EXPECT_TRUE(shown.scanning);
+    EXPECT_THAT(shown.sources, ElementsAre(SourceView{1, "spark", "Inbox", "the accounts you allowed in Spark"},
+                                           SourceView{2, "outlook", "Inbox", "me@example.org"},
+                                           SourceView{3, "imap", "Inbox", "me@mail.example", SourceState::reading}));
+}
+
+TEST_F(State, AlertsShowWhileTheyAreRecentAndTheirSubscriptionRuns)
+{
+    for (const Status status : {Status::active, Status::active, Status::cancelled, Status::active})
+        add(with(subscription("Any", "2027-01-01"), [&](Trial& t) { t.status = status; }));
+    const std::string shown =
+        R"({"trial":1,"on":"2026-11-04","what":{"charged":{"cancelled_on":"2026-10-01"}},"from":9},)"
+        R"({"trial":4,"on":"2026-12-25","what":{"dearer":{"before":{"minor":5,"currency":"EUR"}}},"from":null})";
+    must(store::put_value(store, "alerts",
+                          "[" + shown +
+                              R"(,{"trial":2,"on":"2026-11-03","what":{"charged":{"cancelled_on":"2026-10-01"}}},
+                                  {"trial":3,"on":"2026-12-01","what":{"charged":{"cancelled_on":"2026-10-01"}}}])"));
+    EXPECT_EQ(json::write(state().alerts), "[" + shown + "]");
+
+    configure({.subscriptions = false});
+    EXPECT_THAT(state().alerts, IsEmpty());
+    EXPECT_THAT(state().trials, IsEmpty());
+
+    must(store::put_value(store, "alerts", R"([{"trial":1,"on":"2026-12-01","what":"charged"}])"));
+    EXPECT_THAT(error_of(engine.ui_state()), StartsWith("Keldora's database holds something it can't read: "));
+}
+
+TEST_F(State, PaymentsAreSummedForAYearWhereTheirSubscriptionIsClear)
+{
+    const auto on_account = [&](const char* service, const char* account) {
+        return add(with(subscription(service, "2027-01-01"), [&](Trial& t) { t.account_hint = account; }));
+    };
+    const TrialId mine = on_account("Spotify Family", "me");
+    on_account("Spotify", "you");
+    on_account("Netflix", "me");
+    on_account("Netflix", "you");
+    add(trial("Spotify", "2027-01-01"));
+    const std::vector<Paid> paid{
+        {"Spotify", "me", day("2025-12-19"), eur(1)},
+        {"Spotify", "me", day("2025-12-20"), eur(999)},
+        {"spotify", "me", day("2026-12-01"), {1500, "JPY"}},
+        {"Netflix", "me", day("2026-11-01"), eur(1399)},
+        {"Netflix", std::nullopt, day("2026-12-01"), eur(1399)},
+    };
+    must(store::put_value(store, "paid", json::write(paid)));
+
+    EXPECT_THAT(state().paid, ElementsAre(PaidSummary{mine, 2, {{1500, "JPY"}, eur(999)}}));
+}
+
+TEST_F(State, OnlyAPlausibleWindowSizeIsGivenBack)
+{
+    engine.remember_window_size({1280, 800.5});
+    EXPECT_EQ(engine.window_size(), (WindowSize{1280, 800.5}));
+    for (const char* stored : {"[1279.5,900]", "[8000,900]", "[1400,5000]", "[1400,900,1]", "{}", "wide"}) {
+        must(store::put_value(store, "window_size", stored));
+        EXPECT_EQ(engine.window_size(), std::nullopt) << stored;
+    }
+}
+
+TEST_F(State, ThePagesHearOfWhatIsKeptInMemoryOnlyWhenItChanges)
+{
+    for (int round = 0; round < 2; ++round) {
+        engine.set_update(UpdateInfo{"1.1.0", ""});
+        engine.set_notification_state(Permission::allowed);
+        engine.reminders_refused();
+    }
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(state().reminders_failed);
+    EXPECT_EQ(state().notifications, Permission::allowed);
+}
+
+TEST_F(State, AWarningShownOnTheIslandLeavesThoseHandedOverEarlierStanding)
+{
+    const TrialId sooner = add(trial("Sooner", "2026-12-21"));
+    const TrialId later = add(trial("Later", "2026-12-22"));
+    const auto plan = must(engine.plan_reminders(clock.now()));
+    engine.reminders_refused();
+    must(engine.reminders_scheduled(std::span{plan.marks}.last(1)));
+    EXPECT_FALSE(engine.reminders_failed());
+
+    clock.jump_to(utc("2026-12-20 09:00:30"));
+    const auto due = must(engine.plan_reminders(clock.now(), std::chrono::minutes{1})).notices.front();
+    must(engine.reminders_shown({&due, 1}));
+    EXPECT_EQ(get(sooner).warned_at, local("2026-12-20 09:00"));
+    EXPECT_EQ(get(later).warned_at, local("2026-12-21 09:00"));
+}
+
+TEST_F(State, AFolderThatCannotBeMadeSaysSo)
+{
+    EXPECT_THAT(error_of(engine::open_store(folder.write("file", "") / "data")),
+                StartsWith("Keldora can't use its folder: "));
+}
+
+} // namespace
+} // namespace keldora::test
