@@ -1,0 +1,58 @@
+#pragma once
+
+/// Asking a mail service for a JSON document: which failures are tried again, and what the user reads
+/// about the others.
+
+#include "base/json.hpp"
+#include "connectors/http.hpp"
+#include "connectors/network.hpp"
+#include "connectors/source_error.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace keldora::gather {
+
+/// Whether the body of a 403 says "too many requests" and not "no access".
+[[nodiscard]] bool is_rate_limited(std::string_view body);
+
+[[nodiscard]] SourceError sign_in_again(std::string_view name);
+
+/// One service's REST interface. Any number of threads may use it at once.
+class Client {
+public:
+    /// `name` is the service's, as the user knows it. `headers` go with every request.
+    Client(std::string name, const Network& network, http::Headers headers = {})
+        : name_{std::move(name)}, headers_{std::move(headers)}, clock_{network.clock}, http_{network.trust}
+    {}
+
+    /// None when the service says that the resource is gone.
+    template <class Record>
+    [[nodiscard]] SourceResult<std::optional<Record>> get_json(const std::string& url, const std::string& token,
+                                                               const std::stop_token& stop) const
+    {
+        const auto body = TRY(get(url, token, stop));
+        if (!body)
+            return std::optional<Record>{};
+        auto record = json::parse_as<Record>(*body);
+        if (!record)
+            return fail(unreadable());
+        return std::optional<Record>{std::in_place, std::move(*record)};
+    }
+
+private:
+    using Body = std::optional<std::string>;
+
+    [[nodiscard]] SourceResult<Body> get(const std::string& url, const std::string& token,
+                                         const std::stop_token& stop) const;
+    [[nodiscard]] SourceResult<Body> conclude(Result<http::Response> answer) const;
+    [[nodiscard]] SourceError unreadable() const;
+
+    std::string name_;
+    http::Headers headers_;
+    const Clock& clock_;
+    http::Client http_;
+};
+
+} // namespace keldora::gather

@@ -1,0 +1,176 @@
+#include "connectors/gmail/gmail.hpp"
+
+#include "base/text.hpp"
+#include "connectors/gmail/message.hpp"
+#include "connectors/place.hpp"
+#include "connectors/search_terms/search_terms.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <set>
+
+namespace keldora {
+namespace {
+
+constexpr std::size_t batch_size = 200;
+constexpr std::size_t fetched_at_once = 8;
+constexpr std::size_t enough_search_results = 5000;
+constexpr auto page_size = "500";
+
+std::string search_expression(bool deep)
+{
+    return fmt::format(R"(newer_than:{}d -in:sent -in:drafts {{"{}"}})", connectors::look_back(deep).count(),
+                       fmt::join(connectors::search_terms(deep), R"(" ")"));
+}
+
+url::Pairs paged(url::Pairs query, const std::optional<std::string>& page_token)
+{
+    query.emplace_back("maxResults", page_size);
+    if (page_token)
+        query.emplace_back("pageToken", *page_token);
+    return query;
+}
+
+bool is_received_mail(const gmail::Id& message)
+{
+    return std::ranges::none_of(message.label_ids, [](const std::string& label) {
+        return text::is_one_of(label, {"TRASH", "DRAFT", "SPAM", "SENT"});
+    });
+}
+
+} // namespace
+
+struct Gmail::Place {
+    std::string history;              ///< Where the next reading of the history starts.
+    std::vector<std::string> waiting; ///< Found and not fetched yet, in the order of their turn.
+
+    static Result<Place> deserialize(const Json& stored)
+    {
+        const auto json = TRY(connectors::as_object(stored, {"history", "waiting"}));
+        Place place;
+        TRY(json::read(json, "history", place.history));
+        TRY(json::read_if_present(json, "waiting", place.waiting));
+        return place;
+    }
+
+    [[nodiscard]] std::string serialize() const
+    {
+        Json json = {{"history", history}};
+        if (!waiting.empty())
+            json["waiting"] = waiting;
+        return json::write(json);
+    }
+};
+
+template <class Record>
+SourceResult<std::optional<Record>> Gmail::get(const std::string& path, const url::Pairs& query,
+                                               const std::stop_token& stop)
+{
+    const auto token = TRY(session_.access_token(stop));
+    const auto address = session_.provider().api_url + path + (query.empty() ? "" : "?") + url::form(query);
+    return client_.get_json<Record>(address, token, stop);
+}
+
+SourceResult<oauth::Account> Gmail::find_account(OAuthSession session, const std::stop_token& stop)
+{
+    const auto address = TRY(Gmail{std::move(session), 0}.profile(stop)).email_address;
+    return oauth::Account{address, address};
+}
+
+SourceResult<Batch> Gmail::read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+{
+    auto place = TRY(find_work(cursor, deep, stop));
+    const auto ids = connectors::take_first(place.waiting, batch_size);
+    auto messages = TRY(fetch_messages(ids, stop));
+    return Batch{place.serialize(), std::move(messages), !place.waiting.empty()};
+}
+
+SourceResult<Gmail::Place> Gmail::find_work(const Cursor& cursor, bool deep, const std::stop_token& stop)
+{
+    auto place = connectors::read_place<Place>(cursor);
+    if (place && place->waiting.empty())
+        place = TRY(read_history(place->history, stop));
+    return place ? *place : first_scan(deep, stop);
+}
+
+SourceResult<Gmail::Place> Gmail::first_scan(bool deep, const std::stop_token& stop)
+{
+    // Noted before the search, so that the history has whatever arrives during it.
+    Place place;
+    place.history = TRY(profile(stop)).history_id;
+
+    const url::Pairs query = {{"q", search_expression(deep)}};
+    std::optional<std::string> page_token;
+    do {
+        const auto page = TRY(get<gmail::List>("/messages", paged(query, page_token), stop)).value_or(gmail::List{});
+        for (const auto& message : page.messages)
+            place.waiting.push_back(message.id);
+        page_token = page.next_page_token;
+    } while (page_token && place.waiting.size() < enough_search_results);
+
+    // Gmail lists the newest first.
+    std::ranges::reverse(place.waiting);
+    return place;
+}
+
+SourceResult<std::optional<Gmail::Place>> Gmail::read_history(const std::string& from, const std::stop_token& stop)
+{
+    const url::Pairs query = {{"startHistoryId", from}, {"historyTypes", "messageAdded"}};
+    std::string position = from;
+    std::set<std::string> ids;
+    std::optional<std::string> page_token;
+    do {
+        const auto page = TRY(get<gmail::History>("/history", paged(query, page_token), stop));
+        if (!page)
+            return std::nullopt;
+        for (const auto& change : page->history)
+            for (const auto& [message] : change.messages_added)
+                if (is_received_mail(message))
+                    ids.insert(message.id);
+        position = page->history_id.value_or(position);
+        page_token = page->next_page_token;
+    } while (page_token);
+    return Place{position, {ids.begin(), ids.end()}};
+}
+
+SourceResult<std::vector<MailMessage>> Gmail::fetch_messages(std::span<const std::string> ids,
+                                                             const std::stop_token& stop)
+{
+    std::stop_source give_up;
+    const std::stop_callback on_stop{stop, [&] { give_up.request_stop(); }};
+    std::deque<std::future<SourceResult<std::optional<MailMessage>>>> pending;
+    std::vector<MailMessage> messages;
+
+    for (auto next = ids.begin(); next != ids.end() || !pending.empty(); pending.pop_front()) {
+        for (; next != ids.end() && pending.size() < fetched_at_once; ++next)
+            pending.push_back(std::async(std::launch::async, &Gmail::fetch_message, this, *next, give_up.get_token()));
+
+        auto message = pending.front().get();
+        if (!message) {
+            give_up.request_stop(); // Leaving waits for those still pending.
+            return fail(message.error());
+        }
+        if (*message)
+            messages.push_back(std::move(**message));
+    }
+    return messages;
+}
+
+SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const std::string& id, const std::stop_token& stop)
+{
+    const auto message = TRY(get<gmail::Message>("/messages/" + url::encode(id), {{"format", "full"}}, stop));
+    return message ? gmail::message_of(*message, session_.network().clock.utc_now()) : std::nullopt;
+}
+
+SourceResult<gmail::Profile> Gmail::profile(const std::stop_token& stop)
+{
+    auto found = TRY(get<gmail::Profile>("/profile", {}, stop));
+    if (!found)
+        return fail(SourceError::failed("This Google account has no Gmail."));
+    return std::move(*found);
+}
+
+} // namespace keldora

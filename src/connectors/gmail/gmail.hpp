@@ -1,0 +1,46 @@
+#pragma once
+
+#include "connectors/gather.hpp"
+#include "connectors/gmail/records.hpp"
+#include "connectors/mail_source.hpp"
+#include "connectors/oauth/sign_in.hpp"
+
+#include <span>
+
+namespace keldora {
+
+/// A Gmail mailbox. A first scan searches the old mail for likely words; after that the mailbox's
+/// history tells what has arrived. The ids that either finds wait in the cursor for their turn.
+class Gmail final : public MailSource {
+public:
+    Gmail(OAuthSession session, SourceId id)
+        : MailSource{id}, session_{std::move(session)}, client_{session_.provider().name, session_.network()}
+    {}
+
+    [[nodiscard]] static SourceResult<oauth::Account> find_account(OAuthSession session, const std::stop_token& stop);
+
+private:
+    struct Place;
+
+    SourceResult<Batch> read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override;
+
+    /// The place from which this fetch takes its ids.
+    [[nodiscard]] SourceResult<Place> find_work(const Cursor& cursor, bool deep, const std::stop_token& stop);
+    [[nodiscard]] SourceResult<Place> first_scan(bool deep, const std::stop_token& stop);
+    /// None when Gmail no longer knows that position.
+    [[nodiscard]] SourceResult<std::optional<Place>> read_history(const std::string& from, const std::stop_token& stop);
+    [[nodiscard]] SourceResult<std::vector<MailMessage>> fetch_messages(std::span<const std::string> ids,
+                                                                        const std::stop_token& stop);
+    [[nodiscard]] SourceResult<std::optional<MailMessage>> fetch_message(const std::string& id,
+                                                                         const std::stop_token& stop);
+    [[nodiscard]] SourceResult<gmail::Profile> profile(const std::stop_token& stop);
+
+    template <class Record>
+    [[nodiscard]] SourceResult<std::optional<Record>> get(const std::string& path, const url::Pairs& query,
+                                                          const std::stop_token& stop);
+
+    OAuthSession session_;
+    gather::Client client_;
+};
+
+} // namespace keldora

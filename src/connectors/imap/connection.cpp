@@ -1,0 +1,104 @@
+#include "connectors/imap/connection.hpp"
+
+#include "base/text.hpp"
+
+#include <algorithm>
+
+namespace keldora::imap {
+namespace {
+
+constexpr std::size_t piece_size = 16'384;
+
+bool is_label(std::string_view label)
+{
+    const auto is_allowed = [](char byte) {
+        return text::is_ascii_letter(byte) || text::is_ascii_digit(byte) || byte == '-' || byte == '_';
+    };
+    return !label.empty() && label.size() <= 63 && !label.starts_with('-') && !label.ends_with('-') &&
+           std::ranges::all_of(label, is_allowed);
+}
+
+bool is_server_name(const std::string& host)
+{
+    if (host.find('\0') == std::string::npos && g_hostname_is_ip_address(host.c_str()))
+        return true;
+    const auto name = std::string_view{host}.substr(0, host.size() - (host.ends_with('.') ? 1 : 0));
+    const auto labels = text::split(name, '.');
+    return name.size() <= 253 && std::ranges::all_of(labels, is_label) &&
+           !std::ranges::all_of(labels.back(), text::is_ascii_digit);
+}
+
+/// Null when the name is unknown or none of its addresses answers.
+glib::Object<GSocketConnection> connect(GSocketConnectable* server, bool may_use_proxy, GCancellable* cancellable)
+{
+    const glib::Object<GSocketClient> client{g_socket_client_new()};
+    g_socket_client_set_enable_proxy(client.get(), may_use_proxy);
+    return glib::Object<GSocketConnection>{g_socket_client_connect(client.get(), server, cancellable, nullptr)};
+}
+
+/// With no handler for "accept-certificate", GIO refuses a certificate that has any fault.
+Result<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketConnectable* server, GTlsDatabase* trusted,
+                                       GCancellable* cancellable)
+{
+    glib::Error error;
+    glib::Object<GIOStream> stream{g_tls_client_connection_new(G_IO_STREAM(plain), server, error.out())};
+    if (!stream)
+        return fail(error.message());
+    auto* const tls = G_TLS_CONNECTION(stream.get());
+    g_tls_connection_set_database(tls, trusted);
+    // IMAP says itself where an answer ends, so one that is cut off is noticed anyway.
+    g_tls_connection_set_require_close_notify(tls, false);
+    if (!g_tls_connection_handshake(tls, cancellable, error.out()))
+        return fail(error.message());
+    if (g_tls_connection_get_protocol_version(tls) < G_TLS_PROTOCOL_VERSION_TLS_1_2)
+        return fail("its TLS is older than version 1.2");
+    return stream;
+}
+
+} // namespace
+
+SourceResult<Connection> Connection::open(const Login& login, const Trust& trust, const std::stop_token& stop)
+{
+    if (!is_server_name(login.host))
+        return fail(SourceError::failed(fmt::format("“{}” isn't a server name.", login.host)));
+    const auto trusted = trust.database();
+    if (!trusted)
+        return fail(connectors::io_error("Secure connections aren't available", trusted.error()));
+
+    const glib::Cancellable cancellable{stop};
+    const glib::Object<GSocketConnectable> server{g_network_address_new(login.host.c_str(), login.port)};
+    const auto plain = connect(server.get(), !is_loopback(login.host), cancellable.get());
+    if (!plain)
+        return fail(SourceError::unreachable(login.host));
+
+    auto stream = secure(plain.get(), server.get(), trusted->get(), cancellable.get());
+    if (stream)
+        return Connection{std::move(*stream)};
+    if (stop.stop_requested())
+        return fail(SourceError::unreachable(login.host));
+    return fail(connectors::io_error(fmt::format("{} has no secure connection on port {}", login.host, login.port),
+                                     stream.error()));
+}
+
+Result<> Connection::send(std::string_view bytes, const std::stop_token& stop)
+{
+    glib::Error error;
+    if (!g_output_stream_write_all(g_io_stream_get_output_stream(stream_.get()), bytes.data(), bytes.size(), nullptr,
+                                   glib::Cancellable{stop}.get(), error.out()))
+        return fail("io: {}", error.message());
+    return {};
+}
+
+Result<std::string> Connection::receive(const std::stop_token& stop)
+{
+    glib::Error error;
+    std::string bytes(piece_size, '\0');
+    const auto count = g_input_stream_read(g_io_stream_get_input_stream(stream_.get()), bytes.data(), bytes.size(),
+                                           glib::Cancellable{stop}.get(), error.out());
+    if (count < 0)
+        return fail("io: {}", error.message());
+    bytes.resize(static_cast<std::size_t>(count));
+    return bytes;
+}
+
+} // namespace keldora::imap

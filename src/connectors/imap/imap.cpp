@@ -1,0 +1,51 @@
+#include "connectors/imap/imap.hpp"
+
+#include "base/deadline.hpp"
+#include "connectors/imap/inbox_reading.hpp"
+
+namespace keldora {
+namespace {
+
+constexpr std::chrono::seconds reading_limit{180};
+constexpr std::chrono::seconds checking_limit{30};
+
+/// Logs in, gives `work` the session and a stop token that fires after `limit`, and logs out.
+template <class Work>
+auto in_session(const imap::Login& login, std::string_view password, const Network& network, Duration limit,
+                const std::stop_token& stop, Work work) -> std::invoke_result_t<Work, imap::Session&, std::stop_token>
+{
+    auto session = TRY(imap::Session::open(login, password, network, stop));
+    const Deadline deadline{network.clock, limit, stop};
+    auto outcome = work(session, deadline.token());
+    if (!outcome && deadline.is_over())
+        outcome = fail(SourceError::unreachable(login.host));
+    session.log_out(network.clock, stop);
+    return outcome;
+}
+
+} // namespace
+
+SourceResult<Batch> Imap::read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+{
+    const auto password = TRY(secrets_.get(key_, stop));
+    if (!password)
+        return fail(SourceError::needs_access(fmt::format("Enter the password for {} again.", login_.user)));
+
+    const auto read = [&](imap::Session& session, const std::stop_token& in_time) {
+        return imap::read_inbox(session, cursor, deep, network_.clock.utc_now(), in_time);
+    };
+    return in_session(login_, *password, network_, reading_limit, stop, read);
+}
+
+SourceResult<> imap::check_login(const Login& login, std::string_view password, const Network& network,
+                                 const std::stop_token& stop)
+{
+    const auto open_inbox = [](Session& session, const std::stop_token& in_time) -> SourceResult<> {
+        if (const auto inbox = session.examine_inbox(in_time); !inbox)
+            return fail(connectors::io_error("The inbox couldn't be opened", inbox.error().description));
+        return {};
+    };
+    return in_session(login, password, network, checking_limit, stop, open_inbox);
+}
+
+} // namespace keldora

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "connectors/imap/session.hpp"
+#include "connectors/mail_source.hpp"
+
+namespace keldora::imap {
+
+/// Works out from the cursor which messages are next, and downloads one batch of them.
+[[nodiscard]] SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, bool deep, UtcMoment now,
+                                             const std::stop_token& stop);
+
+} // namespace keldora::imap

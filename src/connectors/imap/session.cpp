@@ -1,0 +1,128 @@
+#include "connectors/imap/session.hpp"
+
+#include "base/deadline.hpp"
+#include "base/text.hpp"
+
+#include <fmt/format.h>
+
+namespace keldora::imap {
+namespace {
+
+constexpr std::chrono::seconds connect_limit{20};
+/// Generous, because servers make a wrong password wait on purpose.
+constexpr std::chrono::seconds login_limit{60};
+constexpr std::chrono::seconds logout_limit{3};
+
+constexpr std::size_t longest_explanation = 500;
+
+CommandError broken(std::string description)
+{
+    return {std::move(description)};
+}
+
+void ignore(Response&) {}
+
+CommandResult<std::string> quoted(std::string_view argument)
+{
+    // A line break would end the command, and start one of the argument's own making.
+    if (argument.find_first_of(std::string_view{"\r\n\0", 3}) != std::string_view::npos)
+        return fail(broken("validate: a line break or NUL in an argument"));
+    return '"' + text::replace_all(text::replace_all(argument, "\\", "\\\\"), "\"", "\\\"") + '"';
+}
+
+CommandResult<> outcome_of(const Status& status)
+{
+    if (status.word == Status::Word::ok)
+        return {};
+    const auto description = fmt::format("{} response: {}", status.word == Status::Word::no ? "no" : "bad",
+                                         text::first_bytes(status.text, longest_explanation));
+    return fail(CommandError{description, status.word != Status::Word::other});
+}
+
+} // namespace
+
+SourceResult<Session> Session::open(const Login& login, std::string_view password, const Network& network,
+                                    const std::stop_token& stop)
+{
+    auto connection = TRY(Connection::open(login, network.trust, Deadline{network.clock, connect_limit, stop}.token()));
+    Session session{std::move(connection)};
+
+    const auto logged_in = session.log_in(login.user, password, Deadline{network.clock, login_limit, stop}.token());
+    if (logged_in)
+        return session;
+    if (!logged_in.error().refused)
+        return fail(SourceError::unreachable(login.host));
+    return fail(SourceError::needs_access(login.host +
+                                          " didn't accept the password. Most providers need an app password here."));
+}
+
+CommandResult<> Session::log_in(std::string_view user, std::string_view password, const std::stop_token& stop)
+{
+    TRY(next_response(stop)); // The greeting.
+    const auto quoted_user = TRY(quoted(user));
+    const auto quoted_password = TRY(quoted(password));
+    return run(fmt::format("LOGIN {} {}", quoted_user, quoted_password), ignore, stop);
+}
+
+CommandResult<Inbox> Session::examine_inbox(const std::stop_token& stop)
+{
+    Inbox inbox;
+    const auto note_codes = [&](Response& response) {
+        if (const auto* const remark = std::get_if<Status>(&response)) {
+            inbox.validity = remark->code("UIDVALIDITY").value_or(inbox.validity);
+            if (const auto next_uid = remark->code("UIDNEXT"))
+                inbox.next_uid = next_uid;
+        }
+    };
+    TRY(run(R"(EXAMINE "INBOX")", note_codes, stop));
+    return inbox;
+}
+
+CommandResult<std::vector<Uid>> Session::search(std::string_view query, const std::stop_token& stop)
+{
+    std::vector<Uid> uids;
+    const auto collect = [&](Response& response) {
+        if (const auto* const found = std::get_if<Found>(&response))
+            uids.insert(uids.end(), found->uids.begin(), found->uids.end());
+    };
+    TRY(run(fmt::format("UID SEARCH {}", query), collect, stop));
+    return uids;
+}
+
+CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop)
+{
+    std::vector<Fetched> answers;
+    const auto collect = [&](Response& response) {
+        // A server also tells, unasked, of flags that another client has changed.
+        if (auto* const fetched = std::get_if<Fetched>(&response); fetched && fetched->uid && fetched->text)
+            answers.push_back(std::move(*fetched));
+    };
+    const auto command =
+        fmt::format("UID FETCH {} (UID INTERNALDATE BODY.PEEK[]<0.{}>)", fmt::join(uids, ","), most_message_bytes);
+    TRY(run(command, collect, stop));
+    return answers;
+}
+
+void Session::log_out(const Clock& clock, const std::stop_token& stop)
+{
+    std::ignore = run("LOGOUT", ignore, Deadline{clock, logout_limit, stop}.token());
+}
+
+CommandResult<> Session::run(std::string_view command, const Listener& listener, const std::stop_token& stop)
+{
+    const auto tag = fmt::format("A{}", ++commands_sent_);
+    TRY(connection_.send(fmt::format("{} {}\r\n", tag, command), stop).map_error(broken));
+    for (;;) {
+        auto response = TRY(next_response(stop));
+        if (const auto* const status = std::get_if<Status>(&response); status && status->tag == tag)
+            return outcome_of(*status);
+        listener(response);
+    }
+}
+
+CommandResult<Response> Session::next_response(const std::stop_token& stop)
+{
+    return reader_.next([&] { return connection_.receive(stop); }).map_error(broken);
+}
+
+} // namespace keldora::imap

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "connectors/imap/connection.hpp"
+#include "connectors/imap/response.hpp"
+#include "connectors/network.hpp"
+
+#include <functional>
+#include <span>
+
+namespace keldora::imap {
+
+/// Why a command has failed.
+struct CommandError {
+    std::string description;
+    bool refused = false; ///< The server has said no, and the session can go on.
+};
+
+template <class T = void>
+using CommandResult = Result<T, CommandError>;
+
+struct Inbox {
+    std::uint32_t validity = 0; ///< UIDs mean the same messages only as long as this stays the same.
+    std::optional<Uid> next_uid;
+};
+
+/// A connection that is logged in. None of its commands changes anything on the server, not even
+/// whether a message has been seen.
+class Session {
+public:
+    /// Gives up on a server that keeps it waiting.
+    [[nodiscard]] static SourceResult<Session> open(const Login& login, std::string_view password,
+                                                    const Network& network, const std::stop_token& stop);
+
+    [[nodiscard]] CommandResult<Inbox> examine_inbox(const std::stop_token& stop);
+    [[nodiscard]] CommandResult<std::vector<Uid>> search(std::string_view query, const std::stop_token& stop);
+    /// The beginning of each message that the server still has. Every answer has its UID and its text.
+    [[nodiscard]] CommandResult<std::vector<Fetched>> fetch(std::span<const Uid> uids, const std::stop_token& stop);
+    /// A courtesy, for which it waits only briefly.
+    void log_out(const Clock& clock, const std::stop_token& stop);
+
+private:
+    using Listener = std::function<void(Response&)>;
+
+    explicit Session(Connection connection) : connection_{std::move(connection)} {}
+
+    [[nodiscard]] CommandResult<> log_in(std::string_view user, std::string_view password, const std::stop_token& stop);
+    /// Sends a command and waits for its end. `listener` gets what the server says before that.
+    [[nodiscard]] CommandResult<> run(std::string_view command, const Listener& listener, const std::stop_token& stop);
+    [[nodiscard]] CommandResult<Response> next_response(const std::stop_token& stop);
+
+    Connection connection_;
+    ResponseReader reader_;
+    int commands_sent_ = 0;
+};
+
+} // namespace keldora::imap

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "connectors/gather.hpp"
+#include "connectors/mail_source.hpp"
+#include "connectors/oauth/sign_in.hpp"
+#include "connectors/outlook/records.hpp"
+
+namespace keldora {
+
+/// The mailbox of a Microsoft account, through Graph. A first run starts to watch the inbox from that
+/// moment, then pages through a search of the older mail; later fetches ask the watch what is new.
+class Outlook final : public MailSource {
+public:
+    Outlook(OAuthSession session, SourceId id);
+
+    [[nodiscard]] static SourceResult<oauth::Account> find_account(OAuthSession session, const std::stop_token& stop);
+
+private:
+    struct Place;
+
+    SourceResult<Batch> read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override;
+
+    [[nodiscard]] SourceResult<Place> first_run(bool deep, const std::stop_token& stop);
+    /// Gives the link that will tell what arrives from `now` on.
+    [[nodiscard]] SourceResult<std::string> start_watching(UtcMoment now, const std::stop_token& stop);
+    [[nodiscard]] SourceResult<Batch> read_search(Place place, const std::stop_token& stop);
+    [[nodiscard]] SourceResult<Batch> read_delta(Place place, const std::stop_token& stop);
+    [[nodiscard]] Batch batch_of(const outlook::Page& page, const Place& next) const;
+
+    [[nodiscard]] std::string api_url(std::string_view path, const url::Pairs& query) const;
+    template <class Record>
+    [[nodiscard]] SourceResult<std::optional<Record>> get(const std::string& address, const std::stop_token& stop);
+
+    OAuthSession session_;
+    gather::Client client_;
+};
+
+} // namespace keldora

@@ -1,0 +1,142 @@
+#include "connectors/gmail/gmail.hpp"
+
+#include "base/base64url.hpp"
+#include "connectors/gmail/message.hpp"
+#include "signed_in.hpp"
+#include "support/mail.hpp"
+
+#include <gmock/gmock.h>
+
+namespace keldora::test {
+namespace {
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::StartsWith;
+
+class GmailSource : public SignedInTest {
+protected:
+    GmailSource() : SignedInTest{"Gmail"} { on("/profile", R"({"emailAddress":"ada@gmail.com","historyId":"42"})"); }
+
+    SourceResult<Batch> fetch(const Cursor& cursor, bool deep = false)
+    {
+        return Gmail{session(), 1}.fetch(cursor, deep);
+    }
+
+    /// Its subject is its id.
+    void add_message(const std::string& id)
+    {
+        on("/messages/" + id + "?format=full",
+           fmt::format(R"({{"id":"{0}","payload":{{"headers":[{{"name":"From","value":"a@b.example"}},)"
+                       R"({{"name":"Subject","value":"{0}"}}]}}}})",
+                       id));
+    }
+
+    /// A page of a search with the ids from `newest` down to `oldest`.
+    static std::string search_page(int newest, int oldest, const Json& next_page_token = nullptr)
+    {
+        Json page = {{"nextPageToken", next_page_token}};
+        for (int id = newest; id >= oldest; --id)
+            page["messages"].push_back({{"id", std::to_string(id)}});
+        return json::write(page);
+    }
+};
+
+TEST_F(GmailSource, ReadsAFirstScanOldestFirstInBatches)
+{
+    on("/messages?", search_page(203, 101, "two"));
+    on("&maxResults=500&pageToken=two", search_page(100, 1));
+    for (int id = 2; id <= 203; ++id)
+        add_message(std::to_string(id));
+
+    const auto first = must(fetch(std::nullopt));
+    ASSERT_EQ(first.messages.size(), 199) << "the first has been deleted meanwhile";
+    for (int i = 0; i < 199; ++i)
+        ASSERT_EQ(first.messages[i].subject, std::to_string(i + 2));
+    EXPECT_EQ(first.cursor, R"({"history":"42","waiting":["201","202","203"]})");
+    EXPECT_TRUE(first.more);
+
+    const auto second = must(fetch(first.cursor));
+    EXPECT_THAT(subjects_of(second.messages), ElementsAre("201", "202", "203"));
+    EXPECT_EQ(second.cursor, R"({"history":"42"})");
+    EXPECT_FALSE(second.more);
+
+    EXPECT_EQ(requests_to("/token").size(), 1);
+    EXPECT_THAT(requests_to("/messages").at(0).query.at("q"),
+                AllOf(StartsWith(R"(newer_than:90d -in:sent -in:drafts {"gratuito até" "first payment" )"),
+                      EndsWith(R"( "par mois"})")));
+}
+
+TEST_F(GmailSource, StopsAnEndlessSearch)
+{
+    on("/messages?", search_page(2500, 1, "again"));
+    EXPECT_TRUE(must(fetch(std::nullopt)).more);
+    EXPECT_EQ(requests_to("/messages").size(), 2);
+}
+
+TEST_F(GmailSource, FollowsTheHistoryAndStartsOverWhenItHasExpired)
+{
+    on("/history?startHistoryId=42&historyTypes=messageAdded&maxResults=500",
+       R"({"nextPageToken":"two","history":[{"messagesAdded":[{"message":{"id":"b"}},
+           {"message":{"id":"sent","labelIds":["SENT"]}}]},{"labelsAdded":[]}]})");
+    on("pageToken=two", R"({"historyId":"57","history":[{"messagesAdded":[{"message":{"id":"b"}},
+                            {"message":{"id":"a","labelIds":["INBOX"]}}]}]})");
+    on("/messages?", "{}");
+    for (const auto* const id : {"a", "b", "sent"})
+        add_message(id);
+
+    const auto batch = must(fetch(R"(["42"])"));
+    EXPECT_THAT(subjects_of(batch.messages), ElementsAre("a", "b"));
+    EXPECT_EQ(batch.cursor, R"({"history":"57"})");
+
+    for (const auto* const cursor : {R"({"history":"57"})", R"({"waiting":["a"]})", "not JSON"})
+        EXPECT_EQ(must(fetch(cursor, true)).cursor, R"({"history":"42"})") << cursor;
+    EXPECT_THAT(requests_to("/messages").at(0).query.at("q"),
+                AllOf(StartsWith("newer_than:400d "), EndsWith(R"( "Lastschrift"})")));
+}
+
+TEST_F(GmailSource, FailsAsAWholeSoThatNoMailIsSkipped)
+{
+    add_message("a");
+    on("/messages/b", HttpReply{.status = 400});
+    on("/messages/c", HttpReply{.fault = HttpReply::Fault::silence});
+    EXPECT_EQ(error_of(fetch(R"(["1",["a","b","c"]])")), "Gmail answered with an error (400).");
+
+    on("/profile", HttpReply{.status = 404});
+    EXPECT_EQ(error_of(fetch(std::nullopt)), "This Google account has no Gmail.");
+    service.revoke();
+    EXPECT_EQ(fetch(std::nullopt).error(), SourceError::needs_access("Sign in to Gmail again."));
+}
+
+TEST(GmailMessage, IsPutTogetherFromItsHeadersAndParts)
+{
+    const auto part = [](const char* type, std::string data, const char* filename = "") {
+        return gmail::Part{.mime_type = type, .filename = filename, .body = {std::move(data)}};
+    };
+    const auto html = part("text/html", base64url::encode(R"(<a href="https://x.example/???~~~">Café</a>)"));
+    gmail::Message message{"18c", "1700000000000", gmail::Part{}};
+    message.payload->headers = {{"FROM", "Shop <Hi@Shop.example>"}, {"subject", "One\nFrom: forged@x.example"}};
+    message.payload->parts = {part("text/html", base64url::encode("attached"), "a.html"),
+                              part("text/html", "%%"),
+                              {.parts = {part("text/plain", "c2hvcnQ="), html}}};
+    const auto now = utc("2026-12-19 10:00:00");
+
+    const MailMessage expected{.id = "gmail:18c",
+                               .from_name = "Shop",
+                               .from_address = "hi@shop.example",
+                               .subject = "One From: forged@x.example",
+                               .text = "Café",
+                               .links = {"https://x.example/???~~~"},
+                               .received = utc("2023-11-14 22:13:20")};
+    EXPECT_EQ(gmail::message_of(message, now), expected);
+
+    message.payload->parts.back().parts.pop_back();
+    message.internal_date = "12x";
+    EXPECT_EQ(gmail::message_of(message, now)->text, "short");
+    EXPECT_EQ(gmail::message_of(message, now)->received, now);
+    EXPECT_EQ(gmail::message_of({"no payload"}, now), std::nullopt);
+}
+
+} // namespace
+} // namespace keldora::test

@@ -1,0 +1,246 @@
+#include "connectors/imap/imap.hpp"
+
+#include "base/text.hpp"
+#include "support/builders.hpp"
+#include "support/dovecot.hpp"
+#include "support/local_server.hpp"
+#include "support/mail.hpp"
+#include "support/manual_clock.hpp"
+
+#include <gmock/gmock.h>
+
+#include <future>
+
+namespace keldora::test {
+namespace {
+
+using namespace std::literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+constexpr auto unreachable = "Couldn't reach localhost. Keldora will try again.";
+
+/// A server that answers each command by the first rule whose key it holds, and otherwise with OK.
+/// In an answer "TAG" stands for the command's tag; after one without it the server hangs up.
+class ScriptedImap {
+public:
+    using Rules = std::vector<std::pair<std::string, std::string>>;
+    static constexpr auto silence = "";
+
+    ScriptedImap(const Certificate& certificate, Rules rules)
+        : rules_{std::move(rules)}, server_{[this](Peer& peer) { serve(peer); }, certificate}
+    {}
+
+    [[nodiscard]] std::uint16_t port() const { return server_.port(); }
+
+    [[nodiscard]] std::vector<std::string> commands() const
+    {
+        const std::scoped_lock lock{mutex_};
+        return commands_;
+    }
+
+private:
+    void serve(Peer& peer)
+    {
+        for (std::optional line = "* greeting"s; line; line = peer.read_line()) {
+            const auto tag = line->substr(0, line->find(' '));
+            if (const std::scoped_lock lock{mutex_}; tag != "*")
+                commands_.push_back(line->substr(tag.size() + 1));
+
+            const auto rule =
+                std::ranges::find_if(rules_, [&](const auto& it) { return text::contains(*line, it.first); });
+            const auto answer = rule == rules_.end() ? "TAG OK\r\n" : rule->second;
+            peer.write(text::replace_all(answer, "TAG", tag));
+            if (answer != silence && !text::contains(answer, "TAG"))
+                return;
+        }
+    }
+
+    Rules rules_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> commands_;
+    LocalServer server_;
+};
+
+class ImapSource : public testing::Test {
+protected:
+    ImapSource() { must(secrets.set("key", Dovecot::password, {})); }
+
+    SourceResult<Batch> fetch(std::uint16_t port, const Cursor& cursor = {}, bool deep = false)
+    {
+        return Imap{{"localhost", port, "ada"}, "key", secrets, network, 1}.fetch(cursor, deep);
+    }
+
+    std::string check(std::uint16_t port, std::string_view password = "secret", std::string host = "localhost")
+    {
+        return error_of(imap::check_login({std::move(host), port, "ada"}, password, network, {}));
+    }
+
+    void deliver(Dovecot& server, std::string_view subject, int days_ago)
+    {
+        const auto arrived = clock.utc_now() - Days{days_ago};
+        server.deliver(raw_mail(subject, arrived), arrived);
+    }
+
+    /// What a fetch ends with when time passes once `is_waiting`.
+    std::string fetch_in_vain(std::uint16_t port, const std::function<bool()>& is_waiting)
+    {
+        auto outcome = std::async(std::launch::async, [&] { return error_of(fetch(port)); });
+        EXPECT_TRUE(eventually(is_waiting));
+        EXPECT_TRUE(eventually([&] {
+            clock.advance(10s);
+            return outcome.wait_for(0s) == std::future_status::ready;
+        }));
+        return outcome.get();
+    }
+
+    TestAuthority authority;
+    Certificate certificate = authority.issue();
+    // Dovecot takes a file from the future for one of today.
+    ManualClock clock{utc("2024-03-15 10:00:00")};
+    Network network{clock, Trust{authority.file()}};
+    MemorySecrets secrets;
+};
+
+TEST_F(ImapSource, ReadsLikelyOldMailThenAllNewMailAndMarksNothingAsSeen)
+{
+    Dovecot server{certificate};
+    deliver(server, "Trial long ago", 100);
+    deliver(server, "Your receipt", 30);
+    deliver(server, "Your trial", 20);
+    deliver(server, "Lunch", 10);
+
+    const auto first = must(fetch(server.port()));
+    EXPECT_THAT(subjects_of(first.messages), ElementsAre("Your trial"));
+    EXPECT_EQ(first.messages.at(0).id, "imap:4:3");
+    EXPECT_EQ(first.cursor, R"({"validity":4,"uid":4})");
+    EXPECT_THAT(must(fetch(server.port(), first.cursor)).messages, IsEmpty());
+
+    server.deliver("From: a@b.example\nSubject: Dinner\n\n" + std::string(200'000, 'x'), clock.utc_now() - 1h);
+    const auto second = must(fetch(server.port(), first.cursor));
+    EXPECT_THAT(subjects_of(second.messages), ElementsAre("Dinner"));
+    EXPECT_EQ(second.messages.at(0).received, clock.utc_now() - 1h);
+
+    server.set_uid_validity(9);
+    const auto anew = must(fetch(server.port(), second.cursor, true));
+    EXPECT_THAT(subjects_of(anew.messages), ElementsAre("Trial long ago", "Your receipt", "Your trial"));
+    EXPECT_EQ(anew.cursor, R"({"validity":9,"uid":5})");
+    EXPECT_FALSE(server.has_seen_mail());
+}
+
+TEST_F(ImapSource, WorksOffABacklogFiftyAtATime)
+{
+    Dovecot server{certificate};
+    for (int i = 0; i < 52; ++i)
+        deliver(server, "Trial", 1);
+
+    const auto first = must(fetch(server.port()));
+    EXPECT_EQ(first.messages.size(), 50);
+    EXPECT_EQ(first.cursor, R"({"validity":4,"uid":52,"waiting":[51,52]})");
+    EXPECT_TRUE(first.more);
+
+    const auto second = must(fetch(server.port(), "[4,52,[51,52,60]]"));
+    EXPECT_EQ(second.messages.size(), 2);
+    EXPECT_FALSE(second.more);
+}
+
+TEST_F(ImapSource, AsksForThePasswordOnlyWhenItIsWrongOrMissing)
+{
+    const Dovecot server{certificate};
+    EXPECT_EQ(check(server.port(), Dovecot::password, "127.0.0.1"), "no error");
+    EXPECT_EQ(check(free_port()), unreachable);
+
+    must(secrets.set("key", "wrong", {}));
+    EXPECT_EQ(
+        fetch(server.port()).error(),
+        SourceError::needs_access("localhost didn't accept the password. Most providers need an app password here."));
+    must(secrets.remove("key", {}));
+    EXPECT_EQ(fetch(server.port()).error(), SourceError::needs_access("Enter the password for ada again."));
+}
+
+TEST_F(ImapSource, GivesThePasswordToNoServerThatIsNotProven)
+{
+    const auto insecure = [](auto port) {
+        return StartsWith(fmt::format("localhost has no secure connection on port {}: ", port));
+    };
+    TestAuthority stranger;
+    for (const auto& bad : {authority.issue("DNS:elsewhere.example"), stranger.issue()}) {
+        const ScriptedImap server{bad, {}};
+        EXPECT_THAT(check(server.port()), insecure(server.port()));
+        EXPECT_THAT(server.commands(), IsEmpty());
+    }
+
+    const LocalServer plain{[](Peer& peer) {
+        peer.write("* OK IMAP without TLS\r\n");
+        EXPECT_FALSE(text::contains(peer.read_to_end(), "secret"));
+    }};
+    EXPECT_THAT(check(plain.port()), insecure(plain.port()));
+    for (const auto& host : {""s, "mail server"s, "a..b"s, "1.2.3"s, "127.0.0.1\0x"s})
+        EXPECT_EQ(check(plain.port(), "secret", host), "“" + host + "” isn't a server name.");
+}
+
+TEST_F(ImapSource, LetsNoPasswordSmuggleACommand)
+{
+    const ScriptedImap server{certificate, {}};
+    for (const auto& password : {"x\"\r\nA9 DELETE INBOX"s, "x\ny"s, "x\0y"s})
+        EXPECT_EQ(check(server.port(), password), unreachable);
+    EXPECT_THAT(server.commands(), IsEmpty());
+}
+
+TEST_F(ImapSource, GivesNoCursorWhenTheServerFailsHalfWay)
+{
+    const std::pair<ScriptedImap::Rules::value_type, std::string_view> cases[] = {
+        {{"LOGIN", "* BYE\r\n"}, unreachable},
+        {{"EXAMINE", "TAG NO locked\r\n"}, "The inbox couldn't be read: no response: locked"},
+        {{"SEARCH", "TAG BAD what\r\n"}, "The mail server refused the search."},
+        {{"TEXT", "* SEARCH 1"}, "Couldn't reach the mail server. Keldora will try again."},
+        {{"FETCH", "* 1 FETCH (UID 1 BODY[] {99}\r\nFrom: a"}, "The inbox couldn't be read: connection lost"},
+        {{"FETCH", "TAG NO later\r\n"}, "The inbox couldn't be read: no response: later"},
+    };
+    for (const auto& [rule, expected] : cases) {
+        const ScriptedImap server{certificate, {rule, {"SEARCH", "* SEARCH 1 2\r\nTAG OK\r\n"}}};
+        EXPECT_EQ(error_of(fetch(server.port())), expected);
+    }
+
+    const ScriptedImap server{certificate, {{"EXAMINE", "TAG BAD no inbox\r\n"}}};
+    EXPECT_EQ(check(server.port()), "The inbox couldn't be opened: bad response: no inbox");
+    EXPECT_EQ(server.commands().back(), "LOGOUT");
+}
+
+TEST_F(ImapSource, CopesWithWhatServersLack)
+{
+    const ScriptedImap no_text{certificate, {{"TEXT", "TAG NO\r\n"}, {"SINCE", "* SEARCH 9 7 9\r\nTAG OK\r\n"}}};
+    EXPECT_EQ(must(fetch(no_text.port())).cursor, R"({"validity":0,"uid":9})");
+    EXPECT_THAT(no_text.commands(),
+                ElementsAre(R"(LOGIN "ada" "s3cret\"imap\\pass")", R"(EXAMINE "INBOX")", "UID SEARCH SINCE 16-Dec-2023",
+                            StartsWith(R"(UID SEARCH SINCE 16-Dec-2023 OR TEXT "trial" OR TEXT "prueba" )"),
+                            "UID FETCH 7,9 (UID INTERNALDATE BODY.PEEK[]<0.131072>)", "LOGOUT"));
+
+    const ScriptedImap no_mail{certificate, {{"EXAMINE", "* OK [UIDNEXT 13]\r\nTAG OK\r\n"}}};
+    EXPECT_EQ(must(fetch(no_mail.port(), "damaged")).cursor, R"({"validity":0,"uid":12})");
+    must(fetch(no_mail.port(), "[0,4294967295]"));
+    EXPECT_THAT(no_mail.commands(), testing::Contains("UID SEARCH UID 4294967295:*"));
+}
+
+TEST_F(ImapSource, NeverWaitsForEverForASilentServer)
+{
+    std::atomic<bool> connected = false;
+    const auto listen_only = [&](Peer& peer) {
+        connected = true;
+        peer.read_to_end();
+    };
+    for (const auto& tls : {std::optional<Certificate>{}, std::optional{certificate}}) {
+        connected = false;
+        const LocalServer server{listen_only, tls};
+        EXPECT_EQ(fetch_in_vain(server.port(), [&] { return connected.load(); }), unreachable);
+    }
+
+    for (const auto& [command, count] : {std::pair{"LOGIN", 1U}, {"SEARCH", 3U}}) {
+        const ScriptedImap server{certificate, {{command, ScriptedImap::silence}, {"LOGOUT", ScriptedImap::silence}}};
+        EXPECT_EQ(fetch_in_vain(server.port(), [&] { return server.commands().size() == count; }), unreachable);
+    }
+}
+
+} // namespace
+} // namespace keldora::test

@@ -1,0 +1,136 @@
+#include "connectors/outlook/outlook.hpp"
+
+#include "connectors/outlook/account.hpp"
+#include "signed_in.hpp"
+
+#include <gmock/gmock.h>
+
+namespace keldora::test {
+namespace {
+
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+class OutlookSource : public SignedInTest {
+protected:
+    OutlookSource() : SignedInTest{"Outlook"} {}
+
+    SourceResult<Batch> fetch(const Cursor& cursor) { return Outlook{session(), 1}.fetch(cursor, false); }
+
+    static Json item(const char* id)
+    {
+        return {{"id", id},
+                {"from", {{"emailAddress", {{"name", "Shop"}, {"address", "Hi@Shop.example"}}}}},
+                {"body", {{"contentType", "text"}, {"content", "<b>Hello</b>"}}}};
+    }
+
+    /// `links` maps "next" or "delta" to a path.
+    std::string page(const std::vector<Json>& items, const std::map<std::string, std::string>& links) const
+    {
+        Json json = {{"value", items}};
+        for (const auto& [name, path] : links)
+            json["@odata." + name + "Link"] = provider.api_url + path;
+        return json::write(json);
+    }
+
+    std::string cursor_at(const std::string& path) const { return json::write({{"delta", provider.api_url + path}}); }
+};
+
+TEST_F(OutlookSource, SearchesOldMailThenFollowsTheInboxUntilItsLinkExpires)
+{
+    on("/inbox/messages/delta?", page({item("dropped")}, {{"next", "/baseline-2"}}));
+    on("/baseline-2", page({}, {{"delta", "/watch-1"}}));
+    on("/me/messages?", page({item("old")}, {{"next", "/search-2"}}));
+    on("/search-2", page({item("older")}, {{"delta", "/ignored"}}));
+    on("/watch-1", page({item("new")}, {{"next", "/watch-2"}, {"delta", "/ignored"}}));
+    on("/watch-2", page({item("newer")}, {{"delta", "/watch-3"}}));
+    on("/watch-3", HttpReply{.status = 410});
+
+    std::vector<std::string> pages;
+    Cursor cursor;
+    do {
+        const auto batch = must(fetch(cursor));
+        pages.push_back((batch.messages.empty() ? "" : batch.messages.at(0).id) + (batch.more ? "…" : "."));
+        cursor = batch.cursor;
+    } while (cursor && pages.size() < 9);
+    EXPECT_THAT(pages, ElementsAre("outlook:old…", "outlook:older.", "outlook:new…", "outlook:newer.", "…"));
+
+    const auto watch = requests_to("/delta").at(0);
+    EXPECT_EQ(watch.query.at("$filter"), "receivedDateTime ge 2026-12-19T10:00:00Z");
+    EXPECT_EQ(watch.headers.at("prefer"), "odata.maxpagesize=50");
+    const auto search = requests_to("/me/messages").at(0);
+    EXPECT_THAT(search.target, Not(HasSubstr("+")));
+    EXPECT_THAT(search.query.at("$search"),
+                AllOf(StartsWith(R"("received>=2026-09-20 AND (\"gratuito até\" OR \"first payment\" OR )"),
+                      EndsWith(R"x( OR \"par mois\")")x")));
+}
+
+TEST_F(OutlookSource, TurnsItemsIntoMail)
+{
+    std::vector<Json> items(5, item("graph-id"));
+    items[0]["internetMessageId"] = "<>";
+    items[1].update({{"internetMessageId", "<1@shop.example>"},
+                     {"subject", "Trial"},
+                     {"receivedDateTime", "2026-12-01T08:00:00Z"},
+                     {"toRecipients", Json::array({items[1]["from"]})},
+                     {"body", {{"contentType", "HTML"}, {"content", R"(<a href="https://x.example">Hi</a>)"}}}});
+    items[2]["isDraft"] = true;
+    items[3]["from"] = nullptr;
+    items[4].erase("body");
+    on("/watch", page(items, {}));
+
+    const auto batch = must(fetch(cursor_at("/watch")));
+    const auto* const sender = "hi@shop.example";
+    EXPECT_THAT(
+        batch.messages,
+        ElementsAre(MailMessage{"1@shop.example",
+                                "Shop",
+                                sender,
+                                "Trial",
+                                "Hi",
+                                {"https://x.example"},
+                                sender,
+                                utc("2026-12-01 08:00:00")},
+                    MailMessage{"outlook:graph-id", "Shop", sender, "", "<b>Hello</b>", {}, {}, clock.utc_now()}));
+    EXPECT_EQ(batch.cursor, cursor_at("/watch"));
+}
+
+TEST_F(OutlookSource, SaysWhatIsWrongAndSendsItsTokenNowhereElse)
+{
+    EXPECT_EQ(error_of(fetch(cursor_at(".elsewhere.example/"))), "Outlook sent an unexpected address.");
+    EXPECT_TRUE(service.requests().empty());
+
+    EXPECT_EQ(error_of(Outlook::find_account(session(), {})), "This Microsoft account has no mailbox.");
+    EXPECT_EQ(error_of(fetch(R"({"search":"no delta"})")), "This Microsoft account has no mailbox.");
+    on("/delta?", "{}");
+    EXPECT_EQ(error_of(fetch(std::nullopt)), "Outlook didn't say where to continue.");
+}
+
+TEST(OutlookAccount, IsNamedByGraphOrByWhereMostMailWent)
+{
+    const struct {
+        const char* context;
+        int to_ada;
+        int messages;
+        oauth::Account expected;
+    } cases[] = {
+        {"$metadata#users('bob%40live.com')/messages", 25, 25, {"bob@live.com", "bob@live.com"}},
+        {"$metadata#users('f00d')/messages", 13, 25, {"f00d", "ada@live.com"}},
+        {"$metadata#users('f00d')/messages", 12, 24, {"f00d", "Microsoft account"}},
+        {"users('", 3, 3, {"ada@live.com", "ada@live.com"}},
+        {"", 2, 3, {"Microsoft account", "Microsoft account"}},
+    };
+    const Json ada = {{"emailAddress", {{"address", "Ada@Live.com"}}}};
+    for (const auto& [context, to_ada, messages, expected] : cases) {
+        std::vector<Json> sample(to_ada, Json{{"toRecipients", Json::array({ada, ada})}});
+        sample.resize(messages, Json::object());
+        EXPECT_EQ(outlook::mailbox_address({{"@odata.context", context}, {"value", sample}}), expected) << to_ada;
+    }
+}
+
+} // namespace
+} // namespace keldora::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "connectors/oauth/session.hpp"
+#include "support/builders.hpp"
+#include "support/manual_clock.hpp"
+#include "support/oauth_service.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::test {
+
+/// An account at a local service, whose stored access token has expired.
+class SignedInTest : public testing::Test {
+protected:
+    explicit SignedInTest(std::string name) : provider{service.serving({.client_id = "id", .name = std::move(name)})}
+    {
+        must(oauth::save_tokens(secrets, "key", {"old", OAuthService::refresh_token, clock.utc_now()}, {}));
+    }
+
+    [[nodiscard]] OAuthSession session() { return {provider, "key", secrets, network}; }
+
+    /// Answers the requests whose target holds `part`. Of several that fit, the one set last counts.
+    void on(std::string part, HttpReply reply) { routes_.emplace_back(std::move(part), std::move(reply)); }
+    void on(std::string part, std::string body) { on(std::move(part), HttpReply{.body = std::move(body)}); }
+
+    [[nodiscard]] std::vector<HttpRequest> requests_to(std::string_view path) const
+    {
+        auto requests = service.requests();
+        std::erase_if(requests, [&](const HttpRequest& request) { return !request.path.ends_with(path); });
+        return requests;
+    }
+
+private:
+    [[nodiscard]] HttpReply route(const HttpRequest& request) const
+    {
+        for (auto each = routes_.rbegin(); each != routes_.rend(); ++each)
+            if (request.target.find(each->first) != std::string::npos)
+                return each->second;
+        return {.status = 404};
+    }
+
+    std::vector<std::pair<std::string, HttpReply>> routes_;
+
+protected:
+    OAuthService service{[this](const HttpRequest& request) { return route(request); }};
+    ManualClock clock{utc("2026-12-19 10:00:00")};
+    Network network{clock, Trust{service.authority()}};
+    OAuthProvider provider;
+    MemorySecrets secrets;
+};
+
+} // namespace keldora::test
