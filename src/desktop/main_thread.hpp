@@ -1,7 +1,10 @@
 #pragma once
 
+#include <glib.h>
+
+#include <deque>
 #include <functional>
-#include <memory>
+#include <mutex>
 
 namespace keldora {
 
@@ -9,7 +12,7 @@ namespace keldora {
 /// never inside `post` itself.
 class MainThread {
 public:
-    MainThread();
+    MainThread() = default;
     MainThread(const MainThread&) = delete;
     MainThread& operator=(const MainThread&) = delete;
     /// Jobs that are still waiting are dropped.
@@ -19,9 +22,12 @@ public:
     void post(std::function<void()> job);
 
 private:
-    struct Queue;
+    /// False when there was none.
+    bool run_next();
 
-    std::shared_ptr<Queue> queue_;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> jobs_;
+    guint source_ = 0; ///< What calls `run_next`, while there are jobs.
 };
 
 } // namespace keldora

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "app/platform/shell.hpp"
-#include "base/glib.hpp"
+#include "base/glib_signal.hpp"
 
 #include <gtkmm/widget.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace keldora {
 
@@ -35,24 +37,27 @@ public:
     void run_script(const std::string& script);
 
 private:
-    void connect_channel(const std::string& first_script);
+    void add_first_script(const std::string& script);
+    void connect_channel();
     void confine();
+    void follow_loading();
+
     void receive(const std::string& message);
     [[nodiscard]] bool may_load(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) const;
-    void on_load(WebKitLoadEvent event);
-    void recover();
+    void reload_later();
 
     PageHost& host_;
     const Page page_;
     const std::string address_;
     glib::Object<WebKitUserContentManager> content_;
     glib::Object<WebKitWebView> view_;
+    std::vector<glib::Connection> connections_;
 
     /// Stands for the document that is loaded. An answer that outlives it must not reach the next
     /// one, which counts its calls from the start again.
     std::shared_ptr<PageView*> document_;
     sigc::connection reload_;
-    int crashes_ = 0;
+    std::chrono::milliseconds reload_delay_{250};
 };
 
 } // namespace keldora

@@ -1,0 +1,122 @@
+#include "desktop/desktop.hpp"
+
+#include "app/commands/channel.hpp"
+#include "base/environment.hpp"
+#include "connectors/secrets.hpp"
+#include "core/demo.hpp"
+
+namespace keldora {
+namespace {
+
+std::unique_ptr<Clock> choose_clock(const Flags& flags)
+{
+    if (flags.demo)
+        return std::make_unique<FixedClock>(demo::now);
+    return std::make_unique<SystemClock>();
+}
+
+/// The keyring's entries belong to the usual data folder, and no other may read or remove them.
+std::unique_ptr<Secrets> choose_secrets(const Flags& flags)
+{
+    if (flags.demo || environment("KELDORA_DATA_DIR"))
+        return std::make_unique<MemorySecrets>();
+    return std::make_unique<KeyringSecrets>();
+}
+
+} // namespace
+
+Desktop::Desktop(const Setup& setup, Store store)
+    : quit_{setup.quit}, clock_{choose_clock(setup.flags)}, secrets_{choose_secrets(setup.flags)},
+      notifier_{std::make_unique<NoNotifier>()}, judge_{std::make_unique<NoJudge>()},
+      widget_{std::make_unique<NoWidget>()}, application_{platform(setup), std::move(store)},
+      theme_{app_.engine.settings().appearance}, pages_{app_, setup.pages, setup.sandboxed}
+{}
+
+Desktop::~Desktop()
+{
+    if (main_window_)
+        main_window_->put_away();
+    application_.stop();
+}
+
+Platform Desktop::platform(const Setup& setup)
+{
+    return {
+        .flags = setup.flags,
+        .timing = setup.timing,
+        .program = setup.program,
+        .data_folder = setup.data_folder,
+        .clock = *clock_,
+        .secrets = *secrets_,
+        .make_source = scan::real_sources(setup.data_folder, *clock_),
+        .judge = *judge_,
+        .shell = *this,
+        .opener = opener_,
+        .notifier = *notifier_,
+        .widget = *widget_,
+    };
+}
+
+Result<> Desktop::start()
+{
+    app_.timing("engine");
+    const auto first_state = TRY(app_.engine.ui_state());
+    main_window_.emplace(app_, pages_, theme_, first_state);
+    if (!app_.flags.hidden)
+        main_window_->bring_forward();
+    app_.timing("window");
+
+    application_.start();
+    app_.timing("setup done");
+    return {};
+}
+
+void Desktop::on_second_start(const Flags& flags)
+{
+    if (!flags.hidden)
+        show_main();
+    for (const auto& link : flags.links)
+        app_.routes.open_deep_link(link);
+}
+
+void Desktop::post(std::function<void()> job)
+{
+    main_thread_.post(std::move(job));
+}
+
+void Desktop::emit(std::string_view event, const Json& payload)
+{
+    post([this, script = channel::event_script(event, payload)] { pages_.run_script(script, std::nullopt); });
+}
+
+void Desktop::emit_to(Page page, std::string_view event, const Json& payload)
+{
+    post([this, page, script = channel::event_script(event, payload)] { pages_.run_script(script, page); });
+}
+
+void Desktop::show_main()
+{
+    post([this] { main_window_->bring_forward(); });
+}
+
+void Desktop::hide_main()
+{
+    post([this] { main_window_->put_away(); });
+}
+
+void Desktop::set_appearance(Appearance appearance)
+{
+    post([this, appearance] { theme_.set_appearance(appearance); });
+}
+
+void Desktop::set_in_taskbar(bool shown)
+{
+    post([this, shown] { main_window_->set_skip_taskbar_hint(!shown); });
+}
+
+void Desktop::quit()
+{
+    post(quit_);
+}
+
+} // namespace keldora

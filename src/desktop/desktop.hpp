@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/application.hpp"
+#include "desktop/main_thread.hpp"
+#include "desktop/pages/page_host.hpp"
+#include "desktop/window/main_window.hpp"
+#include "desktop/window/theme.hpp"
+#include "desktop/xdg_opener.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace keldora {
+
+/// The application on this desktop: its platform, and its windows around it.
+class Desktop final : private Shell {
+public:
+    struct Setup {
+        Flags flags;
+        Timing timing;
+        std::filesystem::path program;
+        std::filesystem::path data_folder;
+        Assets pages;
+        bool sandboxed = false;
+        std::function<void()> quit;
+    };
+
+    Desktop(const Setup& setup, Store store);
+    ~Desktop() override;
+
+    /// Opens the main window and sets everything going.
+    [[nodiscard]] Result<> start();
+
+    /// Keldora has been started once more, with these flags.
+    void on_second_start(const Flags& flags);
+
+private:
+    [[nodiscard]] Platform platform(const Setup& setup);
+
+    void post(std::function<void()> job) override;
+    void emit(std::string_view event, const Json& payload) override;
+    void emit_to(Page page, std::string_view event, const Json& payload) override;
+    void show_main() override;
+    void hide_main() override;
+    void set_appearance(Appearance appearance) override;
+    void set_in_taskbar(bool shown) override;
+    void quit() override;
+
+    MainThread main_thread_;
+    std::function<void()> quit_;
+
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Secrets> secrets_;
+    XdgOpener opener_;
+    std::unique_ptr<Notifier> notifier_;
+    std::unique_ptr<Judge> judge_;
+    std::unique_ptr<Widget> widget_;
+
+    Application application_;
+    App& app_ = application_.app;
+
+    Theme theme_;
+    PageHost pages_;
+    std::optional<MainWindow> main_window_;
+};
+
+} // namespace keldora

@@ -1,0 +1,172 @@
+#include "desktop/launcher.hpp"
+
+#include "base/environment.hpp"
+#include "base/log.hpp"
+#include "base/text.hpp"
+#include "desktop/desktop.hpp"
+#include "desktop/embedded.hpp"
+#include "desktop/instance.hpp"
+#include "desktop/pages/sandbox.hpp"
+#include "engine/opening.hpp"
+
+#include <gdkmm/pixbufloader.h>
+#include <glib-unix.h>
+#include <gtkmm/application.h>
+#include <gtkmm/messagedialog.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <future>
+
+namespace keldora::desktop {
+namespace {
+
+void introduce_to_desktop()
+{
+    // The name of the desktop entry, by which the taskbar finds our icon.
+    g_set_prgname("app.keldora");
+    g_set_application_name("Keldora");
+    // On Wayland the popover and the island could neither place themselves nor stay on top.
+    gdk_set_allowed_backends("x11,*");
+}
+
+void set_window_icon()
+{
+    const auto png = embedded::icon();
+    const auto loader = Gdk::PixbufLoader::create("png");
+    loader->write(reinterpret_cast<const guint8*>(png.data()), png.size());
+    loader->close();
+    Gtk::Window::set_default_icon(loader->get_pixbuf());
+}
+
+/// Asked once, at start: after an update the link no longer names a file.
+std::filesystem::path own_program()
+{
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/self/exe", ignored);
+}
+
+/// GTK reads options of its own, so it gets only what a running instance needs to know.
+std::vector<std::string> command_line_for(const Flags& flags)
+{
+    std::vector<std::string> words{"keldora"};
+    if (flags.hidden)
+        words.emplace_back("--hidden");
+    words.insert(words.end(), flags.links.begin(), flags.links.end());
+    return words;
+}
+
+/// The life of the process, from becoming the one instance to letting go of everything again.
+class Launcher : public Gtk::Application {
+public:
+    Launcher(const Flags& flags, const Timing& timing, Assets pages, std::future<bool> sandboxed)
+        : Gtk::Application{instance_name(data_folder()),
+                           Gio::APPLICATION_HANDLES_COMMAND_LINE |
+                               (flags.demo ? Gio::APPLICATION_NON_UNIQUE : Gio::APPLICATION_FLAGS_NONE)},
+          flags_{flags}, timing_{timing}, pages_{pages}, sandboxed_{std::move(sandboxed)}
+    {
+        signal_shutdown().connect([this] { shut_down(); });
+    }
+
+    [[nodiscard]] bool failed() const { return failed_; }
+
+private:
+    void on_startup() override
+    {
+        Gtk::Application::on_startup();
+        set_window_icon();
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            g_unix_signal_add(signal, quit_on_signal, this);
+
+        hold();
+        if (const auto started = set_up(); !started)
+            give_up(started.error());
+    }
+
+    int on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& line) override
+    {
+        if (!line->is_remote() || !desktop_)
+            return failed_ ? EXIT_FAILURE : EXIT_SUCCESS;
+
+        int count = 0;
+        const Handle<char*, g_strfreev> words{line->get_arguments(count)};
+        desktop_->on_second_start(Flags::parse(std::vector<std::string>{words.get(), words.get() + count}));
+        return EXIT_SUCCESS;
+    }
+
+    static gboolean quit_on_signal(void* self)
+    {
+        static_cast<Launcher*>(self)->quit();
+        return G_SOURCE_CONTINUE;
+    }
+
+    Result<> set_up()
+    {
+        timing_("setup");
+        const auto folder = data_folder();
+        if (!flags_.demo)
+            claim_ = TRY(claim_folder(folder));
+        auto store = TRY(flags_.demo ? engine::open_demo_store() : engine::open_store(folder));
+
+        desktop_.emplace(Desktop::Setup{.flags = flags_,
+                                        .timing = timing_,
+                                        .program = own_program(),
+                                        .data_folder = folder,
+                                        .pages = pages_,
+                                        .sandboxed = sandboxed_.get(),
+                                        .quit = [this] { quit(); }},
+                         std::move(store));
+        return desktop_->start();
+    }
+
+    /// Whoever started Keldora from a menu has no standard error to read.
+    void give_up(const std::string& reason)
+    {
+        failed_ = true;
+        shut_down();
+        log_line("Keldora can't start", reason);
+
+        failure_.emplace("Keldora can't start", false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_CLOSE);
+        failure_->set_title("Keldora");
+        failure_->set_secondary_text(text::valid_utf8(reason));
+        failure_->set_skip_taskbar_hint(false);
+        failure_->signal_response().connect([this](int) { quit(); });
+        failure_->present();
+    }
+
+    /// While the name on the bus is still ours, so that the next instance finds the folder free.
+    void shut_down()
+    {
+        desktop_.reset();
+        claim_ = {};
+    }
+
+    const Flags flags_;
+    const Timing timing_;
+    const Assets pages_;
+    std::future<bool> sandboxed_;
+
+    FileDescriptor claim_;
+    std::optional<Desktop> desktop_;
+    std::optional<Gtk::MessageDialog> failure_;
+    bool failed_ = false;
+};
+
+} // namespace
+
+int run(const Flags& flags, const Timing& timing, Assets pages)
+{
+    // The answer is there by the time that GTK has started.
+    auto sandboxed = std::async(std::launch::async, can_sandbox);
+    introduce_to_desktop();
+    const Glib::RefPtr<Launcher> launcher{new Launcher{flags, timing, pages, std::move(sandboxed)}};
+
+    auto words = command_line_for(flags);
+    std::vector<char*> arguments;
+    for (auto& word : words)
+        arguments.push_back(word.data());
+    const int status = launcher->run(static_cast<int>(arguments.size()), arguments.data());
+    return launcher->failed() ? EXIT_FAILURE : status;
+}
+
+} // namespace keldora::desktop

@@ -1,0 +1,77 @@
+#include "desktop/pages/page_host.hpp"
+
+#include "app/app.hpp"
+#include "desktop/pages/automation.hpp"
+#include "desktop/pages/page_scheme.hpp"
+#include "desktop/pages/page_view.hpp"
+
+namespace keldora {
+namespace {
+
+/// The pages then come from Vite's development server, and follow every edit.
+constexpr bool live_pages = KELDORA_LIVE_PAGES;
+constexpr std::string_view origin = live_pages ? "http://127.0.0.1:5317" : page_scheme::origin;
+
+glib::Object<WebKitWebsiteDataManager> storage_for(const App& app)
+{
+    if (app.flags.demo)
+        return glib::Object<WebKitWebsiteDataManager>{webkit_website_data_manager_new_ephemeral()};
+
+    const auto folder = std::filesystem::absolute(app.data_folder) / "pages";
+    return glib::Object<WebKitWebsiteDataManager>{webkit_website_data_manager_new(
+        "base-data-directory", folder.c_str(), "base-cache-directory", (folder / "cache").c_str(), nullptr)};
+}
+
+glib::Object<WebKitSettings> make_settings()
+{
+    glib::Object<WebKitSettings> settings{webkit_settings_new()};
+    // The pages use none of these, and each is code that hostile text could try its luck on.
+    for (const char* const feature : {"enable-media", "enable-media-stream", "enable-webaudio", "enable-webgl",
+                                      "enable-fullscreen", "enable-html5-database", "enable-page-cache"})
+        g_object_set(settings.get(), feature, FALSE, nullptr);
+    webkit_settings_set_enable_developer_extras(settings.get(), live_pages);
+    return settings;
+}
+
+} // namespace
+
+PageHost::PageHost(App& app, Assets files, bool sandboxed)
+    : app_{app}, context_{webkit_web_context_new_with_website_data_manager(storage_for(app).get())},
+      settings_{make_settings()}
+{
+    webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    page_scheme::serve(context_.get(), files);
+    automation::allow(context_.get(), [this] { return views_.empty() ? nullptr : views_.front()->web_view(); });
+}
+
+void PageHost::run_script(const std::string& script, std::optional<Page> only)
+{
+    for (PageView* const view : views_)
+        if (!only || view->page() == *only)
+            view->run_script(script);
+}
+
+std::string PageHost::address_of(Page page)
+{
+    switch (page) {
+    case Page::popover: return fmt::format("{}/index.html?view=popover", origin);
+    case Page::island: return fmt::format("{}/index.html?view=island", origin);
+    default: return fmt::format("{}/index.html", origin);
+    }
+}
+
+glib::Object<WebKitWebView> PageHost::make_view(WebKitUserContentManager* content) const
+{
+    // A view that is related to the first shares its web process, and so costs next to nothing.
+    const bool first = views_.empty();
+    void* const view =
+        first ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings_.get(), "user-content-manager", content,
+                             "web-context", context_.get(), "is-controlled-by-automation",
+                             gboolean{automation::is_wanted()}, nullptr)
+              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings_.get(), "user-content-manager", content,
+                             "related-view", views_.front()->web_view(), nullptr);
+    return glib::Object<WebKitWebView>{WEBKIT_WEB_VIEW(g_object_ref_sink(view))};
+}
+
+} // namespace keldora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/platform/shell.hpp"
+#include "base/glib.hpp"
+#include "desktop/pages/assets.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace keldora {
+
+class App;
+class PageView;
+
+/// What all pages share: one origin with its storage, one web process, and the application behind
+/// them. It outlives its views. Main thread only.
+class PageHost {
+public:
+    PageHost(App& app, Assets files, bool sandboxed);
+
+    /// Runs a script in one page, or in all. A page that is not open misses it.
+    void run_script(const std::string& script, std::optional<Page> only);
+
+private:
+    friend class PageView;
+
+    [[nodiscard]] static std::string address_of(Page page);
+    [[nodiscard]] glib::Object<WebKitWebView> make_view(WebKitUserContentManager* content) const;
+
+    App& app_;
+    glib::Object<WebKitWebContext> context_;
+    glib::Object<WebKitSettings> settings_;
+    std::vector<PageView*> views_;
+};
+
+} // namespace keldora

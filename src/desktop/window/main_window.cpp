@@ -1,0 +1,165 @@
+#include "desktop/window/main_window.hpp"
+
+#include "app/app.hpp"
+#include "app/commands/channel.hpp"
+#include "app/window/window_fit.hpp"
+#include "desktop/window/focus.hpp"
+#include "desktop/window/theme.hpp"
+
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
+#include <giomm/file.h>
+#include <glibmm/main.h>
+#include <gtkmm/accelgroup.h>
+
+namespace keldora {
+namespace {
+
+// The pages' own canvas, so that nothing flashes while they load or the window grows.
+constexpr const char* light_canvas = "#dfe6fb";
+constexpr const char* dark_canvas = "#10132a";
+
+/// A generous guess: the desktop tells the real height only after the window has been placed.
+constexpr int title_bar_height = 40;
+
+constexpr unsigned settling_milliseconds = 500;
+
+} // namespace
+
+MainWindow::MainWindow(App& app, PageHost& pages, Theme& theme, const UiState& first_state)
+    : app_{app}, theme_{theme}, page_{pages, Page::main, channel::first_state_script(first_state)}
+{
+    set_title("Keldora");
+    set_position(Gtk::WIN_POS_CENTER);
+    set_skip_taskbar_hint(first_state.settings.menu_bar_only);
+    fit_screen(app.engine.window_size());
+    add(page_.widget());
+    page_.widget().grab_focus();
+
+    get_style_context()->add_provider(background_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    paint_background();
+    theme.changed.connect(sigc::mem_fun(*this, &MainWindow::paint_background));
+
+    add_shortcuts();
+    drag_dest_set({Gtk::TargetEntry{"text/uri-list"}}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
+}
+
+
+void MainWindow::bring_forward()
+{
+    desktop::bring_forward(gobj());
+}
+
+void MainWindow::put_away()
+{
+    remember_size();
+    hide();
+}
+
+bool MainWindow::on_delete_event(GdkEventAny*)
+{
+    put_away();
+    return true;
+}
+
+bool MainWindow::on_focus_in_event(GdkEventFocus* event)
+{
+    app_.on.focused();
+    return Gtk::Window::on_focus_in_event(event);
+}
+
+bool MainWindow::on_configure_event(GdkEventConfigure* event)
+{
+    // These come by the hundred while the user drags.
+    settling_.disconnect();
+    settling_ = Glib::signal_timeout().connect(sigc::bind_return(sigc::mem_fun(*this, &MainWindow::settle), false),
+                                               settling_milliseconds);
+    return Gtk::Window::on_configure_event(event);
+}
+
+void MainWindow::on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>&, int, int, const Gtk::SelectionData& data,
+                                       guint, guint)
+{
+    for (const auto& address : data.get_uris()) {
+        if (const auto path = Gio::File::create_for_uri(address)->get_path(); !path.empty()) {
+            app_.on.file_dropped(path);
+            return;
+        }
+    }
+}
+
+void MainWindow::add_shortcuts()
+{
+    // Accelerators, unlike key events, also work on a keyboard layout without Latin letters.
+    const auto group = Gtk::AccelGroup::create();
+    const auto add_shortcut = [&](guint key, gboolean (*action)(MainWindow*)) {
+        gtk_accel_group_connect(group->gobj(), key, GDK_CONTROL_MASK, GtkAccelFlags{},
+                                g_cclosure_new_swap(G_CALLBACK(action), this, nullptr));
+    };
+    add_shortcut(GDK_KEY_q, [](MainWindow* window) -> gboolean {
+        window->app_.shell.quit();
+        return true;
+    });
+    add_shortcut(GDK_KEY_w, [](MainWindow* window) -> gboolean {
+        window->put_away();
+        return true;
+    });
+    add_accel_group(group);
+}
+
+void MainWindow::paint_background()
+{
+    const char* const canvas = theme_.is_dark() ? dark_canvas : light_canvas;
+    background_->load_from_data(fmt::format("window {{ background-color: {}; }}", canvas));
+    page_.set_background(Gdk::RGBA{canvas});
+}
+
+WindowSize MainWindow::room() const
+{
+    const auto display = Gdk::Display::get_default();
+    const auto native = Glib::RefPtr<Gdk::Window>::cast_const(get_window());
+    auto monitor = native ? display->get_monitor_at_window(native) : display->get_primary_monitor();
+    if (!monitor)
+        monitor = display->get_monitor(0);
+
+    Gdk::Rectangle area;
+    if (monitor)
+        monitor->get_workarea(area);
+    // With every monitor switched off there is nothing to fit into.
+    if (area.get_width() <= 0 || area.get_height() <= title_bar_height)
+        return {G_MAXINT16, G_MAXINT16};
+    return {static_cast<double>(area.get_width()), static_cast<double>(area.get_height() - title_bar_height)};
+}
+
+WindowSize MainWindow::size() const
+{
+    int width = 0;
+    int height = 0;
+    get_size(width, height);
+    return {static_cast<double>(width), static_cast<double>(height)};
+}
+
+void MainWindow::fit_screen(std::optional<WindowSize> wanted)
+{
+    fitted_to_ = room();
+    const auto fit = WindowFit::within(fitted_to_, wanted);
+    webkit_web_view_set_zoom_level(page_.web_view(), fit.zoom);
+    page_.widget().set_size_request(static_cast<int>(fit.minimum.width), static_cast<int>(fit.minimum.height));
+    resize(static_cast<int>(fit.size.width), static_cast<int>(fit.size.height));
+}
+
+/// The window has come to rest, perhaps on another monitor.
+void MainWindow::settle()
+{
+    if (room() != fitted_to_)
+        fit_screen(size());
+    remember_size();
+}
+
+void MainWindow::remember_size()
+{
+    if (get_visible() && !(get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN))
+        app_.engine.remember_window_size(size());
+}
+
+} // namespace keldora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "desktop/pages/page_view.hpp"
+#include "engine/window_size.hpp"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/window.h>
+
+#include <optional>
+
+namespace keldora {
+
+class App;
+class Theme;
+struct UiState;
+
+/// The window of the main page. Closing it only hides it: Keldora has reminders to give.
+class MainWindow : public Gtk::Window {
+public:
+    MainWindow(App& app, PageHost& pages, Theme& theme, const UiState& first_state);
+
+    void bring_forward();
+    void put_away();
+
+private:
+    bool on_delete_event(GdkEventAny* event) override;
+    bool on_focus_in_event(GdkEventFocus* event) override;
+    bool on_configure_event(GdkEventConfigure* event) override;
+    void on_drag_data_received(const Glib::RefPtr<Gdk::DragContext>& context, int x, int y,
+                               const Gtk::SelectionData& data, guint info, guint time) override;
+
+    void add_shortcuts();
+    void paint_background();
+    [[nodiscard]] WindowSize room() const;
+    [[nodiscard]] WindowSize size() const;
+    void fit_screen(std::optional<WindowSize> wanted);
+    void settle();
+    void remember_size();
+
+    App& app_;
+    Theme& theme_;
+    PageView page_;
+    Glib::RefPtr<Gtk::CssProvider> background_ = Gtk::CssProvider::create();
+    WindowSize fitted_to_;
+    sigc::connection settling_;
+};
+
+} // namespace keldora

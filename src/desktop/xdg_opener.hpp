@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/platform/opener.hpp"
+
+namespace keldora {
+
+/// Opens things with `xdg-open`. With `KELDORA_NO_BROWSER` set it only says what it would open.
+class XdgOpener final : public Opener {
+public:
+    [[nodiscard]] bool open(const std::string& target, std::stop_token stop) override;
+};
+
+} // namespace keldora
