@@ -1,0 +1,72 @@
+#include "app/app_fixture.hpp"
+
+#include "connectors/mail_source.hpp"
+#include "engine/opening.hpp"
+
+#include <future>
+
+namespace keldora::test {
+namespace {
+
+class EmptyMailbox final : public MailSource {
+public:
+    explicit EmptyMailbox(SourceId id) : MailSource{id} {}
+
+private:
+    SourceResult<Batch> read_batch(const Cursor&, bool, const std::stop_token&) override { return Batch{}; }
+};
+
+} // namespace
+
+void AppTest::launch(const Flags& flags)
+{
+    application.reset();
+    const auto make_source = [this](const Source& source, Secrets&) -> SourceResult<std::unique_ptr<MailSource>> {
+        reads.add(source.id);
+        return std::make_unique<EmptyMailbox>(source.id);
+    };
+    auto store = must(flags.demo ? engine::open_demo_store() : engine::open_store(data_folder));
+    application.emplace(
+        Platform{
+            .flags = flags,
+            .program = program,
+            .data_folder = data_folder,
+            .clock = clock,
+            .secrets = secrets,
+            .make_source = make_source,
+            .judge = judge,
+            .shell = shell,
+            .opener = opener,
+            .notifier = notifier,
+            .widget = widget,
+        },
+        std::move(store));
+}
+
+Result<Json> AppTest::call(std::string_view command, const Json& arguments)
+{
+    const auto answer = std::make_shared<std::promise<Result<Json>>>();
+    app().commands.call(command, arguments, [answer](const Result<Json>& outcome) { answer->set_value(outcome); });
+    return answer->get_future().get();
+}
+
+TrialId AppTest::add_trial(std::string service, std::string_view ends_on)
+{
+    return must(app().engine.save_trial(
+        {.service = std::move(service), .ends_on = day(ends_on), .price_minor = 999, .currency = "EUR"}));
+}
+
+SourceId AppTest::add_source(std::string kind, std::string account)
+{
+    const Source source{.kind = kind, .display_name = kind, .account = std::move(account)};
+    return must(app().engine.connect_source(source, std::nullopt, {}));
+}
+
+Result<Json> AppTest::set(const Json& patch)
+{
+    Json settings = app().engine.settings();
+    settings.update(patch);
+    return call("save_settings", {{"settings", settings}});
+}
+
+} // namespace keldora::test

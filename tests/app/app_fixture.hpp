@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/application.hpp"
+#include "app/fakes.hpp"
+#include "connectors/secrets.hpp"
+#include "support/builders.hpp"
+#include "support/manual_clock.hpp"
+#include "support/scratch.hpp"
+
+#include <gmock/gmock.h>
+
+namespace keldora::test {
+
+/// The whole application on a real database in a scratch home, with a clock that stands at
+/// 2026-12-19 10:00 and a desktop of fakes. Its loops run only after `start`.
+class AppTest : public testing::Test {
+protected:
+    AppTest() { launch(); }
+
+    /// Quits the application and makes a new one on the same data folder.
+    void launch(const Flags& flags = {});
+    void start() { application->start(); }
+    [[nodiscard]] App& app() { return application->app; }
+
+    /// Calls a command as a page would, and waits for the answer.
+    Result<Json> call(std::string_view command, const Json& arguments = Json::object());
+
+    /// Adds a running trial that will cost €9.99 a month.
+    TrialId add_trial(std::string service, std::string_view ends_on);
+    SourceId add_source(std::string kind, std::string account = {});
+    /// Saves the stored settings with these keys changed.
+    Result<Json> set(const Json& patch);
+
+    ScratchFolder home;
+    ScopedVariable home_variable{"HOME", home.path()};
+    ScopedVariable config_variable{"XDG_CONFIG_HOME", std::nullopt};
+    ScopedVariable mail_variable{"KELDORA_MAIL_ROOT", home / "Mail"};
+    std::filesystem::path data_folder = home / "data";
+    std::filesystem::path program = "/opt/keldora/keldora";
+
+    ManualClock clock{utc("2026-12-19 10:00")};
+    MemorySecrets secrets;
+    NoJudge judge;
+    FakeShell shell;
+    FakeOpener opener;
+    NoNotifier notifier;
+    NoWidget widget;
+    /// The source of each read. Every mailbox is empty.
+    Record<SourceId> reads;
+
+    std::optional<Application> application;
+};
+
+} // namespace keldora::test

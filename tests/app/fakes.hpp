@@ -1,0 +1,84 @@
+#pragma once
+
+/// A desktop that only writes down what it is asked to do.
+
+#include "app/platform/opener.hpp"
+#include "app/platform/shell.hpp"
+#include "base/json.hpp"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace keldora::test {
+
+/// A list that any thread may add to.
+template <class Entry>
+class Record {
+public:
+    void add(Entry entry)
+    {
+        const std::scoped_lock lock{mutex_};
+        entries_.push_back(std::move(entry));
+    }
+
+    [[nodiscard]] std::size_t size() const
+    {
+        const std::scoped_lock lock{mutex_};
+        return entries_.size();
+    }
+
+    /// What has been added since the last taking.
+    std::vector<Entry> take()
+    {
+        const std::scoped_lock lock{mutex_};
+        return std::exchange(entries_, {});
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+class FakeShell final : public Shell {
+public:
+    /// Runs the job at once, on the caller's thread.
+    void post(std::function<void()> job) override { job(); }
+
+    void emit(std::string_view event, const Json& payload) override
+    {
+        if (event == "changed")
+            states.add(payload);
+        else
+            actions.add(fmt::format("{} {}", event, json::write(payload)));
+    }
+
+    void emit_to(Page page, std::string_view event, const Json& payload) override
+    {
+        constexpr std::string_view pages[] = {"main", "popover", "island"};
+        actions.add(fmt::format("{}: {} {}", pages[static_cast<int>(page)], event, json::write(payload)));
+    }
+
+    void show_main() override { actions.add("show"); }
+    void hide_main() override { actions.add("hide"); }
+    void set_appearance(Appearance appearance) override { actions.add(fmt::format("theme {}", name_of(appearance))); }
+    void set_in_taskbar(bool shown) override { actions.add(shown ? "into taskbar" : "out of taskbar"); }
+    void quit() override { actions.add("quit"); }
+
+    Record<Json> states;         ///< The payloads of `changed`.
+    Record<std::string> actions; ///< All the rest, such as `show` and `main: navigate "list"`.
+};
+
+class FakeOpener final : public Opener {
+public:
+    bool open(const std::string& target, std::stop_token) override
+    {
+        opened.add(target);
+        return works;
+    }
+
+    std::atomic<bool> works = true;
+    Record<std::string> opened;
+};
+
+} // namespace keldora::test

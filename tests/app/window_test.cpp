@@ -1,0 +1,101 @@
+#include "app/app_fixture.hpp"
+#include "app/window/window_fit.hpp"
+
+namespace keldora::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST(Flags, CountOnlyWhenSpelledExactly)
+{
+    const std::vector<std::string> near_misses{"keldora", "--DEMO", "-demo", "--demo=1", "--hid", "https://add"};
+    EXPECT_EQ(Flags::parse(near_misses), Flags{});
+
+    const std::vector<std::string> given{"keldora", "keldora://add", "--found", "--demo", "--demo"};
+    EXPECT_EQ(Flags::parse(given), (Flags{.demo = true, .found = true, .links = {"keldora://add"}}));
+}
+
+TEST(Routes, AreAFixedListOfForms)
+{
+    for (const char* const route :
+         {"add", "list", "timeline", "settings", "trial/42", "asked/-3", "trial/+007", "trial/9223372036854775807"})
+        EXPECT_TRUE(app::is_route(route)) << route;
+    for (const char* const text : {"", "Timeline", "timeline ", "settings/", "trial", "trial/", "trial/+", "trial/+-1",
+                                   "trial/4x", "trial/1/2", "list/1", "trial/9223372036854775808"})
+        EXPECT_FALSE(app::is_route(text)) << text;
+}
+
+using MainPage = AppTest;
+
+TEST_F(MainPage, GetsTheLastRouteThatCameWhileItLoadedOnce)
+{
+    launch({.links = {"keldora://list", "keldora://trial/42/", "keldora://nonsense"}});
+    start();
+    must(call("ready", {{"painted", true}}));
+    EXPECT_THAT(shell.actions.take(), ElementsAre("show", "show", "show"));
+
+    must(call("ready", {{"painted", false}}));
+    must(call("ready", {{"painted", false}}));
+    EXPECT_THAT(shell.actions.take(), ElementsAre(R"(main: navigate "trial/42")"));
+
+    app().routes.open_deep_link("https://settings");
+    app().routes.open_deep_link("KELDORA://settings/?from=mail");
+    EXPECT_THAT(shell.actions.take(), ElementsAre("show", R"(main: navigate "settings")"));
+}
+
+class FirstPaintHook : public AppTest {
+protected:
+    void start_with(const Flags& flags)
+    {
+        launch(flags);
+        app().on.first_paint.add([this] { paints.add(clock.utc_now()); });
+        start();
+    }
+
+    Record<UtcMoment> paints;
+};
+
+TEST_F(FirstPaintHook, ComesOnceWhenThePagePaints)
+{
+    start_with({});
+    EXPECT_THAT(paints.take(), IsEmpty());
+
+    must(call("ready", {{"painted", true}}));
+    must(call("ready", {{"painted", true}}));
+    EXPECT_EQ(paints.size(), 1U);
+    application.reset();
+}
+
+TEST_F(FirstPaintHook, ComesWithoutAPaintAfterAWhileOrAtOnceWhenHidden)
+{
+    start_with({.hidden = true});
+    EXPECT_EQ(paints.take().size(), 1U);
+
+    start_with({});
+    const auto started = clock.utc_now();
+    ASSERT_TRUE(eventually([&] {
+        clock.advance(1s);
+        return paints.size() == 1;
+    }));
+    EXPECT_GE(paints.take().at(0) - started, 4s);
+    application.reset();
+}
+
+TEST(WindowFit, ZoomsOnlyWhereTheLayoutDoesNotFit)
+{
+    const std::tuple<WindowSize, std::optional<WindowSize>, WindowFit> cases[] = {
+        {{1920, 1040}, std::nullopt, {{1384, 844}, {1280, 800}, 1}},
+        {{1920, 1040}, WindowSize{1600, 900}, {{1600, 900}, {1280, 800}, 1}},
+        {{1440, 820}, WindowSize{2400, 1300}, {{1440, 820}, {1280, 800}, 1}},
+        {{1366, 700}, std::nullopt, {{1366, 700}, {1120, 700}, 0.875}},
+        {{960, 1200}, std::nullopt, {{960, 844}, {960, 600}, 0.75}},
+        {{1920, 1040}, WindowSize{1366, 700}, {{1366, 800}, {1280, 800}, 1}},
+    };
+    for (const auto& [room, wanted, expected] : cases)
+        EXPECT_EQ(WindowFit::within(room, wanted), expected) << room.width << " x " << room.height;
+}
+
+} // namespace
+} // namespace keldora::test

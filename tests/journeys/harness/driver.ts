@@ -1,0 +1,32 @@
+import type { Desktop } from './desktop';
+import { freePort, until } from './process';
+
+async function request(method: string, address: string, body?: object): Promise<any> {
+  const response = await fetch(address, { method, body: body && JSON.stringify(body) });
+  const { value } = await response.json();
+  if (!response.ok) throw new Error(`${value.error}: ${value.message}`);
+  return value;
+}
+
+/** A WebDriver session with a program that is running already. */
+export class Driver {
+  private constructor(private readonly session: string) {}
+
+  static async attach(desktop: Desktop, target: string): Promise<Driver> {
+    const port = await freePort();
+    desktop.spawn('WebKitWebDriver', [`--port=${port}`, `--target=${target}`]);
+
+    const root = `http://127.0.0.1:${port}`;
+    await until('the driver', () => request('GET', `${root}/status`));
+    const { sessionId } = await request('POST', `${root}/session`, { capabilities: {} });
+    return new Driver(`${root}/session/${sessionId}`);
+  }
+
+  get(path: string): Promise<any> {
+    return request('GET', this.session + path);
+  }
+
+  post(path: string, body: object = {}): Promise<any> {
+    return request('POST', this.session + path, body);
+  }
+}

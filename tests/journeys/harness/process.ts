@@ -1,0 +1,73 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { createServer, type AddressInfo } from 'node:net';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+/** Tries until `attempt` gives something other than false, null, undefined or an exception. */
+export async function until<T>(what: string, attempt: () => T | Promise<T>): Promise<NonNullable<T>> {
+  const deadline = Date.now() + 45_000;
+  for (;;) {
+    let cause: unknown;
+    try {
+      const outcome = await attempt();
+      if (outcome !== false && outcome != null) return outcome;
+    } catch (error) {
+      cause = error;
+    }
+    if (Date.now() > deadline) throw new Error(`Waited in vain for ${what}`, { cause });
+    await sleep(50);
+  }
+}
+
+export async function freePort(): Promise<number> {
+  const server = createServer();
+  await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
+  const { port } = server.address() as AddressInfo;
+  await new Promise((closed) => server.close(closed));
+  return port;
+}
+
+/** A running program and all that it has written. */
+export class Process {
+  stdout = '';
+  stderr = '';
+  /** The exit status, or the name of the signal that ended it. */
+  readonly ended: Promise<number | string>;
+  readonly child: ChildProcess;
+
+  constructor(
+    readonly command: string,
+    args: string[],
+    env: NodeJS.ProcessEnv,
+  ) {
+    // In a process group of its own, so that whatever it starts can be ended with it.
+    this.child = spawn(command, args, { env, cwd: env.HOME, detached: true });
+    this.child.stdout!.setEncoding('utf8').on('data', (text) => (this.stdout += text));
+    this.child.stderr!.setEncoding('utf8').on('data', (text) => (this.stderr += text));
+    const drained = new Promise((closed) => this.child.on('close', closed));
+    this.ended = new Promise((end) => {
+      this.child.on('error', (error) => end(error.message));
+      // What it has started may keep its pipes open long after it has gone.
+      this.child.on('exit', (status, signal) => Promise.race([drained, sleep(500)]).then(() => end(status ?? signal!)));
+    });
+  }
+
+  firstLine(): Promise<string> {
+    return until(`a line from ${this.command}`, () => this.stdout.match(/^(.*)\n/)?.[1]);
+  }
+
+  /** Ends it and all that it has started, by force if asking is not enough. */
+  async end(): Promise<void> {
+    this.signalGroup('SIGTERM');
+    await Promise.race([this.ended, sleep(5000, undefined, { ref: false })]);
+    this.signalGroup('SIGKILL');
+    await this.ended;
+  }
+
+  private signalGroup(signal: NodeJS.Signals): void {
+    try {
+      if (this.child.pid) process.kill(-this.child.pid, signal);
+    } catch {
+      // They have all gone already.
+    }
+  }
+}
