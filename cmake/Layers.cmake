@@ -1,5 +1,7 @@
 find_package(PkgConfig REQUIRED)
 
+add_custom_target(programs)
+
 # Links `target` with the libraries that pkg-config knows by the names that follow.
 function(keldora_use_packages target scope)
     foreach(package IN LISTS ARGN)
@@ -41,5 +43,6 @@ function(keldora_layer name)
     if(layer_PROGRAM)
         add_executable(${layer_PROGRAM} main.cpp)
         target_link_libraries(${layer_PROGRAM} PRIVATE keldora_${name})
+        add_dependencies(programs ${layer_PROGRAM})
     endif()
 endfunction()

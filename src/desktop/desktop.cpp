@@ -26,10 +26,15 @@ std::unique_ptr<Secrets> choose_secrets(const Flags& flags)
 } // namespace
 
 Desktop::Desktop(const Setup& setup, Store store)
-    : quit_{setup.quit}, clock_{choose_clock(setup.flags)}, secrets_{choose_secrets(setup.flags)},
-      notifier_{std::make_unique<NoNotifier>()}, judge_{std::make_unique<NoJudge>()},
-      widget_{std::make_unique<NoWidget>()}, application_{platform(setup), std::move(store)},
-      theme_{app_.engine.settings().appearance}, pages_{app_, setup.pages, setup.sandboxed}
+    : quit_{setup.quit},
+      clock_{choose_clock(setup.flags)},
+      secrets_{choose_secrets(setup.flags)},
+      notifier_{std::make_unique<NoNotifier>()},
+      judge_{std::make_unique<NoJudge>()},
+      widget_{std::make_unique<NoWidget>()},
+      application_{platform(setup), std::move(store)},
+      theme_{app_.engine.settings().appearance},
+      pages_{app_, setup.pages, setup.sandboxed}
 {}
 
 Desktop::~Desktop()

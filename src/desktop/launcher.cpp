@@ -63,7 +63,10 @@ public:
         : Gtk::Application{instance_name(data_folder()),
                            Gio::APPLICATION_HANDLES_COMMAND_LINE |
                                (flags.demo ? Gio::APPLICATION_NON_UNIQUE : Gio::APPLICATION_FLAGS_NONE)},
-          flags_{flags}, timing_{timing}, pages_{pages}, sandboxed_{std::move(sandboxed)}
+          flags_{flags},
+          timing_{timing},
+          pages_{pages},
+          sandboxed_{std::move(sandboxed)}
     {
         signal_shutdown().connect([this] { shut_down(); });
     }

@@ -9,17 +9,7 @@ using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-class Background : public AppTest {
-protected:
-    /// The sources that have been read, once every scan that was started has ended.
-    std::vector<SourceId> finished_reads()
-    {
-        EXPECT_TRUE(eventually([&] { return !must(app().engine.ui_state()).scanning; }));
-        return reads.take();
-    }
-};
-
-class BackgroundLoop : public Background {
+class BackgroundLoop : public AppTest {
 protected:
     /// Alone, so that it is the clock's only sleeper.
     void run_first_round()
@@ -58,16 +48,20 @@ TEST_F(BackgroundLoop, ConvertsAndRenewsAsTheDaysPass)
 TEST_F(BackgroundLoop, ScansWhatHasNotBeenReadForHalfAnHour)
 {
     const auto inbox = add_source("thunderbird");
+    const auto has_just_been_scanned = [&] {
+        const auto state = must(app().engine.ui_state());
+        return !state.scanning && state.last_scan_at == clock.utc_now();
+    };
 
     run_first_round();
-    EXPECT_THAT(finished_reads(), testing::Contains(inbox));
+    ASSERT_TRUE(eventually(has_just_been_scanned));
     run_next_round();
-    EXPECT_THAT(finished_reads(), IsEmpty());
     run_next_round();
-    EXPECT_THAT(finished_reads(), ElementsAre(inbox));
+    ASSERT_TRUE(eventually(has_just_been_scanned));
+    EXPECT_THAT(reads.take(), ElementsAre(inbox, inbox));
 }
 
-class MailWatching : public Background {
+class MailWatching : public AppTest {
 protected:
     MailWatching()
     {
@@ -106,11 +100,11 @@ TEST_F(MailWatching, ABurstIsOneScanAfterFourQuietSeconds)
         clock.await_sleepers(1);
         clock.advance(3s);
     }
-    EXPECT_THAT(finished_reads(), IsEmpty());
+    EXPECT_THAT(reads.take(), IsEmpty());
 
     clock.advance(1s);
     ASSERT_TRUE(eventually([&] { return reads.size() > 0; }));
-    EXPECT_THAT(finished_reads(), testing::Each(inbox));
+    EXPECT_THAT(reads.take(), ElementsAre(inbox));
 }
 
 TEST_F(MailWatching, ABurstThatNeverEndsIsScannedAfterAMinute)
@@ -120,7 +114,7 @@ TEST_F(MailWatching, ABurstThatNeverEndsIsScannedAfterAMinute)
         clock.await_sleepers(1);
         clock.advance(3s);
     }
-    EXPECT_THAT(finished_reads(), IsEmpty());
+    EXPECT_THAT(reads.take(), IsEmpty());
 
     change_folder();
     EXPECT_TRUE(eventually([&] { return reads.size() > 0; }));
@@ -136,7 +130,7 @@ TEST_F(MailWatching, FollowsASourceThatWasRemovedAndAddedAgain)
     clock.await_sleepers(1);
     clock.advance(4s);
     ASSERT_TRUE(eventually([&] { return reads.size() > 0; }));
-    EXPECT_THAT(finished_reads(), testing::Each(renewed));
+    EXPECT_THAT(reads.take(), ElementsAre(renewed));
 }
 
 using Quitting = AppTest;

@@ -30,7 +30,8 @@ TEST_F(Dispatch, RefusesWhatItCannotReadAndRunsNothing)
     const std::tuple<const char*, Json, const char*> cases[] = {
         {"Snapshot", Json::object(), "Command Snapshot not found"},
         {"snapshots", Json::object(), "Command snapshots not found"},
-        {"ready", Json::object(), "invalid args `painted` for command `ready`: command ready missing required key painted"},
+        {"ready", Json::object(),
+         "invalid args `painted` for command `ready`: command ready missing required key painted"},
         {"delete_trial", {{"id", "1"}}, "invalid args `id` for command `delete_trial`: invalid type"},
         {"delete_trial", {{"id", 1.0}}, "invalid args `id` for command `delete_trial`: invalid type"},
         {"delete_trial", Json::array({1}),
@@ -109,7 +110,8 @@ TEST_F(Dispatch, NoStateOvertakesANewerOne)
             threads.emplace_back([this] {
                 for (int trial = 0; trial < trials_each; ++trial) {
                     add_trial("Figma", "2026-12-24");
-                    app().commands.call("snapshot", {}, [this](const Result<Json>& state) { shell.states.add(*state); });
+                    app().commands.call("snapshot", {},
+                                        [this](const Result<Json>& state) { shell.states.add(*state); });
                 }
             });
     }

@@ -65,11 +65,11 @@ bool await_burst(Signal& changed, const Clock& clock, const std::stop_token& sto
 class MailWatch::Watcher {
 public:
     Watcher(GFileMonitor* monitor, SourceId source, Scanner& scanner, const Clock& clock)
-        : source_{source}, on_change_{monitor, "changed",
-                                      [changed = changed_](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event) {
-                                          if (changes_content(event))
-                                              changed->notify();
-                                      }}
+        : source_{source},
+          on_change_{monitor, "changed", [changed = changed_](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event) {
+                         if (changes_content(event))
+                             changed->notify();
+                     }}
     {
         thread_.start("mail-watch", [this, &scanner, &clock](const std::stop_token& stop) {
             while (await_burst(*changed_, clock, stop))

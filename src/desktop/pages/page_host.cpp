@@ -36,7 +36,8 @@ glib::Object<WebKitSettings> make_settings()
 } // namespace
 
 PageHost::PageHost(App& app, Assets files, bool sandboxed)
-    : app_{app}, context_{webkit_web_context_new_with_website_data_manager(storage_for(app).get())},
+    : app_{app},
+      context_{webkit_web_context_new_with_website_data_manager(storage_for(app).get())},
       settings_{make_settings()}
 {
     webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
@@ -65,12 +66,11 @@ glib::Object<WebKitWebView> PageHost::make_view(WebKitUserContentManager* conten
 {
     // A view that is related to the first shares its web process, and so costs next to nothing.
     const bool first = views_.empty();
-    void* const view =
-        first ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings_.get(), "user-content-manager", content,
-                             "web-context", context_.get(), "is-controlled-by-automation",
-                             gboolean{automation::is_wanted()}, nullptr)
-              : g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings_.get(), "user-content-manager", content,
-                             "related-view", views_.front()->web_view(), nullptr);
+    void* const view = first ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings_.get(), "user-content-manager",
+                                            content, "web-context", context_.get(), "is-controlled-by-automation",
+                                            gboolean{automation::is_wanted()}, nullptr)
+                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings_.get(), "user-content-manager",
+                                            content, "related-view", views_.front()->web_view(), nullptr);
     return glib::Object<WebKitWebView>{WEBKIT_WEB_VIEW(g_object_ref_sink(view))};
 }
 

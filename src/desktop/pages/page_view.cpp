@@ -15,7 +15,10 @@ constexpr std::chrono::milliseconds longest_reload_delay = std::chrono::minutes{
 } // namespace
 
 PageView::PageView(PageHost& host, Page page, const std::string& first_script)
-    : host_{host}, page_{page}, address_{PageHost::address_of(page)}, content_{webkit_user_content_manager_new()},
+    : host_{host},
+      page_{page},
+      address_{PageHost::address_of(page)},
+      content_{webkit_user_content_manager_new()},
       view_{host.make_view(content_.get())}
 {
     host_.views_.push_back(this);

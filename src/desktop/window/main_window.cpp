@@ -44,7 +44,6 @@ MainWindow::MainWindow(App& app, PageHost& pages, Theme& theme, const UiState& f
     drag_dest_set({Gtk::TargetEntry{"text/uri-list"}}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
 }
 
-
 void MainWindow::bring_forward()
 {
     desktop::bring_forward(gobj());

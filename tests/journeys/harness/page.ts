@@ -56,7 +56,12 @@ export class Page {
 
   /** Gives a command's result, or throws its error. */
   async call(command: string, args: object = {}): Promise<any> {
-    const answer: { result?: unknown; error?: string } = await this.evaluate(callCommand, --this.lastCall, command, args);
+    const answer: { result?: unknown; error?: string } = await this.evaluate(
+      callCommand,
+      --this.lastCall,
+      command,
+      args,
+    );
     if (answer.error !== undefined) throw new Error(answer.error);
     return answer.result;
   }
