@@ -70,22 +70,25 @@ protected:
         app().mail_watch.follow_sources();
     }
 
-    /// Returns when the main loop has passed the change on. A new file, because GIO holds back
-    /// repeated changes of one.
+    /// Returns when the main loop has passed a change on to the watch.
     void change_folder()
     {
         const auto folder = home / "Mail/V10/MailData";
         const glib::Object<GFile> file{g_file_new_for_path(folder.c_str())};
         const glib::Object<GFileMonitor> witness{g_file_monitor_directory(file.get(), {}, nullptr, nullptr)};
-        bool seen = false;
+        std::string last_seen;
         const glib::Connection seeing{witness.get(), "changed",
-                                      [&](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent) { seen = true; }};
+                                      [&](GFileMonitor*, GFile* entry, GFile*, GFileMonitorEvent) {
+                                          last_seen = glib::String{g_file_get_basename(entry)}.get();
+                                      }};
 
+        // When the witness has seen the second change, every monitor has been told of the first.
+        create_directory(folder / std::to_string(++changes));
         create_directory(folder / std::to_string(++changes));
         ASSERT_TRUE(eventually([&] {
             while (g_main_context_iteration(nullptr, false)) {
             }
-            return seen;
+            return last_seen == std::to_string(changes);
         }));
     }
 
