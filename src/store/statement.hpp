@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace keldora::sql {
 
@@ -44,7 +45,8 @@ public:
     {
         int column = -1;
         Result<> outcome;
-        if (((outcome = get(++column, fields)) && ...))
+        std::ignore = ((outcome = get(++column, fields)) && ...);
+        if (outcome)
             return {};
         return misfit(column, outcome.error());
     }

@@ -1,0 +1,72 @@
+import { invoke } from './channel';
+import type {
+  AssistantSetup,
+  Draft,
+  Email,
+  Feedback,
+  ImapLogin,
+  IslandPayload,
+  QuickGuess,
+  Settings,
+  SourceKind,
+  Status,
+  UiState,
+} from './types';
+
+/** One function for each of the program's commands, so that no view spells a command's name. */
+export const api = {
+  snapshot: () => invoke<UiState>('snapshot'),
+  ready: (painted: boolean) => invoke('ready', { painted }),
+  keepPicture: () => invoke('keep_picture'),
+  openMain: (target: string) => invoke('open_main', { target }),
+  saveSettings: (settings: Settings) => invoke('save_settings', { settings }),
+
+  saveTrial: (draft: Draft) => invoke<number>('save_trial', { draft }),
+  deleteTrial: (id: number) => invoke('delete_trial', { id }),
+  setStatus: (id: number, status: Status) => invoke('set_status', { id, status }),
+  setCategory: (id: number, name: string | null) => invoke('set_category', { id, name }),
+  renameCategory: (from: string, to: string | null) => invoke('rename_category', { from, to }),
+  readEmail: (id: number) => invoke<Email | null>('read_email', { id }),
+  /** Answers the local moment of the next reminder. */
+  snooze: (id: number) => invoke<string>('snooze', { id }),
+  openCancel: (id: number) => invoke('open_cancel', { id }),
+  quickParse: (text: string) => invoke<QuickGuess>('quick_parse', { text }),
+  suggest: (text: string) => invoke<string[]>('suggest', { text }),
+  alertDone: (trial: number) => invoke('alert_done', { trial }),
+
+  addSource: (kind: SourceKind, imap: ImapLogin | null = null) => invoke('add_source', { kind, imap }),
+  removeSource: (id: number) => invoke('remove_source', { id }),
+  scan: () => invoke('scan_now'),
+  openMailAccess: () => invoke('open_mail_access'),
+  hasMailAccess: () => invoke<boolean>('has_mail_access'),
+  mailApps: () => invoke<SourceKind[]>('mail_apps'),
+  openSpark: () => invoke('open_spark'),
+  sparkShared: () => invoke<number>('spark_shared'),
+
+  askNotifications: () => invoke('ask_notifications'),
+  openNotificationSettings: () => invoke('open_notification_settings'),
+  islandTry: () => invoke('island_try'),
+  islandAbout: () => invoke<IslandPayload>('island_about'),
+  islandFit: (size: [width: number, height: number]) => invoke('island_fit', { size }),
+  islandClose: (shown: keyof IslandPayload | null) => invoke('island_fit', { size: null, shown }),
+
+  offerOpen: (id: number) => invoke('offer_open', { id }),
+  offerStarted: (id: number) => invoke<number>('offer_started', { id }),
+  offerHide: (id: number) => invoke('offer_hide', { id }),
+
+  /** The exports answer the file's path, or null when the user chose none. */
+  exportData: () => invoke<string | null>('export_data'),
+  exportSheet: () => invoke<string | null>('export_sheet'),
+  addToCalendar: (id: number | null) => invoke('add_to_calendar', { id }),
+  deleteAll: () => invoke('delete_all'),
+
+  assistantSetup: () => invoke<AssistantSetup>('assistant_setup'),
+  assistantConnect: (to: 'app' | 'code') => invoke('assistant_connect', { to }),
+
+  feedbackAbout: () => invoke<string>('feedback_about'),
+  /** False when the message went to the user's mail app instead. */
+  feedback: (message: Feedback, about: string) => invoke<boolean>('feedback', { message, about }),
+  version: () => invoke<string>('version'),
+  updateLook: () => invoke<boolean>('update_look'),
+  updateInstall: () => invoke('update_install'),
+};

@@ -1,0 +1,45 @@
+import { sample } from '$lib/sample';
+import type { Alert } from '$lib/types';
+import { expect, test } from 'vitest';
+import { cleanBody } from './emailText';
+import { preferredLanguage, refundLetter } from './refundLetter';
+
+const chargedOn = (on: string): Alert[] => [{ trial: 1, on, what: { charged: { cancelled_on: '2026-12-30' } } }];
+
+test.each([
+  [
+    'en',
+    {},
+    chargedOn('2027-01-02'),
+    'I cancelled Figma on Wednesday 30 December, but I was charged €9.99 on Saturday 2 January.',
+  ],
+  [
+    'en',
+    { price_minor: null },
+    chargedOn('2026-12-30'),
+    'I cancelled Figma on Wednesday 30 December, but I was charged.',
+  ],
+  [
+    'de',
+    { kind: 'trial', status: 'converted', price_minor: null },
+    [],
+    'mir wurde am 31. Dezember 2026 Geld für Figma abgebucht.',
+  ],
+  [
+    'fr',
+    { status: 'cancelled', closed_on: '2026-12-01', started_on: '2026-12-05' },
+    [],
+    'J’ai résilié Figma le 1 décembre 2026, mais un paiement de 9,99\u00a0€ a été prélevé le 5 décembre 2026.',
+  ],
+] as const)('a refund letter in %s about %j', (language, changes, alerts, sentence) =>
+  expect(refundLetter(sample(changes), [...alerts], language)).toContain(`\n\n${sentence}`),
+);
+
+test('the letter is in the first language of the user’s that it knows', () =>
+  expect([['it', 'pt-BR', 'en-US'], ['C']].map(preferredLanguage)).toEqual(['pt', 'en']));
+
+test.each([
+  ['[ Cancel here ](https://example.com/c) ![](https://www.example.com/a.png)', 'Cancel here (example.com)'],
+  [`https://example.com/${'x'.repeat(28)} https://example.com/x`, '(example.com) https://example.com/x'],
+  ['**Hi** \u200c\u00a0\n\n \n\nthere\t', 'Hi\n\nthere'],
+])('the body %j reads %j', (body, clean) => expect(cleanBody(body)).toBe(clean));

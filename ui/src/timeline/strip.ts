@@ -1,0 +1,98 @@
+/** Where things stand on the timeline. Days are day numbers, and lengths pixels. */
+
+import { dayNumber, dayParts, mondayOf } from '$lib/days';
+import type { Dated } from '$lib/types';
+
+export const daysPerPage = 14;
+const daysBeforeToday = 4;
+const narrowestCard = 230;
+
+export const daysShown = (width: number) => Math.max(14, Math.round(width / 40));
+export const firstDayOf = (page: number, today: number) => today - daysBeforeToday + Math.round(page * daysPerPage);
+
+/** The first page on which `day` is in view. */
+export const pageShowing = (day: number, today: number, count: number) =>
+  Math.ceil((day + 1 - firstDayOf(0, today) - count) / daysPerPage);
+
+export type Place =
+  | { kind: 'card'; lead: number; x: number; width: number; clipped: boolean; opacity: number }
+  | { kind: 'ahead'; lead: number };
+
+function weekName(away: number) {
+  if (Math.abs(away) > 1) return away > 0 ? `In ${away} weeks` : `${-away} weeks ago`;
+  return ['Last week', 'This week', 'Next week'][away + 1];
+}
+
+/** The strip at one instant. While it moves, `first` is a fraction. */
+export class Strip {
+  readonly count: number;
+  readonly perDay: number;
+  readonly moving: boolean;
+
+  constructor(
+    readonly first: number,
+    readonly width: number,
+  ) {
+    this.count = daysShown(width);
+    this.perDay = width / this.count;
+    this.moving = !Number.isInteger(first);
+  }
+
+  /** At rest everything stands on whole pixels, so that it is sharp. */
+  pixels(days: number) {
+    return this.moving ? days * this.perDay : Math.round(days * this.perDay);
+  }
+
+  days() {
+    return Array.from({ length: this.count + (this.moving ? 1 : 0) }, (_, index) => {
+      const number = Math.floor(this.first) + index;
+      const { day, weekday } = dayParts(number);
+      const x = this.pixels(number - this.first);
+      return { number, day, free: weekday % 6 === 0, x, width: this.pixels(number + 1 - this.first) - x };
+    });
+  }
+
+  weeks(today: number) {
+    const bands = [];
+    for (let monday = mondayOf(Math.floor(this.first)); monday < this.first + this.count; monday += 7) {
+      const x = this.pixels(Math.max(0, monday - this.first));
+      const away = (monday - mondayOf(today)) / 7;
+      const width = this.pixels(Math.min(this.count, monday + 7 - this.first)) - x;
+      bands.push({ monday, x, width, current: away === 0, name: weekName(away) });
+    }
+    return bands;
+  }
+
+  /** A card covers the week up to its end day; a dashed lead reaches back to where the entry began. */
+  place({ started_on, ends_on, kind }: Dated): Place | null {
+    const end = dayNumber(ends_on) + 1 - this.first;
+    if (end <= 0) return null;
+    if (end < 1) {
+      const x = (end - 1) * this.perDay;
+      return {
+        kind: 'card',
+        lead: x,
+        x,
+        width: Math.max(narrowestCard, this.perDay - 6),
+        clipped: false,
+        opacity: end,
+      };
+    }
+
+    const start = Math.max(0, end - 7);
+    const began = started_on ? this.pixels(Math.max(0, dayNumber(started_on) - this.first)) : 0;
+    if (start >= this.count) return kind === 'trial' ? { kind: 'ahead', lead: Math.min(began, this.width) } : null;
+
+    const clipped = end > this.count;
+    const width = Math.max(narrowestCard, clipped ? this.width - this.pixels(start) : this.pixels(end - start) - 6);
+    const x = clipped ? this.width - width : this.pixels(start);
+    return { kind: 'card', lead: Math.min(began, x), x, width, clipped, opacity: 1 };
+  }
+
+  rows(entries: Dated[]) {
+    return entries.flatMap((entry) => {
+      const place = this.place(entry);
+      return place ? [{ entry, place }] : [];
+    });
+  }
+}
