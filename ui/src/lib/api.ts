@@ -48,7 +48,8 @@ export const api = {
   islandTry: () => invoke('island_try'),
   islandAbout: () => invoke<IslandPayload>('island_about'),
   islandFit: (size: [width: number, height: number]) => invoke('island_fit', { size }),
-  islandClose: (shown: keyof IslandPayload | null) => invoke('island_fit', { size: null, shown }),
+  /** `done` names what has been dealt with, so that nothing queued meanwhile is closed unseen. */
+  islandClose: (done: IslandPayload) => invoke('island_fit', { size: null, done }),
 
   offerOpen: (id: number) => invoke('offer_open', { id }),
   offerStarted: (id: number) => invoke<number>('offer_started', { id }),
