@@ -2,9 +2,8 @@
 
 #include "base/process.hpp"
 #include "connectors/thunderbird/thunderbird.hpp"
+#include "profile.hpp"
 #include "ratio.hpp"
-
-#include <unistd.h>
 
 #include <stdexcept>
 
@@ -31,23 +30,11 @@ std::string old_mail(std::size_t number)
     return mail + '\n';
 }
 
-/// A Thunderbird folder with one large inbox, removed afterwards.
-struct Profile {
-    fs::path root = fs::temp_directory_path() / fmt::format("keldora-bench-{}", ::getpid());
-    fs::path inbox = root / "default/Mail/Local Folders/Inbox";
-
-    Profile()
-    {
-        fs::create_directories(inbox.parent_path());
-        std::ofstream{inbox.string() + ".msf"};
-        std::ofstream file{inbox};
-        for (std::size_t number = 0; file && static_cast<std::size_t>(file.tellp()) < file_size; ++number)
-            file << old_mail(number);
-        file.close();
-        fs::last_write_time(inbox, fs::file_time_type::clock::now() - 1h);
-    }
-    ~Profile() { fs::remove_all(root); }
-};
+void fill_with_old_mail(std::ostream& file)
+{
+    for (std::size_t number = 0; file && static_cast<std::size_t>(file.tellp()) < file_size; ++number)
+        file << old_mail(number);
+}
 
 /// All that this process has read so far.
 double kilobytes_read()
@@ -60,7 +47,7 @@ double kilobytes_read()
 
 void measure()
 {
-    const Profile profile;
+    const Profile profile{fill_with_old_mail};
     const SystemClock clock;
     Thunderbird source{{profile.root}, 1, clock};
 

@@ -94,9 +94,6 @@ StoreResult<> page(Store& store, std::span<const FoundMail> mails, std::string_v
     if (mails.empty())
         return {};
     RecordsByService records(TRY(store::list_trials(store)));
-    if (const auto seen = payments_in(mails); !seen.empty())
-        TRY(payments::record(store, seen, records, now.today()));
-
     for (const FoundMail& found : mails) {
         const auto same_service = records.of(found.finding.service);
         const auto change = decide(found, same_service, source, now);
@@ -110,7 +107,10 @@ StoreResult<> page(Store& store, std::span<const FoundMail> mails, std::string_v
             effects.found.insert(id);
         TRY(read_again(store, records, same_service, id));
     }
-    return {};
+
+    // Last, or the first payment of a new subscription would be dropped as a dismissed forerunner's.
+    const auto seen = payments_in(mails);
+    return seen.empty() ? StoreResult<>{} : payments::record(store, seen, records, now.today());
 }
 
 } // namespace keldora::merge

@@ -16,7 +16,7 @@ struct Effects {
     std::set<TrialId> found; ///< The records that have begun to run, which the user is told of.
 };
 
-/// Records a page's payments, then merges its mails in order, each whole or not at all. Merging a
+/// Merges a page's mails in order, each whole or not at all, and records their payments. Merging a
 /// page a second time makes nothing twice.
 [[nodiscard]] StoreResult<> page(Store& store, std::span<const FoundMail> mails, std::string_view source, Now now,
                                  Effects& effects);

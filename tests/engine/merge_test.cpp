@@ -260,6 +260,14 @@ TEST_F(Merge, ARecordDeletedForGoodStaysAwayAndTakesItsPaymentsWithIt)
     EXPECT_THAT(state().refused, IsEmpty());
 }
 
+TEST_F(Merge, SubscribingAgainCountsFromTheFirstNewPayment)
+{
+    merge({cancellation("2026-06-10")});
+    merge({receipt("2026-06-01", eur(900))});
+    merge({receipt("2026-12-15", eur(1000))});
+    EXPECT_THAT(state().paid, ElementsAre(PaidSummary{records().back().id, 1, {eur(1000)}}));
+}
+
 TEST_F(Merge, AFailureKeepsTheMailsBeforeItAndLosesNothingOfItsOwn)
 {
     add(closed(trial("Figma", "2026-12-10"), cancelled, "2026-12-01"));

@@ -1,6 +1,7 @@
 #include "engine/engine_fixture.hpp"
 #include "engine/recheck.hpp"
 #include "engine/scanner.hpp"
+#include "support/mail.hpp"
 
 namespace keldora::test {
 namespace {
@@ -12,16 +13,15 @@ protected:
     /// Lets time pass until a mail comes, and scans.
     void receive(std::string_view on, std::string_view subject, std::string_view body)
     {
-        const Day date = day(on);
-        clock.jump_to(as_utc(at(date, time_of_day(12, 0))));
+        const auto sent = utc(fmt::format("{} 09:00", on));
+        clock.jump_to(sent + std::chrono::hours{3});
         must(engine.follow_calendar());
-        mbox += fmt::format("From - \nMessage-ID: <{}@figma.com>\nDate: {} {:.3} {} 09:00:00 +0000\n"
-                            "From: Figma <billing@figma.com>\nTo: me@example.org\nSubject: {}\n"
-                            "Content-Type: text/html; charset=utf-8\n\n<p>Hi Alex,</p><p>{}</p>\n\n",
-                            on, day_of_month(date), month_name(date), year_of(date), subject, body);
+        mbox += mbox_entry(fmt::format("Message-ID: <{}@figma.com>\nDate: {}\nFrom: Figma <billing@figma.com>\n"
+                                       "To: me@example.org\nSubject: {}\nContent-Type: text/html\n\n"
+                                       "<p>Hi Alex,</p><p>{}</p>\n",
+                                       on, date_header(sent), subject, body));
         const auto file = folder.write("thunderbird/me.default/Mail/Local Folders/Inbox", mbox);
-        std::filesystem::last_write_time(file,
-                                         std::chrono::file_clock::from_sys(clock.utc_now() - std::chrono::hours{3}));
+        std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(sent));
         scanner.scan_task(inbox, {});
     }
 
