@@ -29,15 +29,21 @@ template <class Work>
     return best;
 }
 
+/// The number after `field` in a file of /proc.
+[[nodiscard]] inline double number_in(const std::string& file, std::string_view field)
+{
+    std::ifstream stream{file};
+    for (std::string word; stream >> word && word != field;) {
+    }
+    double number = 0;
+    stream >> number;
+    return number;
+}
+
 /// One line of /proc/self/status in megabytes: "VmRSS:" for the memory held now, "VmHWM:" for its peak.
 [[nodiscard]] inline double megabytes(std::string_view field)
 {
-    std::ifstream status{"/proc/self/status"};
-    for (std::string word; status >> word && word != field;) {
-    }
-    double kilobytes = 0;
-    status >> kilobytes;
-    return kilobytes / 1024;
+    return number_in("/proc/self/status", field) / 1024;
 }
 
 /// One row of the table. For a fixed budget, the budget is the reference and the goal is 1.

@@ -9,7 +9,7 @@
 import { test as base } from 'vitest';
 import { Desktop } from './desktop';
 
-export { Desktop } from './desktop';
+export { Desktop, buildFolder } from './desktop';
 export { Keldora, daysFromToday, program } from './keldora';
 export { Page } from './page';
 export { Process, until } from './process';

@@ -1,4 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
 import { createServer, type AddressInfo } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -53,6 +54,17 @@ export class Process {
 
   firstLine(): Promise<string> {
     return until(`a line from ${this.command}`, () => this.stdout.match(/^(.*)\n/)?.[1]);
+  }
+
+  /** Its children, theirs, and so on. The system cuts a name to 15 characters. */
+  descendants(pid = this.child.pid): { pid: number; name: string }[] {
+    return readdirSync(`/proc/${pid}/task`)
+      .flatMap((thread) => readFileSync(`/proc/${pid}/task/${thread}/children`, 'utf8').match(/\d+/g) ?? [])
+      .map(Number)
+      .flatMap((child) => [
+        { pid: child, name: readFileSync(`/proc/${child}/comm`, 'utf8').trim() },
+        ...this.descendants(child),
+      ]);
   }
 
   /** Ends it and all that it has started, by force if asking is not enough. */

@@ -1,0 +1,117 @@
+import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect } from 'vitest';
+import { Keldora, buildFolder, program, test, type Desktop } from './harness';
+
+async function geometry(desktop: Desktop): Promise<{ width: number; height: number }> {
+  const text = await desktop.run('xdotool', 'getwindowgeometry', await desktop.window('Keldora'));
+  const [, width, height] = text.match(/Geometry: (\d+)x(\d+)/)!;
+  return { width: Number(width), height: Number(height) };
+}
+
+async function press(desktop: Desktop, keys: string): Promise<void> {
+  await desktop.run('xdotool', 'windowactivate', '--sync', await desktop.window('Keldora'), 'key', keys);
+}
+
+test('closing hides the window, a second start brings it back, and Ctrl+Q quits', async ({ desktop }) => {
+  const keldora = await Keldora.start(desktop);
+  expect(keldora.process.stderr).toMatch(/setup after.*engine after.*window after.*setup done after \d+ ms\n/s);
+
+  await desktop.run('wmctrl', '-i', '-c', await desktop.window('Keldora'));
+  await expect.poll(() => desktop.windows('Keldora')).toHaveLength(0);
+
+  await desktop.run(program, '--hidden');
+  await keldora.state();
+  expect(await desktop.windows('Keldora')).toHaveLength(0);
+
+  await desktop.run(program);
+  await press(desktop, 'ctrl+w');
+  await expect.poll(() => desktop.windows('Keldora')).toHaveLength(0);
+
+  await desktop.run(program);
+  await press(desktop, 'ctrl+q');
+  expect(await keldora.process.ended).toBe(0);
+});
+
+test('trials, settings, size and what the pages remember outlast a restart', async ({ desktop }) => {
+  const first = await Keldora.start(desktop);
+  expect(await geometry(desktop)).toEqual({ width: 1384, height: 844 });
+  await first.addTrial('Figma', 5);
+  await first.set({ menu_bar_only: true });
+  await first.main.evaluate(() => localStorage.setItem('kept', 'yes'));
+  await desktop.run('xdotool', 'windowsize', '--sync', await desktop.window('Keldora'), '1300', '820');
+  await expect.poll(() => first.main.evaluate(() => innerWidth)).toBe(1300);
+  expect(await first.quit()).toBe(0);
+  expect(statSync(desktop.dataFolder).mode & 0o777).toBe(0o700);
+
+  const second = await Keldora.start(desktop);
+  expect(await second.trial('Figma')).toMatchObject({ status: 'active' });
+  expect(await second.main.evaluate(() => localStorage.getItem('kept'))).toBe('yes');
+  expect(await geometry(desktop)).toEqual({ width: 1300, height: 820 });
+  expect(await desktop.run('xprop', '-id', await desktop.window('Keldora'))).toContain('_NET_WM_STATE_SKIP_TASKBAR');
+});
+
+test('the demo and another data folder run beside the application; the demo keeps nothing', async ({ desktop }) => {
+  const demo = await Keldora.start(desktop, ['--demo']);
+  await demo.main.evaluate(() => localStorage.setItem('kept', 'no'));
+  expect(existsSync(desktop.dataFolder)).toBe(false);
+
+  await Keldora.start(desktop);
+  await Keldora.start(desktop, ['--hidden'], { KELDORA_DATA_DIR: join(desktop.home, 'other') });
+  expect(await desktop.windows('Keldora')).toHaveLength(2);
+  expect(readdirSync(join(desktop.home, 'other'))).toContain('keldora.db');
+});
+
+test('a failure to start is shown in a dialog, and loses nothing', async ({ desktop }) => {
+  const damaged = 'This is no database, though it is long enough to be taken for one.'.repeat(20);
+  const database = desktop.write('.local/share/app.keldora/keldora.db', damaged);
+  const keldora = desktop.spawn(program);
+
+  await desktop.window('Keldora');
+  await desktop.screenshot('set-up-failure');
+  await press(desktop, 'Escape');
+  expect(await keldora.ended).toBe(1);
+  expect(keldora.stderr).toContain("Keldora can't start: Keldora's database had a problem");
+  expect(readFileSync(database, 'utf8')).toBe(damaged);
+});
+
+test('the page comes back when its process has been killed', async ({ desktop }) => {
+  const keldora = desktop.spawn(program, ['--demo'], { KELDORA_TIMING: '1' });
+  const loads = () => keldora.stderr.split('content ready').length - 1;
+  await expect.poll(loads).toBe(1);
+
+  for (const { pid, name } of keldora.descendants()) if (name === 'WebKitWebProces') process.kill(pid, 'SIGKILL');
+  await expect.poll(loads).toBe(2);
+});
+
+test("the look follows the setting, and the desktop's colour scheme while it changes", async ({ desktop }) => {
+  const portal = desktop.spawn(join(buildFolder, 'bin/settings_portal'));
+  portal.child.stdin!.write('1\n');
+  await portal.firstLine();
+
+  const keldora = await Keldora.start(desktop, ['--demo']);
+  const isDark = () => keldora.main.evaluate(() => matchMedia('(prefers-color-scheme: dark)').matches);
+  await expect.poll(isDark).toBe(true);
+
+  await keldora.set({ appearance: 'light' });
+  await expect.poll(isDark).toBe(false);
+  await keldora.set({ appearance: 'system' });
+  await expect.poll(isDark).toBe(true);
+
+  portal.child.stdin!.write('0\n');
+  await expect.poll(isDark).toBe(false);
+});
+
+describe('on a small screen', () => {
+  test.override({ screen: '1280x720' });
+
+  test('the window fits, and the page still has the room that it needs', async ({ desktop }) => {
+    const keldora = await Keldora.start(desktop, ['--demo']);
+
+    const { width, height } = await geometry(desktop);
+    expect(width).toBeLessThanOrEqual(1280);
+    expect(height).toBeLessThan(720);
+    await expect.poll(() => keldora.main.evaluate(() => innerWidth >= 1280 && innerHeight >= 799)).toBe(true);
+    await desktop.screenshot('small-screen');
+  });
+});
