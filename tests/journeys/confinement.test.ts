@@ -23,7 +23,8 @@ test('the page runs no script but its own, and loads nothing from elsewhere', as
     const page = window as any;
     page.refused = [];
     document.addEventListener('securitypolicyviolation', (event) => page.refused.push(event.effectiveDirective));
-    const add = (tag: string, values: object) => document.body.append(Object.assign(document.createElement(tag), values));
+    const add = (tag: string, values: object) =>
+      document.body.append(Object.assign(document.createElement(tag), values));
     add('script', { textContent: 'window.ran = true' });
     add('img', { src: address });
     add('iframe', { src: address });
