@@ -1,0 +1,26 @@
+import type { Desktop } from './desktop';
+
+export interface Mail {
+  from: string;
+  subject: string;
+  body: string;
+}
+
+/** Gives the desktop's user a Thunderbird profile whose inbox holds these mails, all of today. */
+export function writeThunderbirdInbox(desktop: Desktop, mails: Mail[]): string {
+  const message = ({ from, subject, body }: Mail, index: number) =>
+    [
+      'From - Thu Jan  1 00:00:00 2026',
+      `From: ${from}`,
+      'To: alex@example.org',
+      `Subject: ${subject}`,
+      `Date: ${new Date().toUTCString()}`,
+      `Message-ID: <${index}@journey.example>`,
+      'Content-Type: text/plain; charset=utf-8',
+      '',
+      body,
+      '',
+    ].join('\n');
+  desktop.write('.thunderbird/a1.default/Mail/Local Folders/Inbox.msf', '');
+  return desktop.write('.thunderbird/a1.default/Mail/Local Folders/Inbox', mails.map(message).join('\n') + '\n');
+}
