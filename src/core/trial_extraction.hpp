@@ -29,7 +29,12 @@ struct TrialExtraction {
     std::optional<std::string> currency;
     std::optional<BillingPeriod> billing_period;
 
+    [[nodiscard]] static Result<TrialExtraction> deserialize(const Json& json);
+
     bool operator==(const TrialExtraction&) const = default;
 };
+
+/// What is absent is left out.
+void to_json(Json& json, const TrialExtraction& extraction);
 
 } // namespace keldora
