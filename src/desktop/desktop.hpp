@@ -4,7 +4,7 @@
 #include "desktop/main_thread.hpp"
 #include "desktop/pages/page_host.hpp"
 #include "desktop/window/main_window.hpp"
-#include "desktop/window/theme.hpp"
+#include "theme/theme.hpp"
 #include "desktop/xdg_opener.hpp"
 
 #include <functional>

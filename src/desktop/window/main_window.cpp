@@ -4,7 +4,7 @@
 #include "app/commands/channel.hpp"
 #include "app/window/window_fit.hpp"
 #include "desktop/window/focus.hpp"
-#include "desktop/window/theme.hpp"
+#include "theme/theme.hpp"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>

@@ -1,4 +1,4 @@
-#include "desktop/window/theme.hpp"
+#include "theme/theme.hpp"
 
 #include "base/environment.hpp"
 #include "base/glib.hpp"
