@@ -1,6 +1,7 @@
 #include "app/application.hpp"
 
 #include "app/background/background_loop.hpp"
+#include "app/helper/dropped_picture.hpp"
 #include "app/settings/save_settings.hpp"
 #include "app/trials/trial_commands.hpp"
 #include "connectors/apple_mail/index.hpp"
@@ -11,6 +12,7 @@ Application::Application(Platform platform, Store store) : app{std::move(platfor
 {
     app::add_trial_commands(app);
     app::add_settings_commands(app);
+    picture::read_when_dropped(app);
 }
 
 Application::~Application()

@@ -4,8 +4,8 @@
 #include "desktop/main_thread.hpp"
 #include "desktop/pages/page_host.hpp"
 #include "desktop/window/main_window.hpp"
-#include "theme/theme.hpp"
 #include "desktop/xdg_opener.hpp"
+#include "theme/theme.hpp"
 
 #include <functional>
 #include <memory>

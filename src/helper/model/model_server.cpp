@@ -50,8 +50,8 @@ Json chat_request(const std::string& model, const Question& question, std::strin
 {
     // Servers use the schema to limit what the model can write, but don't show it to the model.
     const Json schema = schema_of(question);
-    const auto system = fmt::format("{}\n\nAnswer in JSON, by this schema: {}", question.instructions,
-                                    json::write(schema));
+    const auto system =
+        fmt::format("{}\n\nAnswer in JSON, by this schema: {}", question.instructions, json::write(schema));
     Json request{
         {"messages", {{{"role", "system"}, {"content", system}}, {{"role", "user"}, {"content", prompt}}}},
         {"response_format",

@@ -41,7 +41,8 @@ double draw_label(Canvas& canvas, const Charge& charge, const Rect& area)
 {
     const auto& price = charge.trial.price;
     const Text name = service_name(charge, 11);
-    const Text detail{.size = 10, .spans = {{days_caption(charge.days) + (price ? " · " + *price : "")}}, .tabular = true};
+    const Text detail{
+        .size = 10, .spans = {{days_caption(charge.days) + (price ? " · " + *price : "")}}, .tabular = true};
 
     const Rect lines = area.middle(name.height() + detail.height());
     canvas.write(name, lines);

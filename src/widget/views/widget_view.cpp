@@ -33,7 +33,8 @@ std::string saved_so_far(const Snapshot& snapshot)
 Text big_count(const Canvas& canvas, const Charge& charge, double width)
 {
     const bool today = charge.days < 1;
-    const Span span{today ? "Today" : std::to_string(charge.days), countdown_colour(charge, tokens::text), Weight::bold};
+    const Span span{today ? "Today" : std::to_string(charge.days), countdown_colour(charge, tokens::text),
+                    Weight::bold};
     Text count{.size = today ? 34.0 : 52.0, .spans = {span}, .tabular = true, .letter_spacing = -1.5};
     count.size *= std::clamp(width / canvas.width_of(count), 0.6, 1.0);
     return count;
