@@ -112,6 +112,7 @@ describe('on a small screen', () => {
     expect(width).toBeLessThanOrEqual(1280);
     expect(height).toBeLessThan(720);
     await expect.poll(() => keldora.main.evaluate(() => innerWidth >= 1280 && innerHeight >= 799)).toBe(true);
+    await keldora.main.settle();
     await desktop.screenshot('small-screen');
   });
 });
