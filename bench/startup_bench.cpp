@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace keldora::bench {
@@ -91,18 +92,25 @@ private:
     std::string pid_;
 };
 
-/// The best of several starts, since noise only ever adds.
-struct Start {
-    double milliseconds = std::numeric_limits<double>::infinity();
-    double megabytes = std::numeric_limits<double>::infinity();
-
-    void try_again(const process::Command& command)
+/// Several starts of one program.
+class Starts {
+public:
+    void add(const process::Command& command)
     {
         Running program{command};
-        milliseconds = std::min(milliseconds, program.await("first paint"));
+        milliseconds_.insert(program.await("first paint"));
         std::this_thread::sleep_for(2s);
-        megabytes = std::min(megabytes, program.megabytes());
+        megabytes_.insert(program.megabytes());
     }
+
+    /// The best, since noise only ever adds.
+    [[nodiscard]] double milliseconds() const { return *milliseconds_.begin(); }
+    /// The worst, since another WebKit that happens to run only ever takes over a share.
+    [[nodiscard]] double megabytes() const { return *megabytes_.rbegin(); }
+
+private:
+    std::set<double> milliseconds_;
+    std::set<double> megabytes_;
 };
 
 double idle_wake_ups(process::Command command)
@@ -128,14 +136,15 @@ void measure(const fs::path& programs)
     if (desktop::can_sandbox())
         bare.emplace_back("--sandbox");
 
-    Start ours;
-    Start reference;
+    Starts ours;
+    Starts reference;
     for (int start = 0; start < starts; ++start) {
-        ours.try_again({keldora, "--demo"});
-        reference.try_again(bare);
+        ours.add({keldora, "--demo"});
+        reference.add(bare);
     }
-    report({"First paint of the demo, against a bare webview", ours.milliseconds, reference.milliseconds, "ms", 1.3});
-    report({"Memory of all its processes, likewise", ours.megabytes, reference.megabytes, "MB", 1.35});
+    report(
+        {"First paint of the demo, against a bare webview", ours.milliseconds(), reference.milliseconds(), "ms", 1.3});
+    report({"Memory of all its processes, likewise", ours.megabytes(), reference.megabytes(), "MB", 1.35});
     report({"Wake-ups in 30 s, hidden and idle, likewise", idle_wake_ups({keldora}), idle_wake_ups(bare), "", 1.5});
 }
 

@@ -62,7 +62,9 @@ test('a trial is added from one line, refused a bad price, saved and edited', as
   await page.click('Add trial');
   await page.type('dialog input', 'figma 7 days €15/mo');
   const price = 'dialog [inputmode=decimal]';
-  await expect.poll(() => page.evaluate((field) => document.querySelector<HTMLInputElement>(field)!.value, price)).toBe('15');
+  await expect
+    .poll(() => page.evaluate((field) => document.querySelector<HTMLInputElement>(field)!.value, price))
+    .toBe('15');
   await page.type(price, `${selectAll}1.2.3${enter}`);
   await page.shows('That price doesn’t look like a number.');
   await page.type(price, `${selectAll}14,99${enter}`);
@@ -76,7 +78,11 @@ test('a trial is added from one line, refused a bad price, saved and edited', as
   await page.click('30 days');
   await page.click('Save');
   await page.shows('Figma saved.');
-  expect(await keldora.trial('Figma')).toMatchObject({ price_minor: 1499, ends_on: daysFromToday(30), notes: 'For the shop' });
+  expect(await keldora.trial('Figma')).toMatchObject({
+    price_minor: 1499,
+    ends_on: daysFromToday(30),
+    notes: 'For the shop',
+  });
 });
 
 test('the list is searched, sorted and filed under a category that is then renamed', async ({ desktop }) => {

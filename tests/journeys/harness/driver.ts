@@ -10,6 +10,8 @@ async function request(method: string, address: string, body?: object): Promise<
 
 /** A WebDriver session with a program that is running already. */
 export class Driver {
+  private window?: string;
+
   private constructor(private readonly session: string) {}
 
   static async attach(desktop: Desktop, target: string): Promise<Driver> {
@@ -20,6 +22,13 @@ export class Driver {
     await until('the driver', () => request('GET', `${root}/status`));
     const { sessionId } = await request('POST', `${root}/session`, { capabilities: {} });
     return new Driver(`${root}/session/${sessionId}`);
+  }
+
+  /** Only when needed, since switching may move the focus. */
+  async switchTo(handle: string): Promise<void> {
+    if (handle === this.window) return;
+    await this.post('/window', { handle });
+    this.window = handle;
   }
 
   get(path: string): Promise<any> {

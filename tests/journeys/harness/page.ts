@@ -10,10 +10,14 @@ function findControl(name: string): Element | undefined {
   );
   const labels = (control: Element) =>
     [control.ariaLabel, (control as HTMLElement).innerText].map((label) => label?.replace(/\s+/g, ' ').trim());
-  return (
+  const found =
     controls.find((control) => labels(control).includes(name)) ??
-    controls.find((control) => labels(control).some((label) => label?.startsWith(name)))
-  );
+    controls.find((control) => labels(control).some((label) => label?.startsWith(name)));
+
+  // A click would miss a control that is still on its way.
+  const moves = ({ effect, playState }: Animation) =>
+    playState === 'running' && (effect as KeyframeEffect).target?.contains(found ?? null);
+  return document.getAnimations().some(moves) ? undefined : found;
 }
 
 /** Calls a command beside the page's own calls, whose ids count upwards. */
@@ -49,7 +53,7 @@ export class Page {
 
   /** Runs a function in the page. It can use nothing from outside but its arguments. */
   async evaluate<Arguments extends unknown[], T>(script: (...args: Arguments) => T, ...args: Arguments) {
-    await this.driver.post('/window', { handle: this.handle });
+    await this.driver.switchTo(this.handle);
     const outcome = this.driver.post('/execute/sync', { script: `return (${script})(...arguments)`, args });
     return outcome as Promise<Awaited<T>>;
   }
