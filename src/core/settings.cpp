@@ -58,10 +58,23 @@ Json written(const T& setting)
         return setting;
 }
 
+Result<Json> with_keys(const Json& values)
+{
+    if (values.size() > std::size(keys))
+        return fail("invalid length {}, expected at most {} elements", values.size(), std::size(keys));
+    auto object = Json::object();
+    for (std::size_t index = 0; index < values.size(); ++index)
+        object[keys[index].name] = values[index];
+    return Result<Json>(tl::in_place, std::move(object));
+}
+
 } // namespace
 
 Result<Settings> Settings::deserialize(const Json& json)
 {
+    if (json.is_array())
+        return deserialize(TRY(with_keys(json)));
+
     TRY(json::expect_object(json, "Settings"));
     Settings settings;
     for (const Key& key : keys)

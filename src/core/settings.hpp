@@ -39,7 +39,7 @@ struct Settings {
     bool offers = false;
     bool updates = true;
 
-    /// Missing keys take their defaults and unknown keys are ignored.
+    /// Missing keys take their defaults and unknown keys are ignored. An array holds the values in order.
     [[nodiscard]] static Result<Settings> deserialize(const Json& json);
 
     bool operator==(const Settings&) const = default;

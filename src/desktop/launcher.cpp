@@ -166,6 +166,7 @@ int run(const Flags& flags, const Timing& timing, Assets pages)
 
     auto words = command_line_for(flags);
     std::vector<char*> arguments;
+    arguments.reserve(words.size());
     for (auto& word : words)
         arguments.push_back(word.data());
     const int status = launcher->run(static_cast<int>(arguments.size()), arguments.data());

@@ -25,6 +25,14 @@ TEST_F(SaveSettings, TouchesTheTaskbarOnlyWhenThatChanged)
     EXPECT_THAT(shell.actions.take(), ElementsAre("theme dark", "into taskbar", "show"));
 }
 
+TEST_F(SaveSettings, TakesTheValuesInOrderToo)
+{
+    must(call("save_settings", {{"settings", {5, false, "07:30"}}}));
+    EXPECT_EQ(app().engine.settings(),
+              (Settings{.first_warning_days = 5, .final_warning = false, .notify_at = time_of_day(7, 30)}));
+    EXPECT_FALSE(call("save_settings", {{"settings", std::vector(21, 1)}}));
+}
+
 TEST_F(SaveSettings, SwitchingSubscriptionsOnReadsTheMailAgain)
 {
     const auto inbox = add_source("thunderbird");

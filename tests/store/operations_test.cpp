@@ -154,9 +154,9 @@ TEST_F(StoreOperations, SettingsAreDefaultSavedOrUnreadable)
     must(store::save_settings(store, chosen));
     EXPECT_EQ(must(store::load_settings(store)), chosen);
 
-    must(store::put_value(store, "settings", "[]"));
+    must(store::put_value(store, "settings", "null"));
     EXPECT_EQ(error_of(store::load_settings(store)),
-              "Keldora's database holds something it can't read: invalid type: sequence, expected struct Settings");
+              "Keldora's database holds something it can't read: invalid type: null, expected struct Settings");
 }
 
 TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
