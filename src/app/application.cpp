@@ -2,8 +2,11 @@
 
 #include "app/background/background_loop.hpp"
 #include "app/helper/dropped_picture.hpp"
+#include "app/reminders/notifications.hpp"
 #include "app/settings/save_settings.hpp"
 #include "app/trials/trial_commands.hpp"
+#include "app/window/open_main.hpp"
+#include "base/version.hpp"
 #include "connectors/apple_mail/index.hpp"
 
 namespace keldora {
@@ -13,6 +16,9 @@ Application::Application(Platform platform, Store store) : app{std::move(platfor
     app::add_trial_commands(app);
     app::add_settings_commands(app);
     picture::read_when_dropped(app);
+    app::add_open_main_command(app);
+    app::add_notifications(app, island);
+    app.commands.add("version", {}, [] { return version(); });
 }
 
 Application::~Application()

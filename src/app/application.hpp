@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/app.hpp"
+#include "app/background/state_loop.hpp"
+#include "app/island/island.hpp"
 #include "app/window/first_paint.hpp"
 
 namespace keldora {
@@ -19,6 +21,8 @@ public:
 
     App app;
     FirstPaint first_paint{app};
+    Island island{app};
+    StateLoop state_loop{app, island};
 
 private:
     bool stopped_ = false;

@@ -36,6 +36,8 @@ struct Hooks {
     Hook<> first_paint;
     /// The main window has gained the focus.
     Hook<> focused;
+    /// The popover has done its work, and should go.
+    Hook<> popover_dismissed;
     /// The first of the files that were dropped on the main window.
     Hook<const std::filesystem::path&> file_dropped;
     /// The application is quitting: `App::tasks` have been asked to stop, and are joined afterwards.

@@ -61,6 +61,17 @@ std::vector<TrialView> rows(std::span<const Trial> trials, Day today)
     return views;
 }
 
+const TrialView* next_to_end(std::span<const TrialView> rows, std::int64_t days_left)
+{
+    const TrialView* next = nullptr;
+    for (const TrialView& row : rows) {
+        const bool running = row.trial.status == Status::active && row.trial.kind == TrialKind::trial;
+        if (running && row.days_left >= days_left && (!next || row.days_left < next->days_left))
+            next = &row;
+    }
+    return next;
+}
+
 void sort_recent_first(std::span<const Trial*> trials)
 {
     std::ranges::sort(trials, std::greater{},

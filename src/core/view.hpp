@@ -35,6 +35,10 @@ namespace view {
 /// All but the dismissed: open records by their end, then closed ones, the latest first.
 [[nodiscard]] std::vector<TrialView> rows(std::span<const Trial> trials, Day today);
 
+/// The running trial with the fewest days left, if those are at least `days_left`; the first of equal
+/// ones. Never a subscription.
+[[nodiscard]] const TrialView* next_to_end(std::span<const TrialView> rows, std::int64_t days_left);
+
 /// The most recently changed first.
 void sort_recent_first(std::span<const Trial*> trials);
 

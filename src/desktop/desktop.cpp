@@ -1,6 +1,7 @@
 #include "desktop/desktop.hpp"
 
 #include "app/commands/channel.hpp"
+#include "app/reminders/durable_notifier.hpp"
 #include "base/environment.hpp"
 #include "connectors/secrets.hpp"
 #include "core/demo.hpp"
@@ -23,13 +24,27 @@ std::unique_ptr<Secrets> choose_secrets(const Flags& flags)
     return std::make_unique<KeyringSecrets>();
 }
 
+/// The demo leaves the desktop alone, unless it is being used to try the desktop out.
+bool reaches_desktop(const Flags& flags)
+{
+    return !flags.demo || environment("KELDORA_DEMO_SYSTEM");
+}
+
+std::unique_ptr<Notifier> choose_notifier(const Desktop::Setup& setup, const Clock& clock, NotificationServer& server)
+{
+    if (!reaches_desktop(setup.flags))
+        return std::make_unique<NoNotifier>();
+    const RequestFile file{setup.flags.demo ? std::nullopt : std::optional{setup.data_folder}};
+    return std::make_unique<DurableNotifier>(clock, server, file);
+}
+
 } // namespace
 
 Desktop::Desktop(const Setup& setup, Store store)
     : quit_{setup.quit},
       clock_{choose_clock(setup.flags)},
       secrets_{choose_secrets(setup.flags)},
-      notifier_{std::make_unique<NoNotifier>()},
+      notifier_{choose_notifier(setup, *clock_, notifications_)},
       judge_{std::make_unique<NoJudge>()},
       widget_{std::make_unique<NoWidget>()},
       application_{platform(setup), std::move(store)},

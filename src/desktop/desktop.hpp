@@ -2,7 +2,10 @@
 
 #include "app/application.hpp"
 #include "desktop/main_thread.hpp"
+#include "desktop/notifications/bus_notifications.hpp"
 #include "desktop/pages/page_host.hpp"
+#include "desktop/tray/tray.hpp"
+#include "desktop/window/island_window.hpp"
 #include "desktop/window/main_window.hpp"
 #include "desktop/xdg_opener.hpp"
 #include "theme/theme.hpp"
@@ -53,6 +56,8 @@ private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Secrets> secrets_;
     XdgOpener opener_;
+    glib::Object<GDBusConnection> bus_{g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)};
+    BusNotifications notifications_{bus_.get()};
     std::unique_ptr<Notifier> notifier_;
     std::unique_ptr<Judge> judge_;
     std::unique_ptr<Widget> widget_;
@@ -63,6 +68,8 @@ private:
     Theme theme_;
     PageHost pages_;
     std::optional<MainWindow> main_window_;
+    Tray tray_{app_, pages_, bus_.get()};
+    IslandWindow island_{app_, application_.island, pages_};
 };
 
 } // namespace keldora

@@ -1,5 +1,6 @@
 #include "app/app_fixture.hpp"
 
+#include "app/reminders/durable_notifier.hpp"
 #include "connectors/mail_source.hpp"
 #include "engine/opening.hpp"
 
@@ -18,9 +19,11 @@ private:
 
 } // namespace
 
-void AppTest::launch(const Flags& flags)
+void AppTest::launch(const Flags& flags, std::unique_ptr<Notifier> other_notifier)
 {
     application.reset();
+    notifier = other_notifier ? std::move(other_notifier)
+                              : std::make_unique<DurableNotifier>(clock, notifications, RequestFile{data_folder});
     const auto make_source = [this](const Source& source, Secrets&) -> SourceResult<std::unique_ptr<MailSource>> {
         reads.add(source.id);
         return std::make_unique<EmptyMailbox>(source.id);
@@ -37,10 +40,23 @@ void AppTest::launch(const Flags& flags)
             .judge = judge,
             .shell = shell,
             .opener = opener,
-            .notifier = notifier,
+            .notifier = *notifier,
             .widget = widget,
         },
         std::move(store));
+}
+
+void AppTest::settle()
+{
+    // Every pass asks for the server midway. The first may have begun earlier; the third follows the second's end.
+    for (int pass = 0; pass < 3; ++pass) {
+        const int before = notifications.times_asked;
+        app().changed.notify();
+        ASSERT_TRUE(eventually([&] {
+            clock.shorten_pauses(std::chrono::milliseconds{400});
+            return notifications.times_asked > before;
+        }));
+    }
 }
 
 Result<Json> AppTest::call(std::string_view command, const Json& arguments)

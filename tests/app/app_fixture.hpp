@@ -18,9 +18,12 @@ protected:
     AppTest() { launch(); }
 
     /// Quits the application and makes a new one on the same data folder.
-    void launch(const Flags& flags = {});
+    void launch(const Flags& flags = {}, std::unique_ptr<Notifier> other_notifier = {});
     void start() { application->start(); }
     [[nodiscard]] App& app() { return application->app; }
+
+    /// Lets the state loop finish a pass that has seen all changes so far. No time passes on the wall clock.
+    void settle();
 
     /// Calls a command as a page would, and waits for the answer.
     Result<Json> call(std::string_view command, const Json& arguments = Json::object());
@@ -43,7 +46,9 @@ protected:
     NoJudge judge;
     FakeShell shell;
     FakeOpener opener;
-    NoNotifier notifier;
+    FakeNotificationServer notifications;
+    /// Each launch has a new one.
+    std::unique_ptr<Notifier> notifier;
     NoWidget widget;
     /// The source of each read. Every mailbox is empty.
     Record<SourceId> reads;

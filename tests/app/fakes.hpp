@@ -2,6 +2,7 @@
 
 /// A desktop that only writes down what it is asked to do.
 
+#include "app/platform/notification_server.hpp"
 #include "app/platform/opener.hpp"
 #include "app/platform/shell.hpp"
 #include "base/json.hpp"
@@ -79,6 +80,52 @@ public:
 
     std::atomic<bool> works = true;
     Record<std::string> opened;
+};
+
+class FakeNotificationServer final : public NotificationServer {
+public:
+    void listen(Listener given) override { listener = std::move(given); }
+
+    bool available(const std::stop_token&) override
+    {
+        ++times_asked;
+        return running;
+    }
+
+    Result<> show(const Notification& notification, const std::stop_token&) override
+    {
+        if (!running) {
+            ++refusals;
+            return fail("Nobody is there.");
+        }
+        const std::scoped_lock lock{mutex_};
+        showing_.push_back(notification);
+        shown.add(
+            fmt::format("{} | {}{}", notification.title, notification.body, notification.has_buttons() ? " []" : ""));
+        return {};
+    }
+
+    std::vector<Notification> showing() override
+    {
+        const std::scoped_lock lock{mutex_};
+        return showing_;
+    }
+
+    void withdraw(std::string_view id) override
+    {
+        const std::scoped_lock lock{mutex_};
+        std::erase_if(showing_, [id](const Notification& notification) { return notification.id == id; });
+    }
+
+    Listener listener;
+    std::atomic<bool> running = true;
+    std::atomic<int> times_asked = 0;
+    std::atomic<int> refusals = 0;
+    Record<std::string> shown; ///< "title | body", and " []" when it has buttons.
+
+private:
+    std::mutex mutex_;
+    std::vector<Notification> showing_;
 };
 
 } // namespace keldora::test

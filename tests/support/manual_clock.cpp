@@ -48,6 +48,13 @@ void ManualClock::jump_to(UtcMoment instant)
     changed_.notify_all();
 }
 
+void ManualClock::shorten_pauses(Duration duration)
+{
+    const std::scoped_lock lock{mutex_};
+    elapsed_ += duration;
+    changed_.notify_all();
+}
+
 void ManualClock::await_sleepers(std::size_t count) const
 {
     const auto enough = [&] {

@@ -25,6 +25,9 @@ public:
     /// Moves the wall clock alone, as a suspend does: pauses by `sleep_for` get no shorter.
     void jump_to(UtcMoment instant);
 
+    /// The opposite: pauses by `sleep_for` run out while the wall clock stands.
+    void shorten_pauses(Duration duration);
+
     /// Waits until at least `count` threads sleep on this clock with their time still to come.
     void await_sleepers(std::size_t count) const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform/notification_server.hpp"
 #include "base/result.hpp"
 #include "core/notice.hpp"
 #include "engine/permission.hpp"
@@ -13,7 +14,20 @@ namespace keldora {
 /// The desktop's notifications. Every operation may wait, so never use it on the main thread.
 class Notifier {
 public:
+    /// What a notifier needs of the application, which is made after it.
+    struct Owner {
+        std::function<Result<std::vector<Trial>>()> trials;
+        /// Another way to the user, for when the desktop fails. False when there is none.
+        std::function<bool(const Notice&)> show_otherwise;
+        NotificationServer::Listener listener;
+    };
+
     virtual ~Notifier() = default;
+
+    /// Comes first, and alone on the main thread.
+    virtual void serve(Owner owner) = 0;
+    /// Shows each scheduled reminder at its moment, until stopped.
+    virtual void run(std::stop_token stop) = 0;
 
     [[nodiscard]] virtual Permission permission(std::stop_token stop) = 0;
     /// Asks for the permission where that is possible, and gives it as it then stands.
@@ -30,6 +44,8 @@ public:
 /// For the demo, which must not reach the desktop.
 class NoNotifier final : public Notifier {
 public:
+    void serve(Owner) override {}
+    void run(std::stop_token) override {}
     Permission permission(std::stop_token) override { return Permission::unavailable; }
     Permission ask(std::stop_token) override { return Permission::unavailable; }
     Result<> schedule(std::span<const Notice>, std::span<const TrialId>, std::stop_token) override { return {}; }

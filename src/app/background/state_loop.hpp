@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/reminders/reminder_timer.hpp"
+#include "engine/permission.hpp"
+
+#include <atomic>
+#include <stop_token>
+
+namespace keldora {
+
+/// Brings everything outside the pages up to date after a change, the reminders above all. It makes
+/// one pass for each burst of `App::changed`.
+class StateLoop {
+public:
+    StateLoop(App& app, Island& island);
+
+private:
+    void run(const std::stop_token& stop);
+    void pass(const std::stop_token& stop);
+    [[nodiscard]] Permission read_permission(const ReminderPlan& plan, const std::stop_token& stop);
+    void tell_news(const std::stop_token& stop);
+    void hand_over(ReminderTimer::Outlook outlook, const std::stop_token& stop);
+    void wake_on_focus();
+
+    App& app_;
+    Island& island_;
+    ReminderTimer timer_{app_, island_};
+    bool has_asked_ = false;
+    std::atomic<bool> knows_permission_ = false;
+};
+
+} // namespace keldora

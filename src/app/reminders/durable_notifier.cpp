@@ -1,0 +1,158 @@
+#include "app/reminders/durable_notifier.hpp"
+
+#include "app/reminders/pace.hpp"
+#include "base/log.hpp"
+#include "core/reminders.hpp"
+
+#include <algorithm>
+
+namespace keldora {
+namespace {
+
+constexpr Duration retry_pause = std::chrono::minutes{1};
+
+bool is_due(const ReminderRequest& request, Now now)
+{
+    return !reminders::is_ahead(now, request.at);
+}
+
+} // namespace
+
+DurableNotifier::DurableNotifier(const Clock& clock, NotificationServer& server, RequestFile file)
+    : clock_{clock}, server_{server}, file_{std::move(file)}
+{}
+
+void DurableNotifier::serve(Owner owner)
+{
+    owner_ = std::move(owner);
+    server_.listen({.answered = owner_.listener.answered, .came_or_went = [this] {
+                        wake_.notify();
+                        owner_.listener.came_or_went();
+                    }});
+}
+
+Permission DurableNotifier::permission(std::stop_token stop)
+{
+    return server_.available(stop) ? Permission::allowed : Permission::unavailable;
+}
+
+Result<> DurableNotifier::schedule(std::span<const Notice> notices, std::span<const TrialId> running,
+                                   std::stop_token stop)
+{
+    withdraw_finished(running);
+
+    const std::scoped_lock lock{mutex_};
+    const auto trials = TRY(owner_.trials());
+    const Now now = clock_.now();
+    restore(trials);
+    // A plan lists only what is ahead, and must not sweep away what a suspend has held up.
+    show_overdue(trials, now, stop);
+    replace_pending(notices, trials, now);
+    wake_.notify();
+    return file_.save(pending_);
+}
+
+Result<> DurableNotifier::tell_found(const std::string& title, const std::string& body, std::span<const TrialId> trials,
+                                     std::stop_token stop)
+{
+    return server_.show({.id = fmt::format("found-{}", trials.empty() ? 0 : trials.front()),
+                         .title = title,
+                         .body = body,
+                         .trials = {trials.begin(), trials.end()}},
+                        stop);
+}
+
+void DurableNotifier::run(std::stop_token stop)
+{
+    while (!stop.stop_requested()) {
+        if (const auto next = attend(stop))
+            wake_.wait_until(clock_, *next, stop);
+        else
+            wake_.wait(stop);
+    }
+}
+
+/// Shows what is due, and says when to look again.
+std::optional<UtcMoment> DurableNotifier::attend(const std::stop_token& stop)
+{
+    const std::scoped_lock lock{mutex_};
+    const Now now = clock_.now();
+
+    if (!restored_ || std::ranges::any_of(pending_, [&](const auto& request) { return is_due(request, now); })) {
+        const auto trials = owner_.trials();
+        if (!trials)
+            return now.instant + retry_pause;
+        restore(*trials);
+        show_overdue(*trials, now, stop);
+    }
+
+    if (pending_.empty())
+        return std::nullopt;
+    UtcMoment next = now.instant + reminders::longest_sleep;
+    for (const auto& request : pending_)
+        next = std::min(next, is_due(request, now) ? now.instant + retry_pause : to_utc(request.at, now.zone));
+    return next;
+}
+
+void DurableNotifier::restore(std::span<const Trial> trials)
+{
+    if (std::exchange(restored_, true))
+        return;
+    auto kept = file_.load();
+    pending_ = kept ? std::move(*kept) : reminders::promised_warnings(trials);
+}
+
+void DurableNotifier::show_overdue(std::span<const Trial> trials, Now now, const std::stop_token& stop)
+{
+    const auto due =
+        std::ranges::stable_partition(pending_, [&](const auto& request) { return !is_due(request, now); });
+    if (due.empty())
+        return;
+    const std::vector<ReminderRequest> overdue{due.begin(), due.end()};
+    pending_.erase(due.begin(), due.end());
+
+    for (const auto& request : overdue)
+        if (std::ranges::find(seen_due_, request) == seen_due_.end())
+            seen_due_.push_back(request);
+    for (auto& request : reminders::still_wanted(overdue, trials, now.today()))
+        if (!show(reminders::worded(request, trials, now.local()), stop))
+            pending_.push_back(std::move(request));
+
+    if (const auto saved = file_.save(pending_); !saved)
+        log_line("reminders", saved.error());
+}
+
+bool DurableNotifier::show(const Notice& notice, const std::stop_token& stop)
+{
+    const auto shown = server_.show({notice.id, notice.title, notice.body, notice.trials, true}, stop);
+    if (shown) {
+        last_refusal_.clear();
+        return true;
+    }
+    // While Keldora quits, a window of its own would go before anybody had seen it.
+    if (stop.stop_requested())
+        return false;
+    if (std::exchange(last_refusal_, shown.error()) != shown.error())
+        log_line("reminders", shown.error());
+    return owner_.show_otherwise(notice);
+}
+
+void DurableNotifier::replace_pending(std::span<const Notice> notices, std::span<const Trial> trials, Now now)
+{
+    std::erase_if(pending_, [&](const auto& request) { return !is_due(request, now); });
+    const auto seen_due = std::exchange(seen_due_, {});
+    for (const Notice& notice : notices) {
+        auto request = reminders::request_for(notice, trials);
+        const bool dealt_with = is_due(request, now) && std::ranges::find(seen_due, request) != seen_due.end();
+        (dealt_with ? seen_due_ : pending_).push_back(std::move(request));
+    }
+}
+
+void DurableNotifier::withdraw_finished(std::span<const TrialId> running)
+{
+    for (const Notification& shown : server_.showing())
+        if (!shown.trials.empty() && std::ranges::find_first_of(shown.trials, running) == shown.trials.end())
+            server_.withdraw(shown.id);
+}
+
+} // namespace keldora

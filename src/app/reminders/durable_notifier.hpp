@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/platform/notification_server.hpp"
+#include "app/platform/notifier.hpp"
+#include "app/reminders/request_file.hpp"
+#include "base/signal.hpp"
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace keldora {
+
+/// Shows reminders later, on a desktop that can only show them now.
+///
+/// A warning counts as given once it has been scheduled, days ahead, and no plan brings it up again.
+/// So a request is kept on disk until somebody has taken it, however late that is: after a suspend,
+/// at the next start, or when a notification server turns up.
+class DurableNotifier final : public Notifier {
+public:
+    DurableNotifier(const Clock& clock, NotificationServer& server, RequestFile file);
+
+    void serve(Owner owner) override;
+    void run(std::stop_token stop) override;
+    [[nodiscard]] Permission permission(std::stop_token stop) override;
+    /// This desktop asks nobody.
+    Permission ask(std::stop_token stop) override { return permission(stop); }
+    [[nodiscard]] Result<> schedule(std::span<const Notice> notices, std::span<const TrialId> running,
+                                    std::stop_token stop) override;
+    [[nodiscard]] Result<> tell_found(const std::string& title, const std::string& body,
+                                      std::span<const TrialId> trials, std::stop_token stop) override;
+
+private:
+    [[nodiscard]] std::optional<UtcMoment> attend(const std::stop_token& stop);
+    void restore(std::span<const Trial> trials);
+    void show_overdue(std::span<const Trial> trials, Now now, const std::stop_token& stop);
+    [[nodiscard]] bool show(const Notice& notice, const std::stop_token& stop);
+    void replace_pending(std::span<const Notice> notices, std::span<const Trial> trials, Now now);
+    void withdraw_finished(std::span<const TrialId> running);
+
+    const Clock& clock_;
+    NotificationServer& server_;
+    Owner owner_;
+    Signal wake_;
+
+    std::mutex mutex_; ///< Held while the server is asked, so that nothing is shown twice.
+    RequestFile file_;
+    bool restored_ = false;
+    std::vector<ReminderRequest> pending_;
+    std::vector<ReminderRequest> seen_due_; ///< Have come due, though a plan may still list them as ahead.
+    std::string last_refusal_;
+};
+
+} // namespace keldora

@@ -1,0 +1,80 @@
+#include "app/reminders/notifications.hpp"
+
+#include "app/app.hpp"
+#include "app/island/island.hpp"
+#include "app/reminders/notification_settings.hpp"
+
+namespace keldora::app {
+namespace {
+
+/// False when the engine refuses.
+bool answer_quietly(App& app, NotificationAction action, TrialId id)
+{
+    if (!app.routes.is_ready())
+        app.shell.hide_main();
+    return action == NotificationAction::snooze ? app.engine.snooze(id).has_value()
+                                                : app.engine.set_status(id, Status::kept).has_value();
+}
+
+bool open_cancel_page(App& app, TrialId id, const std::stop_token& stop)
+{
+    const auto address = app.engine.open_cancel_page(id);
+    return address && open_url(app.opener, *address, stop);
+}
+
+/// A notification has no room for an error. Whatever fails, the window shows the trial.
+void on_notification(App& app, NotificationAction action, std::optional<TrialId> trial, const std::stop_token& stop)
+{
+    using enum NotificationAction;
+    if (!trial) {
+        app.routes.show("timeline");
+        return;
+    }
+    if ((action == snooze || action == keep) && answer_quietly(app, action, *trial))
+        return;
+    const bool asked = action == cancel && open_cancel_page(app, *trial, stop);
+    app.routes.show(fmt::format("{}/{}", asked ? "asked" : "trial", *trial));
+}
+
+Result<> ask_notifications(App& app, const std::stop_token& stop)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const Permission permission = app.notifier.ask(stop);
+    app.changed.notify();
+
+    // So quick an answer was not the user's: nobody has been asked, and only the settings can help.
+    const bool at_once = std::chrono::steady_clock::now() - start < std::chrono::seconds{1};
+    return permission != Permission::allowed && at_once ? open_notification_settings() : Result<>{};
+}
+
+Notifier::Owner owner_of_notifier(App& app, Island& island)
+{
+    const auto trials = [&app] {
+        return app.engine.trials().map([](Listing listing) { return std::move(listing.trials); });
+    };
+    const auto show_on_island = [&app, &island](const Notice& notice) {
+        const bool is_on = app.engine.settings().island;
+        if (is_on)
+            island.show_due({&notice, 1});
+        return is_on;
+    };
+    const auto answered = [&app](NotificationAction action, std::optional<TrialId> trial) {
+        app.tasks.start("notification", [=, &app](const auto& stop) { on_notification(app, action, trial, stop); });
+    };
+    return {trials, show_on_island, {answered, [&app] { app.changed.notify(); }}};
+}
+
+} // namespace
+
+void add_notifications(App& app, Island& island)
+{
+    app.notifier.serve(owner_of_notifier(app, island));
+    app.on.started.add([&app] { app.tasks.start("notifier", [&app](const auto& stop) { app.notifier.run(stop); }); });
+
+    app.commands.add_task("ask_notifications", {},
+                          [&app](const std::stop_token& stop) { return ask_notifications(app, stop); });
+    app.commands.add_task("open_notification_settings", {},
+                          [](const std::stop_token&) { return open_notification_settings(); });
+}
+
+} // namespace keldora::app

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace keldora {
+
+class App;
+class Island;
+
+namespace app {
+
+/// Puts the notifier to work, acts on what the user does with a notification, and adds the commands
+/// about being allowed to show them.
+void add_notifications(App& app, Island& island);
+
+} // namespace app
+} // namespace keldora

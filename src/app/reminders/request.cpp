@@ -1,0 +1,100 @@
+#include "app/reminders/request.hpp"
+
+#include "base/json.hpp"
+
+#include <algorithm>
+#include <ranges>
+#include <set>
+
+namespace keldora {
+
+Result<ReminderRequest::Charge> ReminderRequest::Charge::deserialize(const Json& json)
+{
+    Charge charge;
+    TRY(json::read(json, "trial", charge.trial));
+    TRY(json::read(json, "day", charge.day));
+    return charge;
+}
+
+Result<ReminderRequest> ReminderRequest::deserialize(const Json& json)
+{
+    ReminderRequest request;
+    TRY(json::read(json, "id", request.id));
+    TRY(json::read(json, "at", request.at));
+    TRY(json::read(json, "charges", request.charges));
+    return request;
+}
+
+void to_json(Json& json, const ReminderRequest::Charge& charge)
+{
+    json = {{"trial", charge.trial}, {"day", charge.day}};
+}
+
+void to_json(Json& json, const ReminderRequest& request)
+{
+    json = {{"id", request.id}, {"at", request.at}, {"charges", request.charges}};
+}
+
+namespace reminders {
+namespace {
+
+const Trial* find(std::span<const Trial> trials, TrialId id)
+{
+    const auto found = std::ranges::find(trials, id, &Trial::id);
+    return found == trials.end() ? nullptr : &*found;
+}
+
+/// A subscription's own end day moves on once it has renewed, so the request's day counts too.
+bool is_to_come(const ReminderRequest::Charge& charge, std::span<const Trial> trials, Day today)
+{
+    const Trial* trial = find(trials, charge.trial);
+    return trial && trial->status == Status::active && trial->ends_on >= today && charge.day >= today;
+}
+
+} // namespace
+
+ReminderRequest request_for(const Notice& notice, std::span<const Trial> trials)
+{
+    ReminderRequest request{.id = notice.id, .at = std::chrono::floor<std::chrono::minutes>(notice.at)};
+    for (const TrialId id : notice.trials)
+        if (const Trial* trial = find(trials, id); trial && trial->ends_on)
+            request.charges.push_back({id, *trial->ends_on});
+    return request;
+}
+
+std::vector<ReminderRequest> promised_warnings(std::span<const Trial> trials)
+{
+    std::vector<ReminderRequest> requests;
+    for (const Trial& trial : trials)
+        if (trial.warned_at && trial.warned_for == trial.ends_on)
+            requests.push_back(request_for(single_notice(*trial.warned_at, NoticeKind::late, trial), {&trial, 1}));
+    return requests;
+}
+
+std::vector<ReminderRequest> still_wanted(std::vector<ReminderRequest> overdue, std::span<const Trial> trials,
+                                          Day today)
+{
+    std::ranges::stable_sort(overdue, {}, &ReminderRequest::at);
+    std::set<TrialId> spoken_of;
+    for (auto& request : std::views::reverse(overdue))
+        std::erase_if(request.charges, [&](const auto& charge) {
+            return !is_to_come(charge, trials, today) || !spoken_of.insert(charge.trial).second;
+        });
+    std::erase_if(overdue, [](const auto& request) { return request.charges.empty(); });
+    return overdue;
+}
+
+Notice worded(const ReminderRequest& request, std::span<const Trial> trials, LocalMoment now)
+{
+    std::vector<Reminder> due;
+    due.reserve(request.charges.size());
+    for (const auto& charge : request.charges)
+        due.push_back({NoticeKind::late, find(trials, charge.trial)});
+
+    Notice notice = notice_for(now, std::move(due));
+    notice.id = request.id;
+    return notice;
+}
+
+} // namespace reminders
+} // namespace keldora

@@ -1,0 +1,56 @@
+#pragma once
+
+/// Reminders that have been promised and not shown yet.
+
+#include "base/json_fwd.hpp"
+#include "core/notice.hpp"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace keldora {
+
+/// A notice without its words, which are only chosen on the day that it is shown.
+struct ReminderRequest {
+    /// The charge that is being warned of.
+    struct Charge {
+        TrialId trial = 0;
+        Day day;
+
+        [[nodiscard]] static Result<Charge> deserialize(const Json& json);
+
+        bool operator==(const Charge&) const = default;
+    };
+
+    std::string id; ///< The notice's.
+    LocalMoment at;
+    std::vector<Charge> charges;
+
+    [[nodiscard]] static Result<ReminderRequest> deserialize(const Json& json);
+
+    bool operator==(const ReminderRequest&) const = default;
+};
+
+void to_json(Json& json, const ReminderRequest::Charge& charge);
+void to_json(Json& json, const ReminderRequest& request);
+
+namespace reminders {
+
+/// Seconds are dropped from the notice's moment.
+[[nodiscard]] ReminderRequest request_for(const Notice& notice, std::span<const Trial> trials);
+
+/// The last warnings that the records count as given. Nothing else will bring those up again, so they
+/// stand in for requests that have been lost: twice is better than never.
+[[nodiscard]] std::vector<ReminderRequest> promised_warnings(std::span<const Trial> trials);
+
+/// What is left to say of requests whose moment has come, the oldest first. A record is spoken of only
+/// in the newest of them, and only while it runs and its charge is still to come.
+[[nodiscard]] std::vector<ReminderRequest> still_wanted(std::vector<ReminderRequest> overdue,
+                                                        std::span<const Trial> trials, Day today);
+
+/// The words for a request that is still wanted, as they are true at `now`.
+[[nodiscard]] Notice worded(const ReminderRequest& request, std::span<const Trial> trials, LocalMoment now);
+
+} // namespace reminders
+} // namespace keldora

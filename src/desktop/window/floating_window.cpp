@@ -1,0 +1,100 @@
+#include "desktop/window/floating_window.hpp"
+
+#include <gdkmm/display.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace keldora {
+namespace {
+
+/// How far a corner reaches into the row that lies `distance` rows from its edge.
+int inset(int radius, int distance)
+{
+    const double rise = std::max(0.0, radius - distance - 0.5);
+    return static_cast<int>(std::lround(radius - std::sqrt(radius * radius - rise * rise)));
+}
+
+placement::Area area_of(const Gdk::Rectangle& rectangle)
+{
+    return {rectangle.get_x(), rectangle.get_y(), rectangle.get_width(), rectangle.get_height()};
+}
+
+} // namespace
+
+FloatingWindow::FloatingWindow(PageHost& pages, Page page, const char* title, placement::Size size, Corners corners)
+    : corners_{corners}, page_{pages, page}
+{
+    set_title(title);
+    set_decorated(false);
+    set_resizable(false);
+    set_skip_taskbar_hint();
+    set_skip_pager_hint();
+    set_keep_above();
+    stick();
+
+    set_app_paintable(true);
+    if (const auto visual = get_screen()->get_rgba_visual())
+        gtk_widget_set_visual(Gtk::Widget::gobj(), visual->gobj());
+    page_.set_background(Gdk::RGBA{"rgba(0, 0, 0, 0)"});
+    get_screen()->signal_composited_changed().connect(sigc::mem_fun(*this, &FloatingWindow::cut_to_shape));
+
+    add(page_.widget());
+    set_size(size);
+}
+
+void FloatingWindow::set_size(placement::Size size)
+{
+    page_.widget().set_size_request(size.width, size.height);
+    resize(size.width, size.height);
+}
+
+void FloatingWindow::on_size_allocate(Gtk::Allocation& allocation)
+{
+    Gtk::Window::on_size_allocate(allocation);
+    cut_to_shape();
+}
+
+void FloatingWindow::cut_to_shape()
+{
+    if (get_screen()->is_composited()) {
+        gtk_widget_shape_combine_region(Gtk::Widget::gobj(), nullptr);
+        return;
+    }
+
+    const int width = get_allocated_width();
+    const int height = get_allocated_height();
+    const auto shape = Cairo::Region::create();
+    for (int row = 0; row < height; ++row) {
+        const int cut = std::max(inset(std::min(corners_.top, height / 2), row),
+                                 inset(std::min(corners_.bottom, height / 2), height - 1 - row));
+        shape->do_union(Cairo::RectangleInt{cut, row, std::max(0, width - 2 * cut), 1});
+    }
+    shape_combine_region(shape);
+}
+
+namespace desktop {
+
+Glib::RefPtr<Gdk::Monitor> primary_monitor()
+{
+    const auto display = Gdk::Display::get_default();
+    const auto primary = display->get_primary_monitor();
+    return primary ? primary : display->get_monitor(0);
+}
+
+placement::Area whole_area(const Gdk::Monitor& monitor)
+{
+    Gdk::Rectangle rectangle;
+    monitor.get_geometry(rectangle);
+    return area_of(rectangle);
+}
+
+placement::Area work_area(const Gdk::Monitor& monitor)
+{
+    Gdk::Rectangle rectangle;
+    monitor.get_workarea(rectangle);
+    return area_of(rectangle);
+}
+
+} // namespace desktop
+} // namespace keldora

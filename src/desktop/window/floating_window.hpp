@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/window/placement.hpp"
+#include "desktop/pages/page_view.hpp"
+
+#include <gdkmm/monitor.h>
+#include <gtkmm/window.h>
+
+namespace keldora {
+
+/// A window without a frame, above the others and on every workspace, of which only what its page
+/// draws is seen.
+class FloatingWindow : public Gtk::Window {
+public:
+    /// The radii with which the page rounds its panel. Without a compositor nothing can be transparent,
+    /// and the window is cut to that shape instead.
+    struct Corners {
+        int top = 0;
+        int bottom = 0;
+    };
+
+    FloatingWindow(PageHost& pages, Page page, const char* title, placement::Size size, Corners corners);
+
+    void set_size(placement::Size size);
+
+private:
+    void on_size_allocate(Gtk::Allocation& allocation) override;
+    void cut_to_shape();
+
+    const Corners corners_;
+    PageView page_;
+};
+
+namespace desktop {
+
+/// None while every monitor is switched off.
+[[nodiscard]] Glib::RefPtr<Gdk::Monitor> primary_monitor();
+
+[[nodiscard]] placement::Area whole_area(const Gdk::Monitor& monitor);
+/// What the panels leave free.
+[[nodiscard]] placement::Area work_area(const Gdk::Monitor& monitor);
+
+} // namespace desktop
+} // namespace keldora

@@ -1,0 +1,49 @@
+#include "desktop/window/island_window.hpp"
+
+#include "app/app.hpp"
+#include "app/island/island.hpp"
+
+namespace keldora {
+namespace {
+
+constexpr placement::Size first_size{480, 200};
+constexpr FloatingWindow::Corners corners{.bottom = 38};
+
+} // namespace
+
+IslandWindow::IslandWindow(App& app, Island& island, PageHost& pages) : app_{app}, pages_{pages}
+{
+    island.changed.add([this](const IslandPayload& payload) { app_.shell.post([this, payload] { follow(payload); }); });
+    island.fitted.add([this](placement::Size size) { fit(size); });
+}
+
+void IslandWindow::follow(const IslandPayload& payload)
+{
+    if (payload.empty()) {
+        window_.reset();
+    } else if (window_) {
+        app_.shell.emit_to(Page::island, "island", payload);
+    } else {
+        // A new page asks for the payload, and the window stays hidden until the page has measured it.
+        window_.emplace(pages_, Page::island, "Keldora reminder", first_size, corners);
+        window_->set_accept_focus(false);
+        window_->set_focus_on_map(false);
+        // A window manager keeps any other kind of window clear of the panels.
+        window_->set_type_hint(Gdk::WINDOW_TYPE_HINT_DOCK);
+    }
+}
+
+void IslandWindow::fit(placement::Size size)
+{
+    if (!window_)
+        return;
+    window_->set_size(size);
+    if (const auto monitor = desktop::primary_monitor()) {
+        const auto [x, y] = placement::island(size, desktop::whole_area(*monitor.get()));
+        window_->move(x, y);
+    }
+    window_->show();
+    window_->get_window()->raise();
+}
+
+} // namespace keldora

@@ -1,0 +1,94 @@
+#include "app/app_fixture.hpp"
+#include "app/tray/tray_face.hpp"
+
+namespace keldora::test {
+namespace {
+
+using placement::Point;
+using placement::Size;
+using testing::ElementsAre;
+
+class IslandQueues : public AppTest {
+protected:
+    Island& island() { return application->island; }
+    void come_due(std::vector<TrialId> trials)
+    {
+        island().show_due(std::vector<Notice>{{.trials = std::move(trials)}});
+    }
+    std::string about() { return json::write(must(call("island_about"))); }
+};
+
+TEST_F(IslandQueues, RealRemindersReplaceTheSampleAndAreQueuedOnce)
+{
+    must(call("island_try"));
+    EXPECT_EQ(about(), R"({"due":[0],"found":[],"offers":[]})");
+
+    come_due({5, 6});
+    come_due({5});
+    must(call("island_try"));
+    EXPECT_EQ(about(), R"({"due":[5,6],"found":[],"offers":[]})");
+}
+
+TEST_F(IslandQueues, ClosingGoesOnToTheNextKindAndThenEndsTheWindow)
+{
+    come_due({5});
+    island().show_offers(std::vector<OfferId>{9});
+    island().show_found(std::vector<TrialId>{7});
+    std::vector<IslandPayload> told;
+    island().changed.add([&](const IslandPayload& payload) { told.push_back(payload); });
+
+    for (int card = 0; card < 3; ++card)
+        must(call("island_fit", {{"size", nullptr}}));
+    EXPECT_THAT(told,
+                ElementsAre(IslandPayload{.found = {7}, .offers = {9}}, IslandPayload{.offers = {9}}, IslandPayload{}));
+}
+
+TEST_F(IslandQueues, ClosingEndsTheCardThatWasShownAndNoReminderThatCameMeanwhile)
+{
+    come_due({5});
+    island().show_found(std::vector<TrialId>{7});
+    come_due({6});
+    must(call("island_fit", {{"done", IslandPayload{.due = {5}, .found = {7}}}}));
+    EXPECT_EQ(island().payload(), IslandPayload{.due = {6}});
+}
+
+TEST_F(IslandQueues, ASizeIsKeptWithinReason)
+{
+    std::vector<Size> sizes;
+    island().fitted.add([&](Size size) { sizes.push_back(size); });
+    for (const Json& size : {Json{1000, 5}, Json{10, 1e300}, Json{480, 190.4}})
+        must(call("island_fit", {{"size", size}}));
+    EXPECT_THAT(sizes, ElementsAre(Size{600, 20}, Size{40, 400}, Size{480, 191}));
+    EXPECT_THAT(error_of(call("island_fit", {{"size", {1, 2, 3}}})), testing::StartsWith("invalid args `size`"));
+}
+
+TEST(PopoverPlacement, IsAtTheClickAndInsideTheWorkArea)
+{
+    const std::tuple<std::string_view, Point, placement::Area, Point> cases[] = {
+        {"top panel", {800, 15}, {0, 30, 1600, 970}, {630, 34}},
+        {"bottom right", {1590, 985}, {0, 0, 1600, 970}, {1252, 574}},
+        {"left panel of a second screen", {1620, 200}, {1640, 0, 1560, 1000}, {1648, 204}},
+        {"tiny screen", {290, 290}, {0, 0, 300, 300}, {8, 4}},
+    };
+    for (const auto& [name, click, work_area, expected] : cases)
+        EXPECT_EQ(placement::popover(click, work_area), expected) << name;
+}
+
+TEST(TrayFace, CountsDownToTheNextTrial)
+{
+    const auto face = [](std::string_view ends_on, const Settings& settings = {}) {
+        Trial cancelled = trial("Cancelled", "2026-12-19");
+        cancelled.status = Status::cancelled;
+        const Trial records[] = {trial("Over", "2026-12-18"), subscription("Paid", "2026-12-19"), cancelled,
+                                 trial("Next", ends_on)};
+        return tray::face({.trials = view::rows(records, day("2026-12-19")), .settings = settings});
+    };
+    EXPECT_EQ(face("2026-12-01"), (TrayFace{false, "", "Keldora: no trials running"}));
+    EXPECT_EQ(face("2026-12-19"), (TrayFace{true, "today", "Keldora: the next charge is today"}));
+    EXPECT_EQ(face("2026-12-31"), (TrayFace{false, "12d", "Keldora: the next charge is in 12 days"}));
+    EXPECT_EQ(face("2026-12-20", {.menu_bar_icon = false, .menu_bar_days = false}),
+              (TrayFace{true, "", "Keldora: the next charge is tomorrow", false}));
+}
+
+} // namespace
+} // namespace keldora::test

@@ -1,0 +1,311 @@
+#include "app/app_fixture.hpp"
+
+namespace keldora::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+/// Figma charges on Thursday 31 December, so it reminds on the 28th and the 30th at nine.
+class Reminding : public AppTest {
+protected:
+    void start_with(const Json& settings)
+    {
+        must(set(settings));
+        start();
+        settle();
+    }
+
+    void restart_at(std::string_view moment)
+    {
+        application.reset();
+        clock.jump_to(utc(moment));
+        launch();
+        start();
+    }
+
+    /// What has been shown once the loops have had every chance to show more.
+    std::vector<std::string> shown_at(std::string_view moment)
+    {
+        clock.jump_to(utc(moment));
+        settle();
+        return notifications.shown.take();
+    }
+
+    /// Likewise, but the first must come with nothing to prompt it.
+    std::vector<std::string> shown_unprompted_at(std::string_view moment)
+    {
+        clock.jump_to(utc(moment));
+        EXPECT_TRUE(eventually([&] { return notifications.shown.size() > 0; }));
+        return shown_at(moment);
+    }
+
+    void set_server(bool running)
+    {
+        notifications.running = running;
+        notifications.listener.came_or_went();
+    }
+
+    std::vector<TrialId> on_island() { return application->island.payload().due; }
+
+    TrialId figma = add_trial("Figma", "2026-12-31");
+    const std::filesystem::path request_file = data_folder / "pending-reminders.json";
+};
+
+class Notified : public Reminding {
+protected:
+    Notified() { start_with({{"island", false}}); }
+};
+
+constexpr auto first = "Figma charges €9.99 on Thursday | Cancel now and you keep the trial until then. []";
+constexpr auto last = "Figma charges €9.99 tomorrow | Cancel now and you keep the trial until then. []";
+constexpr auto on_the_day = "Figma charges €9.99 today | If you don't want to pay, cancel right away. []";
+
+TEST_F(Notified, OnTimeAndOnce)
+{
+    EXPECT_THAT(shown_at("2026-12-28 08:59:59"), IsEmpty());
+    EXPECT_THAT(shown_unprompted_at("2026-12-28 09:00"), ElementsAre(first));
+    EXPECT_THAT(shown_unprompted_at("2026-12-30 09:00"), ElementsAre(last));
+
+    restart_at("2026-12-30 09:00:20");
+    EXPECT_THAT(shown_at("2026-12-30 09:00:20"), IsEmpty());
+    EXPECT_THAT(shown_at("2026-12-31 12:00"), IsEmpty());
+    EXPECT_THAT(on_island(), IsEmpty());
+}
+
+TEST_F(Notified, AfterASuspendOfTheNewestOnlyInThatDaysWords)
+{
+    EXPECT_THAT(shown_unprompted_at("2026-12-31 11:00"), ElementsAre(on_the_day));
+    EXPECT_THAT(shown_at("2026-12-31 11:30"), IsEmpty());
+}
+
+TEST_F(Notified, AtTheNextStart)
+{
+    using std::filesystem::perms;
+    EXPECT_EQ(status(request_file).permissions(), perms::owner_read | perms::owner_write);
+
+    restart_at("2026-12-30 15:00");
+    EXPECT_THAT(shown_unprompted_at("2026-12-30 15:00"), ElementsAre(last));
+    restart_at("2026-12-30 15:01");
+    settle();
+    EXPECT_THAT(shown_at("2026-12-30 15:30"), IsEmpty());
+}
+
+TEST_F(Notified, WhenTheServerIsBackAlsoOfWhatWasAddedMeanwhile)
+{
+    set_server(false);
+    add_trial("Notion", "2026-12-31");
+    settle();
+    EXPECT_EQ(app().engine.notification_state(), Permission::unavailable);
+    EXPECT_THAT(shown_at("2026-12-28 09:00"), IsEmpty());
+    restart_at("2026-12-28 17:00");
+    settle();
+
+    set_server(true);
+    EXPECT_THAT(shown_unprompted_at("2026-12-28 17:00"),
+                ElementsAre("2 trials end on Thursday | Figma €9.99, Notion €9.99"));
+    EXPECT_EQ(app().engine.notification_state(), Permission::allowed);
+}
+
+TEST_F(Notified, AMinuteAfterTheServerRefused)
+{
+    notifications.running = false;
+    clock.jump_to(utc("2026-12-28 09:00"));
+    ASSERT_TRUE(eventually([&] { return notifications.refusals > 0; }));
+    notifications.running = true;
+    EXPECT_THAT(shown_unprompted_at("2026-12-28 09:01"), ElementsAre(first));
+}
+
+TEST_F(Notified, NotOfWhatNoLongerRunsOrHasCharged)
+{
+    must(set({{"subscriptions", true}}));
+    const auto kept = add_trial("Kept", "2026-12-31");
+    add_trial("Ended", "2026-12-29");
+    const auto renewed = must(app().engine.save_trial({.kind = TrialKind::subscription,
+                                                       .service = "Renewed",
+                                                       .ends_on = day("2026-12-29"),
+                                                       .currency = "EUR",
+                                                       .billing_period = BillingPeriod::yearly}));
+    settle();
+
+    set_server(false);
+    EXPECT_THAT(shown_at("2026-12-28 12:00"), IsEmpty());
+    must(app().engine.set_status(kept, Status::kept));
+    launch();
+    clock.jump_to(utc("2026-12-30 12:00"));
+    must(app().engine.follow_calendar());
+    ASSERT_EQ(must(app().engine.trial(renewed)).ends_on, day("2027-12-29"));
+
+    set_server(true);
+    start();
+    EXPECT_THAT(shown_at("2026-12-30 12:00"), ElementsAre(last));
+}
+
+TEST_F(Notified, OfTheLastWarningEvenWhenTheRequestsAreDamaged)
+{
+    application.reset();
+    home.write("data/pending-reminders.json", R"([{"id":"1:fi)");
+    restart_at("2026-12-30 15:00");
+    EXPECT_THAT(shown_unprompted_at("2026-12-30 15:00"), ElementsAre(last));
+}
+
+TEST_F(Notified, EvenWhenTheDiskRefusesButNoWarningCountsAsGiven)
+{
+    remove(request_file);
+    create_directories(request_file / "in the way");
+    const auto notion = add_trial("Notion", "2026-12-24");
+    settle();
+    EXPECT_TRUE(app().engine.reminders_failed());
+    EXPECT_EQ(must(app().engine.trial(notion)).warned_at, std::nullopt);
+    EXPECT_THAT(shown_at("2026-12-21 09:00"), ElementsAre(StartsWith("Notion charges")));
+
+    remove_all(request_file);
+    app().on.focused();
+    EXPECT_TRUE(eventually([&] {
+        clock.shorten_pauses(400ms);
+        return !app().engine.reminders_failed();
+    }));
+    EXPECT_EQ(must(app().engine.trial(notion)).warned_at, local("2026-12-23 09:00"));
+}
+
+TEST_F(Notified, UntilTheTrialNoLongerRuns)
+{
+    ASSERT_THAT(shown_at("2026-12-28 09:00"), ElementsAre(first));
+    must(notifier->tell_found("An offer", "", {}, {}));
+    settle();
+    EXPECT_EQ(notifications.showing().size(), 2U);
+
+    must(app().engine.set_status(figma, Status::cancelled));
+    settle();
+    EXPECT_THAT(notifications.showing(), ElementsAre(testing::Field(&Notification::id, "found-0")));
+}
+
+TEST_F(Reminding, APlanThatTheClockHasOvertakenShowsItsReminderOnce)
+{
+    const auto plan = must(app().engine.plan_reminders(clock.now()));
+    const auto schedule = [&] { must(notifier->schedule(plan.notices, plan.running, {})); };
+    clock.jump_to(utc("2026-12-28 09:00"));
+    for (int pass = 0; pass < 4; ++pass)
+        schedule();
+    EXPECT_THAT(notifications.shown.take(), ElementsAre(first));
+}
+
+TEST_F(Reminding, ANoticeIsEitherDeliveredOrStillPlanned)
+{
+    ReminderTimer timer{app(), application->island};
+    const auto nine = utc("2026-12-28 09:00");
+    for (const auto instant : {nine - 1us, nine}) {
+        clock.jump_to(instant);
+        const auto planned = must(timer.deliver_due()).plan.notices.front().id;
+        EXPECT_EQ(planned, instant < nine ? "1:first" : "1:final");
+        EXPECT_EQ(on_island().size(), instant < nine ? 0U : 1U);
+    }
+}
+
+class OnTheIsland : public Reminding {
+protected:
+    OnTheIsland() { start_with({{"island", true}}); }
+
+    void expect_island_alone_at(std::string_view moment)
+    {
+        clock.jump_to(utc(moment));
+        ASSERT_TRUE(eventually([&] { return !on_island().empty(); }));
+        settle();
+        EXPECT_THAT(on_island(), ElementsAre(figma));
+        must(call("island_fit"));
+
+        set_server(true);
+        clock.advance(10min);
+        settle();
+        EXPECT_THAT(notifications.shown.take(), IsEmpty());
+        EXPECT_THAT(on_island(), IsEmpty());
+    }
+};
+
+TEST_F(OnTheIsland, AReminderComesWithoutANotification)
+{
+    expect_island_alone_at("2026-12-28 09:00");
+    expect_island_alone_at("2026-12-30 09:00:59");
+}
+
+TEST_F(OnTheIsland, WhatItMissedByAMinuteIsNotifiedInstead)
+{
+    EXPECT_THAT(shown_unprompted_at("2026-12-30 09:01"), ElementsAre(last));
+    EXPECT_THAT(on_island(), IsEmpty());
+}
+
+TEST_F(OnTheIsland, ComesWhatNoServerCanShowHoweverLate)
+{
+    set_server(false);
+    settle();
+    expect_island_alone_at("2026-12-28 16:00");
+
+    notifications.running = false;
+    restart_at("2026-12-30 16:00");
+    expect_island_alone_at("2026-12-30 16:00");
+}
+
+TEST_F(OnTheIsland, SwitchingItOffAtTheLastMomentLosesNothing)
+{
+    application->stop();
+    launch();
+    ReminderTimer timer{app(), application->island};
+    must(timer.deliver_due());
+    must(set({{"island", false}}));
+
+    clock.jump_to(utc("2026-12-28 09:00"));
+    must(timer.deliver_due());
+    EXPECT_THAT(on_island(), ElementsAre(figma));
+}
+
+/// A desktop that wants to be asked, and whose user never answers.
+class Reluctant final : public Notifier {
+public:
+    explicit Reluctant(NotificationServer& server) : server_{server} {}
+
+    void serve(Owner) override {}
+    void run(std::stop_token) override {}
+    Permission permission(std::stop_token stop) override
+    {
+        return server_.available(stop) ? Permission::unasked : Permission::denied;
+    }
+    Permission ask(std::stop_token) override
+    {
+        ++questions;
+        return Permission::unasked;
+    }
+    Result<> schedule(std::span<const Notice>, std::span<const TrialId>, std::stop_token) override
+    {
+        return fail("No");
+    }
+    Result<> tell_found(const std::string&, const std::string&, std::span<const TrialId>, std::stop_token) override
+    {
+        return fail("No");
+    }
+
+    std::atomic<int> questions = 0;
+
+private:
+    NotificationServer& server_;
+};
+
+TEST_F(Reminding, PermissionIsAskedForOnceAfterOnboardingAndNothingIsScheduledWithoutIt)
+{
+    launch({}, std::make_unique<Reluctant>(notifications));
+    const auto& questions = dynamic_cast<Reluctant&>(*notifier).questions;
+    start_with({{"onboarded", false}});
+    EXPECT_EQ(questions, 0);
+
+    must(set({{"onboarded", true}}));
+    settle();
+    settle();
+    application->stop();
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(app().engine.reminders_failed());
+    EXPECT_EQ(must(app().engine.trial(figma)).warned_at, std::nullopt);
+}
+
+} // namespace
+} // namespace keldora::test
