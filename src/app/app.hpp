@@ -30,6 +30,7 @@ struct Platform {
 
     const Clock& clock;
     Secrets& secrets;
+    MailServices mail_services;
     SourceMaker make_source;
     Judge& judge;
 

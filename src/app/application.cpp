@@ -2,6 +2,7 @@
 
 #include "app/background/background_loop.hpp"
 #include "app/helper/dropped_picture.hpp"
+#include "app/inboxes/inbox_commands.hpp"
 #include "app/reminders/notifications.hpp"
 #include "app/settings/save_settings.hpp"
 #include "app/trials/trial_commands.hpp"
@@ -14,6 +15,7 @@ namespace keldora {
 Application::Application(Platform platform, Store store) : app{std::move(platform), std::move(store)}
 {
     app::add_trial_commands(app);
+    app::add_inbox_commands(app);
     app::add_settings_commands(app);
     picture::read_when_dropped(app);
     app::add_open_main_command(app);

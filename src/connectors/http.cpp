@@ -1,6 +1,7 @@
 #include "connectors/http.hpp"
 
 #include "base/deadline.hpp"
+#include "base/glib.hpp"
 #include "base/text.hpp"
 #include "base/version.hpp"
 
@@ -175,7 +176,7 @@ private:
     }
 
     const Trust& trust_;
-    glib::Object<GTlsDatabase> database_;
+    std::shared_ptr<GTlsDatabase> database_;
     glib::Object<SoupSession> session_;
 };
 

@@ -1,10 +1,11 @@
 #include "connectors/trust.hpp"
 
+#include "base/glib.hpp"
 #include "base/text.hpp"
 
 namespace keldora {
 
-Result<glib::Object<GTlsDatabase>> Trust::database() const
+Result<std::shared_ptr<GTlsDatabase>> Trust::database() const
 {
     glib::Error error;
     glib::Object<GTlsDatabase> database{authority_.empty()

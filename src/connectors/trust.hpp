@@ -1,9 +1,11 @@
 #pragma once
 
-#include "base/glib.hpp"
 #include "base/result.hpp"
 
 #include <filesystem>
+#include <memory>
+
+using GTlsDatabase = struct _GTlsDatabase;
 
 namespace keldora {
 
@@ -15,7 +17,7 @@ public:
     /// Only the authority in this PEM file.
     explicit Trust(std::filesystem::path authority) : authority_{std::move(authority)} {}
 
-    [[nodiscard]] Result<glib::Object<GTlsDatabase>> database() const;
+    [[nodiscard]] Result<std::shared_ptr<GTlsDatabase>> database() const;
 
 private:
     std::filesystem::path authority_;

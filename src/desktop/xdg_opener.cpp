@@ -1,6 +1,8 @@
 #include "desktop/xdg_opener.hpp"
 
 #include "base/environment.hpp"
+#include "base/files.hpp"
+#include "base/glib.hpp"
 #include "base/process.hpp"
 #include "base/text.hpp"
 
@@ -21,13 +23,26 @@ bool is_plain_target(std::string_view target)
            std::ranges::none_of(target, is_control);
 }
 
+bool is_link_to_a_mail(std::string_view target)
+{
+    return target.starts_with("mid:") || target.starts_with("message:");
+}
+
+bool has_handler(const std::string& link)
+{
+    return glib::Object<GAppInfo>{g_app_info_get_default_for_uri_scheme(g_uri_peek_scheme(link.c_str()))} != nullptr;
+}
+
 } // namespace
 
 bool XdgOpener::open(const std::string& target, std::stop_token stop)
 {
     if (!is_plain_target(target))
         return false;
-    if (environment("KELDORA_NO_BROWSER")) {
+    // xdg-open would give it to the browser, and call that a success.
+    if (is_link_to_a_mail(target) && !has_handler(target))
+        return false;
+    if (environment("KELDORA_NO_BROWSER") && !is_link_to_a_mail(target) && !files::is_folder(target)) {
         std::fputs(fmt::format("would open {}\n", target).c_str(), stderr);
         return true;
     }

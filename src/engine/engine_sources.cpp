@@ -22,6 +22,13 @@ bool has_account(const std::vector<Source>& sources, const Source& wanted)
         sources, [&](const Source& source) { return source.kind == wanted.kind && source.account == wanted.account; });
 }
 
+/// The browser has just said "You're signed in", so the user has to hear that it came to nothing.
+std::string why_not_kept(const Source& source, const SourceError& error)
+{
+    const bool signed_in = source.kind == "gmail" || source.kind == "outlook";
+    return (signed_in ? "Couldn't keep the sign-in: " : "") + error_text(error);
+}
+
 } // namespace
 
 Result<std::vector<Source>> Engine::sources()
@@ -44,7 +51,8 @@ Result<SourceId> Engine::connect_source(const Source& source, const std::optiona
         const auto lock = TRY(take(secrets_mutex_, stop));
         const auto key = connectors::secret_key(source.kind, source.account);
         const bool is_new = !has_account(TRY(sources()), source);
-        TRY(setup_.secrets.set(key, *secret, stop).map_error(connectors::error_text));
+        if (const auto kept = setup_.secrets.set(key, *secret, stop); !kept)
+            return fail(why_not_kept(source, kept.error()));
         auto id = write_row();
         // Without a row, nothing would ever delete it.
         if (!id && is_new)

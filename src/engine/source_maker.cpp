@@ -1,7 +1,10 @@
 #include "engine/source_maker.hpp"
 
 #include "connectors/apple_mail/apple_mail.hpp"
+#include "connectors/gmail/gmail.hpp"
+#include "connectors/imap/imap.hpp"
 #include "connectors/mail_paths.hpp"
+#include "connectors/outlook/outlook.hpp"
 #include "connectors/spark/spark.hpp"
 #include "connectors/thunderbird/thunderbird.hpp"
 
@@ -18,18 +21,40 @@ Reader spark_reader(const Source& source, const Clock& clock)
     return std::make_unique<Spark>(spark::Tool{*tool}, source.id, clock);
 }
 
+template <class Service>
+Reader signed_in_reader(const Source& source, const OAuthProvider& provider, Secrets& secrets, const Network& network)
+{
+    const auto key = connectors::secret_key(source.kind, source.account);
+    return std::make_unique<Service>(OAuthSession{provider, key, secrets, network}, source.id);
+}
+
+Reader imap_reader(const Source& source, Secrets& secrets, const Network& network)
+{
+    const auto login = json::as<imap::Login>(source.config);
+    if (!login)
+        return fail(SourceError::failed("This inbox's details are damaged. Remove it and add it again."));
+    const auto key = connectors::secret_key(source.kind, source.account);
+    return std::make_unique<Imap>(*login, key, secrets, network, source.id);
+}
+
 } // namespace
 
-SourceMaker real_sources(std::filesystem::path data_folder, const Clock& clock)
+SourceMaker real_sources(std::filesystem::path data_folder, const Clock& clock, const MailServices& services)
 {
-    return [folder = std::move(data_folder), &clock](const Source& source, Secrets& /*secrets*/) -> Reader {
+    return [folder = std::move(data_folder), &clock, services](const Source& source, Secrets& secrets) -> Reader {
         if (source.kind == "apple_mail")
             return std::make_unique<AppleMail>(platform::mail_root(), folder, source.id, clock);
         if (source.kind == "thunderbird")
             return std::make_unique<Thunderbird>(platform::thunderbird_roots(), source.id, clock);
         if (source.kind == "spark")
             return spark_reader(source, clock);
-        return fail(SourceError::failed("This inbox's details are damaged. Remove it and add it again."));
+
+        const Network network{clock, services.trust};
+        if (source.kind == "gmail")
+            return signed_in_reader<Gmail>(source, TRY(services.google()), secrets, network);
+        if (source.kind == "outlook")
+            return signed_in_reader<Outlook>(source, TRY(services.microsoft()), secrets, network);
+        return imap_reader(source, secrets, network);
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.hpp"
+#include "connectors/mail_services.hpp"
 #include "connectors/source_error.hpp"
 
 #include <filesystem>
@@ -19,7 +20,8 @@ using SourceMaker = std::function<SourceResult<std::unique_ptr<MailSource>>(cons
 namespace scan {
 
 /// The maker of the real mailboxes' readers, which may keep working copies in `data_folder`.
-[[nodiscard]] SourceMaker real_sources(std::filesystem::path data_folder, const Clock& clock);
+[[nodiscard]] SourceMaker real_sources(std::filesystem::path data_folder, const Clock& clock,
+                                       const MailServices& services = {});
 
 } // namespace scan
 } // namespace keldora

@@ -21,13 +21,24 @@ private:
 
 void AppTest::launch(const Flags& flags, std::unique_ptr<Notifier> other_notifier)
 {
-    application.reset();
-    notifier = other_notifier ? std::move(other_notifier)
-                              : std::make_unique<DurableNotifier>(clock, notifications, RequestFile{data_folder});
     const auto make_source = [this](const Source& source, Secrets&) -> SourceResult<std::unique_ptr<MailSource>> {
         reads.add(source.id);
         return std::make_unique<EmptyMailbox>(source.id);
     };
+    launch(flags, secrets, {}, make_source, std::move(other_notifier));
+}
+
+void AppTest::launch_with_real_mail(Secrets& store, const MailServices& services)
+{
+    launch({}, store, services, scan::real_sources(data_folder, clock, services), nullptr);
+}
+
+void AppTest::launch(const Flags& flags, Secrets& secret_store, const MailServices& services, SourceMaker make_source,
+                     std::unique_ptr<Notifier> other_notifier)
+{
+    application.reset();
+    notifier = other_notifier ? std::move(other_notifier)
+                              : std::make_unique<DurableNotifier>(clock, notifications, RequestFile{data_folder});
     auto store = must(flags.demo ? engine::open_demo_store() : engine::open_store(data_folder));
     application.emplace(
         Platform{
@@ -35,8 +46,9 @@ void AppTest::launch(const Flags& flags, std::unique_ptr<Notifier> other_notifie
             .program = program,
             .data_folder = data_folder,
             .clock = clock,
-            .secrets = secrets,
-            .make_source = make_source,
+            .secrets = secret_store,
+            .mail_services = services,
+            .make_source = std::move(make_source),
             .judge = judge,
             .shell = shell,
             .opener = opener,

@@ -19,6 +19,8 @@ protected:
 
     /// Quits the application and makes a new one on the same data folder.
     void launch(const Flags& flags = {}, std::unique_ptr<Notifier> other_notifier = {});
+    /// The same, with this secret store, and with mailboxes that are really read.
+    void launch_with_real_mail(Secrets& store, const MailServices& services);
     void start() { application->start(); }
     [[nodiscard]] App& app() { return application->app; }
 
@@ -54,6 +56,10 @@ protected:
     Record<SourceId> reads;
 
     std::optional<Application> application;
+
+private:
+    void launch(const Flags& flags, Secrets& secret_store, const MailServices& services, SourceMaker make_source,
+                std::unique_ptr<Notifier> other_notifier);
 };
 
 } // namespace keldora::test

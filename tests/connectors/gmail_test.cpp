@@ -71,7 +71,8 @@ TEST_F(GmailSource, ReadsAFirstScanOldestFirstInBatches)
 TEST_F(GmailSource, StopsAnEndlessSearch)
 {
     on("/messages?", search_page(2500, 1, "again"));
-    EXPECT_TRUE(must(fetch(std::nullopt)).more);
+    on("/messages/1?", HttpReply{.status = 400});
+    EXPECT_FALSE(fetch(std::nullopt));
     EXPECT_EQ(requests_to("/messages").size(), 2);
 }
 

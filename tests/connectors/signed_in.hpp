@@ -42,9 +42,10 @@ private:
     std::vector<std::pair<std::string, HttpReply>> routes_;
 
 protected:
-    OAuthService service{[this](const HttpRequest& request) { return route(request); }};
+    TestAuthority authority;
+    OAuthService service{[this](const HttpRequest& request) { return route(request); }, authority.issue()};
     ManualClock clock{utc("2026-12-19 10:00:00")};
-    Network network{clock, Trust{service.authority()}};
+    Network network{clock, Trust{authority.file()}};
     OAuthProvider provider;
     MemorySecrets secrets;
 };

@@ -17,8 +17,8 @@ bool proves(const std::string& verifier, const std::string& challenge)
 
 } // namespace
 
-OAuthService::OAuthService(HttpServer::Script api)
-    : api_{std::move(api)}, server_{[this](const HttpRequest& request) { return answer(request); }, authority_.issue()}
+OAuthService::OAuthService(HttpServer::Script api, const Certificate& certificate)
+    : api_{std::move(api)}, server_{[this](const HttpRequest& request) { return answer(request); }, certificate}
 {}
 
 OAuthProvider OAuthService::serving(OAuthProvider provider) const

@@ -16,9 +16,8 @@ public:
     static constexpr auto token_prefix = "s3cret-token";
     static constexpr auto refresh_token = "s3cret-token/refresh";
 
-    explicit OAuthService(HttpServer::Script api);
+    OAuthService(HttpServer::Script api, const Certificate& certificate);
 
-    [[nodiscard]] std::filesystem::path authority() const { return authority_.file(); }
     /// `provider` with this service's addresses, its REST interface under "/api".
     [[nodiscard]] OAuthProvider serving(OAuthProvider provider) const;
     [[nodiscard]] std::vector<HttpRequest> requests() const { return server_.requests(); }
@@ -38,7 +37,6 @@ private:
     std::string access_token_;
     int granted_ = 0;
     std::atomic<bool> revoked_ = false;
-    TestAuthority authority_;
     HttpServer server_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/base64url.hpp"
 #include "base/deadline.hpp"
+#include "base/glib.hpp"
 #include "connectors/oauth/redirect_listener.hpp"
 
 #include <unistd.h>

@@ -38,14 +38,19 @@ SourceError explain(const Said& said)
     if (mentions(not_running_words))
         return SourceError::unreachable(service_name);
     if (mentions(access_words))
-        return SourceError::needs_access(
-            "Spark isn't letting Keldora read yet. In Spark, open Settings, AI Agents. Every account there starts on "
-            "Off: click the small icon beside it and choose Read.");
+        return not_shared();
     return SourceError::failed(
         fmt::format("Spark said: {}", text::first_characters(said.message, most_quoted_characters)));
 }
 
 } // namespace
+
+SourceError not_shared()
+{
+    return SourceError::needs_access(
+        "Spark isn't letting Keldora read yet. In Spark, open Settings, AI Agents. Every account there starts on "
+        "Off: click the small icon beside it and choose Read.");
+}
 
 std::optional<std::filesystem::path> find_app()
 {

@@ -28,6 +28,9 @@ struct Said {
 
 using RunError = std::variant<SourceError, Said>;
 
+/// Tells the user how to let Keldora read an account.
+[[nodiscard]] SourceError not_shared();
+
 /// Spark's application folder, in the user's Applications or the computer's.
 [[nodiscard]] std::optional<std::filesystem::path> find_app();
 
