@@ -10,7 +10,7 @@ constexpr std::pair<std::string_view, std::string_view> providers[] = {
     {"imap.mail.me.com", "iCloud"},
     {"imap.mail.yahoo.com", "Yahoo"},
     {"imap.fastmail.com", "Fastmail"},
-    {"imap.gmx.com", "GMX"},
+    {"imap.gmx.net", "GMX"},
 };
 
 } // namespace

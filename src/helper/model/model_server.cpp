@@ -1,5 +1,6 @@
 #include "helper/model/model_server.hpp"
 
+#include "base/glib.hpp"
 #include "base/json.hpp"
 #include "base/text.hpp"
 #include "helper/errors.hpp"
