@@ -41,7 +41,7 @@ std::string cleaned(std::string_view body)
 }
 
 /// Where each character begins, with its marks and whatever else is drawn as one with it.
-std::vector<std::size_t> character_starts(std::string_view text)
+std::vector<std::size_t> character_starts(const std::string& text)
 {
     UErrorCode status = U_ZERO_ERROR;
     const Handle<UText, utext_close> view{utext_openUTF8(nullptr, text.data(), std::ssize(text), &status)};

@@ -77,9 +77,11 @@ Result<Lines> read_in(const char* language, const Page& page)
 Result<Lines> read_in_any_language(const Page& page)
 {
     Result<Lines> lines;
-    for (const char* const language : languages)
-        if ((lines = read_in(language, page)))
+    for (const char* const language : languages) {
+        lines = read_in(language, page);
+        if (lines)
             break;
+    }
     return lines;
 }
 

@@ -44,13 +44,11 @@ std::string Text::plain() const
 Canvas::Canvas(cairo_t* cairo, Look look)
     : cairo_{cairo}, look_{std::move(look)}, pango_{pango_cairo_create_context(cairo)}
 {
-    // Unhinted, a text is equally wide at every scale.
+    // Full hinting would distort the small sizes, and coloured fringes the tokens.
     const Handle<cairo_font_options_t, cairo_font_options_destroy> options{cairo_font_options_create()};
-    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
     pango_cairo_context_set_font_options(pango_.get(), options.get());
-    pango_context_set_round_glyph_positions(pango_.get(), false);
     cairo_set_line_width(cairo_, 1);
 }
 
