@@ -1,6 +1,9 @@
 #include "desktop/desktop.hpp"
 
 #include "app/commands/channel.hpp"
+#include "app/helper/helper_judge.hpp"
+#include "app/helper/helper_process.hpp"
+#include "app/helper/widget_file.hpp"
 #include "app/reminders/durable_notifier.hpp"
 #include "base/environment.hpp"
 #include "connectors/secrets.hpp"
@@ -38,6 +41,25 @@ std::unique_ptr<Notifier> choose_notifier(const Desktop::Setup& setup, const Clo
     return std::make_unique<DurableNotifier>(clock, server, file);
 }
 
+std::optional<std::filesystem::path> usable_helper(const Desktop::Setup& setup)
+{
+    return reaches_desktop(setup.flags) ? platform::helper_path(setup.program) : std::nullopt;
+}
+
+std::unique_ptr<Judge> choose_judge(const Desktop::Setup& setup)
+{
+    if (const auto helper = usable_helper(setup))
+        return std::make_unique<HelperJudge>(*helper);
+    return std::make_unique<NoJudge>();
+}
+
+std::unique_ptr<Widget> choose_widget(const Desktop::Setup& setup)
+{
+    if (const auto helper = usable_helper(setup); helper && !setup.data_folder.empty())
+        return std::make_unique<WidgetFile>(*helper, setup.data_folder);
+    return std::make_unique<NoWidget>();
+}
+
 } // namespace
 
 Desktop::Desktop(const Setup& setup, Store store)
@@ -45,8 +67,8 @@ Desktop::Desktop(const Setup& setup, Store store)
       clock_{choose_clock(setup.flags)},
       secrets_{choose_secrets(setup.flags)},
       notifier_{choose_notifier(setup, *clock_, notifications_)},
-      judge_{std::make_unique<NoJudge>()},
-      widget_{std::make_unique<NoWidget>()},
+      judge_{choose_judge(setup)},
+      widget_{choose_widget(setup)},
       application_{platform(setup), std::move(store)},
       theme_{app_.engine.settings().appearance},
       pages_{app_, setup.pages, setup.sandboxed}

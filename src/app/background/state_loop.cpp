@@ -4,6 +4,7 @@
 #include "app/reminders/news.hpp"
 #include "app/reminders/pace.hpp"
 #include "base/log.hpp"
+#include "core/snapshot.hpp"
 
 namespace keldora {
 namespace {
@@ -45,6 +46,8 @@ void StateLoop::pass(const std::stop_token& stop)
     // While the server is merely away, the notifier holds the reminders for its return.
     if (!is_withheld(permission))
         hand_over(std::move(*outlook), stop);
+    // Last, so that no reminder waits for a slow helper.
+    update_widget(stop);
 }
 
 Permission StateLoop::read_permission(const ReminderPlan& plan, const std::stop_token& stop)
@@ -86,6 +89,17 @@ void StateLoop::hand_over(ReminderTimer::Outlook outlook, const std::stop_token&
     }
     // Marks that could not be stored are in the next plan again.
     std::ignore = app_.engine.reminders_scheduled(marks);
+}
+
+void StateLoop::update_widget(const std::stop_token& stop)
+{
+    const auto listing = app_.engine.trials();
+    if (!listing)
+        return;
+    if (const auto published = app_.widget.publish(snapshot::build(listing->trials, app_.clock.now()), stop))
+        app_.timing("widget updated");
+    else if (!stop.stop_requested())
+        log_line("widget", published.error());
 }
 
 /// While the user was away, they may have put right what kept the reminders from them.

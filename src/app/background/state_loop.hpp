@@ -20,6 +20,7 @@ private:
     [[nodiscard]] Permission read_permission(const ReminderPlan& plan, const std::stop_token& stop);
     void tell_news(const std::stop_token& stop);
     void hand_over(ReminderTimer::Outlook outlook, const std::stop_token& stop);
+    void update_widget(const std::stop_token& stop);
     void wake_on_focus();
 
     App& app_;
