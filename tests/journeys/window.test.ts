@@ -4,9 +4,8 @@ import { describe, expect } from 'vitest';
 import { Keldora, buildFolder, program, test, type Desktop } from './harness';
 
 async function geometry(desktop: Desktop): Promise<{ width: number; height: number }> {
-  const text = await desktop.run('xdotool', 'getwindowgeometry', await desktop.window('Keldora'));
-  const [, width, height] = text.match(/Geometry: (\d+)x(\d+)/)!;
-  return { width: Number(width), height: Number(height) };
+  const { width, height } = await desktop.geometry(await desktop.window('Keldora'));
+  return { width, height };
 }
 
 async function press(desktop: Desktop, keys: string): Promise<void> {

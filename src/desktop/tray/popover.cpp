@@ -27,6 +27,8 @@ void Popover::toggle(std::optional<placement::Point> click)
         return;
     }
     place(click);
+    // Showing alone does not get a window of this kind the keyboard.
+    window().show();
     desktop::bring_forward(window().gobj());
 }
 

@@ -27,7 +27,6 @@ FloatingWindow::FloatingWindow(PageHost& pages, Page page, const char* title, pl
 {
     set_title(title);
     set_decorated(false);
-    set_resizable(false);
     set_skip_taskbar_hint();
     set_skip_pager_hint();
     set_keep_above();
@@ -45,8 +44,22 @@ FloatingWindow::FloatingWindow(PageHost& pages, Page page, const char* title, pl
 
 void FloatingWindow::set_size(placement::Size size)
 {
-    page_.widget().set_size_request(size.width, size.height);
+    // Told that it is not resizable, GTK would never make it smaller than the page is now.
+    Gdk::Geometry limits{};
+    limits.min_width = limits.max_width = size.width;
+    limits.min_height = limits.max_height = size.height;
+    set_geometry_hints(*this, limits, Gdk::HINT_MIN_SIZE | Gdk::HINT_MAX_SIZE);
     resize(size.width, size.height);
+}
+
+/// The page is drawn over what is there, and would not wipe out what it showed before.
+bool FloatingWindow::on_draw(const Cairo::RefPtr<Cairo::Context>& cairo)
+{
+    cairo->save();
+    cairo->set_operator(Cairo::OPERATOR_CLEAR);
+    cairo->paint();
+    cairo->restore();
+    return Gtk::Window::on_draw(cairo);
 }
 
 void FloatingWindow::on_size_allocate(Gtk::Allocation& allocation)

@@ -24,6 +24,7 @@ public:
     void set_size(placement::Size size);
 
 private:
+    bool on_draw(const Cairo::RefPtr<Cairo::Context>& cairo) override;
     void on_size_allocate(Gtk::Allocation& allocation) override;
     void cut_to_shape();
 

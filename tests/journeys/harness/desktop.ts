@@ -74,6 +74,18 @@ export class Desktop {
     return until(`a window called ${title}`, async () => (await this.windows(title))[0]);
   }
 
+  /** Where a window's content is on the screen. */
+  async geometry(window: string): Promise<{ x: number; y: number; width: number; height: number }> {
+    const text = await this.run('xwininfo', '-id', window);
+    const read = (label: string) => Number(text.match(new RegExp(`${label}: +(-?\\d+)`))![1]);
+    return {
+      x: read('Absolute upper-left X'),
+      y: read('Absolute upper-left Y'),
+      width: read('Width'),
+      height: read('Height'),
+    };
+  }
+
   /** Saves the screen, or one window, in build/test/screenshots/. */
   async screenshot(name: string, window = 'root'): Promise<string> {
     const path = join(buildFolder, 'screenshots', `${name.replace(/\W+/g, '-')}.png`);

@@ -13,6 +13,7 @@ export { Desktop, buildFolder } from './desktop';
 export { Keldora, daysFromToday, program } from './keldora';
 export { Page } from './page';
 export { Process, until } from './process';
+export { Dunst, Panel } from './services';
 
 export const test = base.extend<{ screen: string; desktop: Desktop }>({
   screen: '1600x1000',

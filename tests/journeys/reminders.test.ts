@@ -1,0 +1,128 @@
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect } from 'vitest';
+import { Dunst, Keldora, Panel, daysFromToday, test, until, type Desktop } from './harness';
+
+/** Adds the trials, and starts Keldora again as if it had been off while their reminders came due. */
+async function startOverdue(desktop: Desktop, settings: object, services: string[]): Promise<Keldora> {
+  const before = await Keldora.start(desktop);
+  await before.set({ onboarded: true, first_warning_days: 0, ...settings });
+  for (const [index, service] of services.entries()) await before.addTrial(service, 10 + index);
+
+  const file = join(desktop.dataFolder, 'pending-reminders.json');
+  const requests = await until('the reminders to be on disk', () => {
+    const kept: { at: string }[] = JSON.parse(readFileSync(file, 'utf8'));
+    return kept.length === services.length ? kept : null;
+  });
+  await before.quit();
+
+  const overdue = requests.map((request) => ({ ...request, at: `${daysFromToday(-1)}T09:00:00` }));
+  desktop.write('.local/share/app.keldora/pending-reminders.json', JSON.stringify(overdue));
+  return Keldora.start(desktop);
+}
+
+test('reminders wait for the notification server, and each button does its work', async ({ desktop }) => {
+  const keldora = await startOverdue(desktop, { island: false }, ['Figma', 'Notion', 'Canva']);
+  expect((await keldora.state()).notifications).toBe('unavailable');
+
+  const dunst = await Dunst.start(desktop);
+  await expect.poll(() => dunst.showing()).toBe(3);
+  await expect.poll(async () => (await keldora.state()).notifications).toBe('allowed');
+  await desktop.screenshot('notifications');
+
+  // Another program's word for a click on one of ours must count for nothing.
+  const signal = [
+    '--object-path',
+    '/org/freedesktop/Notifications',
+    '--signal',
+    'org.freedesktop.Notifications.ActionInvoked',
+  ];
+  for (const number of [1, 2, 3, 4])
+    await desktop.run('gdbus', 'emit', '--session', ...signal, `uint32 ${number}`, '"keep"');
+
+  await dunst.press('Snooze 1 day', 'Figma');
+  await expect.poll(() => keldora.trial('Figma')).toMatchObject({ status: 'active', snoozed_until: daysFromToday(1) });
+
+  await dunst.press('Keep it', 'Notion');
+  await expect.poll(() => keldora.trial('Notion')).toMatchObject({ status: 'kept' });
+
+  await dunst.press('Open cancel page', 'Canva');
+  await keldora.main.shows('Did you cancel Canva?');
+  expect(keldora.process.stderr).toMatch(/would open https:\/\/\S*canva/i);
+
+  await keldora.main.call('set_status', { id: (await keldora.trial('Canva')).id, status: 'cancelled' });
+  await keldora.main.call('set_status', { id: (await keldora.trial('Figma')).id, status: 'cancelled' });
+  await expect.poll(() => dunst.showing()).toBe(0);
+  expect(dunst.received('summary').map((title) => title.split(' on ')[0])).toEqual(
+    ['Figma', 'Notion', 'Canva'].map((service) => `${service} charges €9.99`),
+  );
+});
+
+test('a name from mail is no markup in a notification', async ({ desktop }) => {
+  const dunst = await Dunst.start(desktop);
+  const before = await Keldora.start(desktop);
+  const trials = [await before.addTrial('<b>A</b> & B', 10), await before.addTrial('C', 10)];
+  await before.quit();
+
+  const charges = trials.map((trial) => ({ trial, day: daysFromToday(10) }));
+  const request = { id: 'group', at: `${daysFromToday(-1)}T09:00:00`, charges };
+  desktop.write('.local/share/app.keldora/pending-reminders.json', JSON.stringify([request]));
+  await Keldora.start(desktop);
+  await expect.poll(() => dunst.received('body')).toEqual(['&lt;b&gt;A&lt;/b&gt; &amp; B €9.99, C €9.99']);
+});
+
+test('the island shows a due reminder without taking the keyboard, and Later snoozes it', async ({ desktop }) => {
+  const keldora = await startOverdue(desktop, { island: true }, ['Figma']);
+  const window = await desktop.window('Keldora reminder');
+  await expect.poll(() => desktop.geometry(window)).toMatchObject({ x: 560, y: 0, width: 480 });
+  const properties = await desktop.run('xprop', '-id', window);
+  expect(properties).toContain('_NET_WM_STATE_ABOVE');
+  expect(properties).toContain('_NET_WM_DESKTOP(CARDINAL) = 4294967295');
+
+  const island = await keldora.page('island');
+  await island.shows('Figma takes €9.99');
+  await island.settle();
+  const { x, height } = await desktop.geometry(window);
+  // With the real pointer, since a click is what would move the focus.
+  await desktop.run('xdotool', 'mousemove', `${x + 300}`, `${height - 42}`, 'click', '1');
+  await island.shows('Asking again tomorrow at 09:00.');
+  expect(await desktop.run('xdotool', 'getwindowfocus', 'getwindowname')).toBe('Keldora');
+  expect(await keldora.trial('Figma')).toMatchObject({ snoozed_until: daysFromToday(1) });
+
+  await expect.poll(async () => (await desktop.geometry(window)).height).toBeLessThan(100);
+  await expect.poll(() => desktop.windows('Keldora reminder')).toHaveLength(0);
+  await keldora.main.call('island_try');
+  await desktop.window('Keldora reminder');
+});
+
+test('a panel that comes later gets the icon; a click opens the popover, and the menu quits', async ({ desktop }) => {
+  const keldora = await Keldora.start(desktop, ['--demo', '--hidden']);
+  const panel = await Panel.start(desktop, 'bottom');
+  await panel.awaitIcon();
+
+  await panel.click('left');
+  const window = await desktop.window('Keldora');
+  await expect
+    .poll(() => desktop.geometry(window))
+    .toEqual({ x: 8, y: 1000 - Panel.height - 4 - 392, width: 340, height: 392 });
+  const popover = await keldora.page('popover');
+  await popover.shows('Cancel next');
+  await popover.settle();
+  await desktop.screenshot('popover-at-the-panel');
+
+  await panel.click('left');
+  await expect.poll(() => desktop.windows('Keldora')).toHaveLength(0);
+  await panel.click('left');
+  await expect.poll(() => desktop.run('xdotool', 'getwindowfocus')).toBe(window);
+  await desktop.run('xdotool', 'key', 'Escape');
+  await expect.poll(() => desktop.windows('Keldora')).toHaveLength(0);
+
+  await panel.click('right');
+  const { x, y, height } = await until('the menu', async () => {
+    const places = await Promise.all((await desktop.windows('wrapper-2.0')).map((id) => desktop.geometry(id)));
+    return places.find((place) => place.height > 2 * Panel.height);
+  });
+  await desktop.screenshot('tray-menu');
+  await desktop.run('xdotool', 'mousemove', `${x + 40}`, `${y + height - 20}`, 'sleep', '0.6', 'click', '1');
+  expect(await keldora.process.ended).toBe(0);
+});
