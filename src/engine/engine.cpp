@@ -66,6 +66,11 @@ Result<> Engine::set_status(TrialId id, Status status)
     return change([&] { return engine::set_status(store_, id, status, clock().now()); });
 }
 
+Result<> Engine::resume_reminders(TrialId id)
+{
+    return change([&] { return engine::resume_reminders(store_, id, clock().utc_now()); });
+}
+
 Result<LocalMoment> Engine::snooze(TrialId id)
 {
     return change([&] { return engine::snooze(store_, id, clock().now()); });

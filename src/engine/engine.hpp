@@ -63,6 +63,8 @@ public:
     [[nodiscard]] Result<TrialId> save_trial(const Draft& draft);
     /// A subscription that is kept stays active, and is only no longer reminded of.
     [[nodiscard]] Result<> set_status(TrialId id, Status status);
+    /// Undoes the keeping of a subscription: the settings decide about its reminders again.
+    [[nodiscard]] Result<> resume_reminders(TrialId id);
     /// Puts off a running record's next reminder and gives the new moment.
     [[nodiscard]] Result<LocalMoment> snooze(TrialId id);
     /// Notes that the user went to cancel, and gives the address to open.

@@ -55,6 +55,14 @@ StoreResult<> set_status(Store& store, TrialId id, Status status, Now now)
     return status == Status::dismissed ? payments::prune(store, now.today()) : StoreResult<>{};
 }
 
+StoreResult<> resume_reminders(Store& store, TrialId id, UtcMoment now)
+{
+    auto subscription = TRY(store::get_trial(store, id));
+    subscription.warn_days.reset();
+    TRY(store::save_with_event(store, std::move(subscription), "edited", now));
+    return {};
+}
+
 StoreResult<> delete_trial(Store& store, TrialId id, Now now)
 {
     const bool found_in_mail = TRY(store::get_trial(store, id)).source_message_id.has_value();

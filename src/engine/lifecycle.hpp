@@ -9,6 +9,7 @@
 namespace keldora::engine {
 
 [[nodiscard]] StoreResult<> set_status(Store& store, TrialId id, Status status, Now now);
+[[nodiscard]] StoreResult<> resume_reminders(Store& store, TrialId id, UtcMoment now);
 
 [[nodiscard]] StoreResult<> delete_trial(Store& store, TrialId id, Now now);
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "assistants/socket.hpp"
+#include "assistants/tools.hpp"
+#include "base/task_group.hpp"
+
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace keldora::assistants {
+
+/// Runs the tools for the bridges, inside the application. Each connection has a thread of its own.
+class Server {
+public:
+    /// `tell` is called after a change, once the engine has told of it.
+    Server(Engine& engine, const std::filesystem::path& data_folder, std::function<void(const AssistantNote&)> tell)
+        : engine_{engine}, path_{socket_path(data_folder)}, tell_{std::move(tell)}
+    {}
+
+    /// Listens or not, as the settings say. From any thread.
+    void sync();
+
+    /// Ends every connection, for good.
+    void stop();
+
+private:
+    void serve(Listener listener, const std::stop_token& stop);
+    void serve_connection(Connection& connection, const std::stop_token& stop);
+    [[nodiscard]] Result<Json> answer(std::string_view line);
+
+    Engine& engine_;
+    const std::filesystem::path path_;
+    const std::function<void(const AssistantNote&)> tell_;
+
+    TaskGroup connections_;
+    std::mutex mutex_; ///< Guards what follows.
+    bool stopped_ = false;
+    std::jthread listening_;
+};
+
+} // namespace keldora::assistants

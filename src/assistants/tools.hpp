@@ -1,0 +1,37 @@
+#pragma once
+
+/// The eight tools through which an assistant reads and changes trials. They use the same engine
+/// operations as the pages, and never show an assistant any mail.
+
+#include "base/json.hpp"
+#include "core/trial.hpp"
+
+namespace keldora {
+
+class Engine;
+
+/// Tells the user what an assistant has changed.
+struct AssistantNote {
+    TrialId id = 0;
+    std::string text;
+};
+
+void to_json(Json& json, const AssistantNote& note);
+
+namespace assistants {
+
+inline constexpr std::string_view nameless = "An assistant";
+
+struct ToolOutcome {
+    Json result;
+    std::optional<AssistantNote> note; ///< Only when something has changed.
+};
+
+/// Their definitions, from data/tools.json.
+[[nodiscard]] Json tools();
+
+/// `request` names the "tool", its arguments under "with", and "who" is asking. Any of them may be anything.
+[[nodiscard]] Result<ToolOutcome> call_tool(Engine& engine, const Json& request);
+
+} // namespace assistants
+} // namespace keldora
