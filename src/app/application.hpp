@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "app/background/state_loop.hpp"
 #include "app/island/island.hpp"
+#include "app/assistants/assistants.hpp"
 #include "app/window/first_paint.hpp"
 
 namespace keldora {
@@ -23,6 +24,7 @@ public:
     FirstPaint first_paint{app};
     Island island{app};
     StateLoop state_loop{app, island};
+    Assistants assistants{app};
 
 private:
     bool stopped_ = false;

@@ -20,7 +20,7 @@ void to_json(Json& json, const AssistantNote& note);
 
 namespace assistants {
 
-inline constexpr std::string_view nameless = "An assistant";
+inline constexpr auto nameless = "An assistant";
 
 struct ToolOutcome {
     Json result;

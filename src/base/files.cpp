@@ -142,5 +142,17 @@ IoResult<> make_private_folder(const std::filesystem::path& folder)
     return {};
 }
 
+IoResult<std::filesystem::path> make_temporary_folder(const std::filesystem::path& stem)
+{
+    std::error_code error;
+    const auto place = stem.is_absolute() ? stem : std::filesystem::temp_directory_path(error) / stem;
+    if (error)
+        return fail(error);
+    std::string name = place.string() + "-XXXXXX";
+    if (!::mkdtemp(name.data()))
+        return fail_with_errno();
+    return name;
+}
+
 } // namespace files
 } // namespace keldora

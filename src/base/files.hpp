@@ -72,5 +72,9 @@ inline constexpr int owner_only = 0600;
 /// Makes the folder, with any missing parents, and closes it to other users.
 [[nodiscard]] IoResult<> make_private_folder(const std::filesystem::path& folder);
 
+/// A new folder that is closed to other users, named `stem` and something that nobody can guess.
+/// A relative `stem` lies in the system's temporary folder.
+[[nodiscard]] IoResult<std::filesystem::path> make_temporary_folder(const std::filesystem::path& stem);
+
 } // namespace files
 } // namespace keldora

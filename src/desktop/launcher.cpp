@@ -2,6 +2,7 @@
 
 #include "base/environment.hpp"
 #include "base/log.hpp"
+#include "base/program.hpp"
 #include "base/text.hpp"
 #include "desktop/desktop.hpp"
 #include "desktop/embedded.hpp"
@@ -37,13 +38,6 @@ void set_window_icon()
     loader->write(reinterpret_cast<const guint8*>(png.data()), png.size());
     loader->close();
     Gtk::Window::set_default_icon(loader->get_pixbuf());
-}
-
-/// Asked once, at start: after an update the link no longer names a file.
-std::filesystem::path own_program()
-{
-    std::error_code ignored;
-    return std::filesystem::read_symlink("/proc/self/exe", ignored);
 }
 
 /// GTK reads options of its own, so it gets only what a running instance needs to know.
@@ -113,7 +107,7 @@ private:
 
         desktop_.emplace(Desktop::Setup{.flags = flags_,
                                         .timing = timing_,
-                                        .program = own_program(),
+                                        .program = running_program(),
                                         .data_folder = folder,
                                         .pages = pages_,
                                         .sandboxed = sandboxed_.get(),

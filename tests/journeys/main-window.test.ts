@@ -6,7 +6,7 @@ import { writeThunderbirdInbox } from './harness/mailbox';
 import { freePort } from './harness/process';
 
 // WebDriver's names for keys.
-const selectAll = '\uE009a\uE000';
+const backspace = '\uE003';
 const enter = '\uE007';
 
 const listed = (page: Page) =>
@@ -31,8 +31,8 @@ test('a new user sets up, connects an inbox and confirms what was found', async 
   await expect.poll(() => existsSync(join(desktop.home, '.config/autostart'))).toBe(true);
 
   await page.click('Add');
-  await page.type('dialog [placeholder="imap.example.com"]', `${selectAll}127.0.0.1`);
-  await page.type('dialog [type=number]', `${selectAll}${await freePort()}`);
+  await page.replace('dialog [placeholder="imap.example.com"]', '127.0.0.1');
+  await page.replace('dialog [type=number]', `${await freePort()}`);
   await page.type('dialog [type=email]', 'alex@example.org');
   await page.type('dialog [type=password]', `secret${enter}`);
   await expect.poll(() => page.text('[role=alert]')).toContain('127.0.0.1');
@@ -62,12 +62,10 @@ test('a trial is added from one line, refused a bad price, saved and edited', as
   await page.click('Add trial');
   await page.type('dialog input', 'figma 7 days €15/mo');
   const price = 'dialog [inputmode=decimal]';
-  await expect
-    .poll(() => page.evaluate((field) => document.querySelector<HTMLInputElement>(field)!.value, price))
-    .toBe('15');
-  await page.type(price, `${selectAll}1.2.3${enter}`);
+  await expect.poll(() => page.evaluate((field) => document.querySelector<HTMLInputElement>(field)!.value, price)).toBe('15');
+  await page.replace(price, `1.2.3${enter}`);
   await page.shows('That price doesn’t look like a number.');
-  await page.type(price, `${selectAll}14,99${enter}`);
+  await page.replace(price, `14,99${enter}`);
   await page.shows('Figma added.');
   expect(await keldora.trial('Figma')).toMatchObject({ price_minor: 1499, ends_on: daysFromToday(7) });
 
@@ -94,10 +92,10 @@ test('the list is searched, sorted and filed under a category that is then renam
 
   await page.click('Category of ChatGPT Plus');
   await page.type('[aria-label="New category"]', `Work${enter}`);
-  await page.type('#search', `${selectAll}\uE003`);
-  await page.click('Work €23.00/mo');
+  await page.type('#search', backspace.repeat(4));
+  await page.click('Work');
   await page.click('Rename');
-  await page.type('dialog input', `${selectAll} Day   job ${enter}`);
+  await page.replace('dialog input', ` Day   job ${enter}`);
   await expect.poll(() => page.text('[aria-label=Category] [aria-pressed=true]')).toContain('Day job');
   await expect.poll(() => listed(page)).toEqual(['ChatGPT Plus']);
 });

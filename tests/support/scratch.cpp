@@ -20,13 +20,7 @@ void assign(const std::string& name, const std::optional<std::string>& value)
 
 } // namespace
 
-ScratchFolder::ScratchFolder()
-{
-    std::string name = std::filesystem::temp_directory_path() / "keldora-test-XXXXXX";
-    if (!mkdtemp(name.data()))
-        throw std::system_error{errno, std::generic_category(), name};
-    path_ = name;
-}
+ScratchFolder::ScratchFolder() : path_{must(files::make_temporary_folder("keldora-test"))} {}
 
 ScratchFolder::~ScratchFolder()
 {

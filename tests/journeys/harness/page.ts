@@ -96,6 +96,17 @@ export class Page {
     await this.driver.post(`${field}/value`, { text });
   }
 
+  /** Types over what a field holds. */
+  async replace(selector: string, text: string): Promise<void> {
+    await until(selector, () =>
+      this.evaluate((wanted) => {
+        document.querySelector<HTMLInputElement>(wanted)!.value = '';
+        return true;
+      }, selector),
+    );
+    await this.type(selector, text);
+  }
+
   /** Waits until nothing moves, for a picture or a measurement. */
   async settle(): Promise<void> {
     await until('the page to come to rest', () =>
