@@ -1,6 +1,8 @@
 #include "app/application.hpp"
 
 #include "app/background/background_loop.hpp"
+#include "app/data/data_commands.hpp"
+#include "app/feedback/feedback.hpp"
 #include "app/helper/dropped_picture.hpp"
 #include "app/inboxes/inbox_commands.hpp"
 #include "app/reminders/notifications.hpp"
@@ -17,6 +19,8 @@ Application::Application(Platform platform, Store store) : app{std::move(platfor
     app::add_trial_commands(app);
     app::add_inbox_commands(app);
     app::add_settings_commands(app);
+    app::add_data_commands(app, launch_pictures);
+    app::add_feedback_commands(app);
     picture::read_when_dropped(app);
     app::add_open_main_command(app);
     app::add_notifications(app, island);

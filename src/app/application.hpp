@@ -5,6 +5,7 @@
 #include "app/island/island.hpp"
 #include "app/assistants/assistants.hpp"
 #include "app/window/first_paint.hpp"
+#include "app/window/launch_pictures.hpp"
 
 namespace keldora {
 
@@ -22,6 +23,7 @@ public:
 
     App app;
     FirstPaint first_paint{app};
+    LaunchPictures launch_pictures{app};
     Island island{app};
     StateLoop state_loop{app, island};
     Assistants assistants{app};

@@ -49,11 +49,14 @@ std::optional<fs::path> find(std::string_view name)
     return std::nullopt;
 }
 
-Result<> launch(const fs::path& entry)
+Result<> launch(const fs::path& entry, const fs::path& document)
 {
     const auto application = load(entry);
+    const glib::Object<GFile> file{document.empty() ? nullptr : g_file_new_for_path(document.c_str())};
+    GList files{.data = file.get()};
     glib::Error error;
-    if (!application || !g_app_info_launch(G_APP_INFO(application.get()), nullptr, nullptr, error.out()))
+    if (!application ||
+        !g_app_info_launch(G_APP_INFO(application.get()), file ? &files : nullptr, nullptr, error.out()))
         return fail(error ? error.message() : "its desktop entry can't be read");
     return {};
 }

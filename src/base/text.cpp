@@ -160,6 +160,11 @@ bool is_space(char32_t character)
     return u_isUWhiteSpace(static_cast<UChar32>(character));
 }
 
+bool is_control(char32_t character)
+{
+    return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
+
 bool is_alphabetic(char32_t character)
 {
     return u_isUAlphabetic(static_cast<UChar32>(character));
@@ -259,6 +264,18 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
         text.remove_prefix(at + from.size());
     }
     return replaced.append(text);
+}
+
+std::string replace_controls(std::string_view text, std::string_view with)
+{
+    std::string replaced;
+    for (std::size_t offset = 0; offset < text.size();) {
+        if (const char32_t character = next_character(text, offset); is_control(character))
+            replaced += with;
+        else
+            append(replaced, character);
+    }
+    return replaced;
 }
 
 } // namespace keldora::text

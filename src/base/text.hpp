@@ -35,6 +35,7 @@ void append(std::string& text, char32_t character);
 [[nodiscard]] std::string_view first_characters(std::string_view text, std::size_t count);
 
 [[nodiscard]] bool is_space(char32_t character);
+[[nodiscard]] bool is_control(char32_t character);
 [[nodiscard]] bool is_alphabetic(char32_t character);
 /// Alphabetic, or any kind of number.
 [[nodiscard]] bool is_alphanumeric(char32_t character);
@@ -86,6 +87,7 @@ void append(std::string& text, char32_t character);
 /// The pieces between runs of white space.
 [[nodiscard]] std::vector<std::string_view> words(std::string_view text);
 [[nodiscard]] std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+[[nodiscard]] std::string replace_controls(std::string_view text, std::string_view with);
 
 /// The number that is the whole text, if it fits the type.
 template <std::integral Number>

@@ -103,7 +103,7 @@ Result<> Desktop::start()
 {
     app_.timing("engine");
     const auto first_state = TRY(app_.engine.ui_state());
-    main_window_.emplace(app_, pages_, theme_, first_state);
+    main_window_.emplace(app_, application_.launch_pictures, pages_, theme_, first_state);
     if (!app_.flags.hidden)
         main_window_->bring_forward();
     app_.timing("window");
@@ -154,6 +154,11 @@ void Desktop::set_appearance(Appearance appearance)
 void Desktop::set_in_taskbar(bool shown)
 {
     post([this, shown] { main_window_->set_skip_taskbar_hint(!shown); });
+}
+
+void Desktop::ask_where_to_save(SaveRequest request, PathChosen chosen)
+{
+    post([this, request = std::move(request), chosen = std::move(chosen)] { save_dialog_.ask(*main_window_, request, chosen); });
 }
 
 void Desktop::quit()

@@ -7,6 +7,7 @@
 #include "desktop/tray/tray.hpp"
 #include "desktop/window/island_window.hpp"
 #include "desktop/window/main_window.hpp"
+#include "desktop/window/save_dialog.hpp"
 #include "desktop/xdg_opener.hpp"
 #include "theme/theme.hpp"
 
@@ -48,6 +49,7 @@ private:
     void hide_main() override;
     void set_appearance(Appearance appearance) override;
     void set_in_taskbar(bool shown) override;
+    void ask_where_to_save(SaveRequest request, PathChosen chosen) override;
     void quit() override;
 
     MainThread main_thread_;
@@ -68,6 +70,7 @@ private:
     Theme theme_;
     PageHost pages_;
     std::optional<MainWindow> main_window_;
+    SaveDialog save_dialog_;
     Tray tray_{app_, pages_, bus_.get()};
     IslandWindow island_{app_, application_.island, pages_};
 };

@@ -4,6 +4,8 @@
 #include "engine/kept_offers.hpp"
 #include "engine/lifecycle.hpp"
 #include "engine/snooze.hpp"
+#include "store/events.hpp"
+#include "store/sources.hpp"
 #include "store/trials.hpp"
 #include "store/values.hpp"
 
@@ -35,6 +37,23 @@ Result<UiState> Engine::ui_state()
 Result<Listing> Engine::trials()
 {
     return with_store([&] { return engine::listing(store_); });
+}
+
+Result<std::vector<Trial>> Engine::all_trials()
+{
+    return with_store([&] { return store::list_trials(store_); });
+}
+
+Result<Archive> Engine::archive()
+{
+    return with_store([&]() -> StoreResult<Archive> {
+        Archive archive{.exported_at = setup_.clock.utc_now()};
+        archive.trials = TRY(store::list_trials(store_));
+        archive.events = TRY(store::list_events(store_));
+        archive.sources = TRY(store::list_sources(store_));
+        archive.settings = TRY(store::load_settings(store_));
+        return archive;
+    });
 }
 
 Result<Trial> Engine::trial(TrialId id)

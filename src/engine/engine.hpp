@@ -4,6 +4,7 @@
 #include "base/stoppable_mutex.hpp"
 #include "connectors/source_error.hpp"
 #include "core/reminders.hpp"
+#include "engine/archive.hpp"
 #include "engine/draft.hpp"
 #include "engine/listing.hpp"
 #include "engine/ui_state.hpp"
@@ -123,6 +124,18 @@ public:
                                                   const std::stop_token& stop);
     /// With its secret. The records found in it stay.
     [[nodiscard]] Result<> remove_source(SourceId id, const std::stop_token& stop);
+
+    // All of it at once.
+
+    /// The dismissed too, and subscriptions also when they are switched off.
+    [[nodiscard]] Result<std::vector<Trial>> all_trials();
+    [[nodiscard]] Result<Archive> archive();
+
+    struct Deletion {
+        Result<> traces_erased; ///< When this has failed, the records are gone all the same.
+    };
+    /// Deletes every secret, record, source and setting. Waits for the keyring.
+    [[nodiscard]] Result<Deletion> delete_all(const std::stop_token& stop);
 
     // The steps of a scan, for `Scanner`. Once its source has been removed or connected anew, a read
     // is out of date, and nothing that it writes takes effect.

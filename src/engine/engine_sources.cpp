@@ -81,6 +81,25 @@ Result<> Engine::remove_source(SourceId id, const std::stop_token& stop)
     return {};
 }
 
+Result<Engine::Deletion> Engine::delete_all(const std::stop_token& stop)
+{
+    Deletion deletion;
+    {
+        const auto secrets_lock = TRY(take(secrets_mutex_, stop));
+        for (const Source& source : TRY(sources()))
+            if (connectors::keeps_secret(source.kind))
+                TRY(setup_.secrets.remove(connectors::secret_key(source.kind, source.account), stop).map_error(connectors::error_text));
+
+        const std::scoped_lock lock{mutex_};
+        TRY(store::delete_all(store_));
+        found_.clear();
+        if (const auto erased = store::erase_traces(store_); !erased)
+            deletion.traces_erased = fail<std::string>(erased.error());
+    }
+    setup_.changed();
+    return deletion;
+}
+
 std::unique_ptr<Secrets> Engine::secrets_for_read(SourceId id)
 {
     return std::make_unique<GuardedSecrets>(setup_.secrets, secrets_mutex_, [this, id]() -> Result<bool> {

@@ -44,6 +44,18 @@ StoreResult<Store> init(sql::Database database)
     return Store{std::move(database)};
 }
 
+StoreResult<> delete_all(Store& store)
+{
+    return store.transaction([&] {
+        return store.execute("DELETE FROM events; DELETE FROM trials; DELETE FROM sources; DELETE FROM settings;");
+    });
+}
+
+StoreResult<> erase_traces(Store& store)
+{
+    return store.execute("VACUUM; PRAGMA wal_checkpoint(TRUNCATE);");
+}
+
 StoreResult<std::int64_t> next_id(Store& store, std::string_view kind)
 {
     return store.value<std::int64_t>("SELECT id + 1 FROM last_ids WHERE kind = ?1", kind);

@@ -27,5 +27,11 @@ inline constexpr auto in_memory = ":memory:";
 /// The next id that a "trial" or a "source" has never had.
 [[nodiscard]] StoreResult<std::int64_t> next_id(Store& store, std::string_view kind);
 
+/// Deletes every row but those that keep ids from being given out twice.
+[[nodiscard]] StoreResult<> delete_all(Store& store);
+
+/// Rebuilds the file and empties its log, so that nothing deleted can be read from either.
+[[nodiscard]] StoreResult<> erase_traces(Store& store);
+
 } // namespace store
 } // namespace keldora

@@ -60,12 +60,18 @@ public:
         actions.add(fmt::format("{}: {} {}", pages[static_cast<int>(page)], event, json::write(payload)));
     }
 
+    void ask_where_to_save(SaveRequest request, PathChosen chosen) override
+    {
+        chosen(save_in ? std::optional{*save_in / request.name} : std::nullopt);
+    }
+
     void show_main() override { actions.add("show"); }
     void hide_main() override { actions.add("hide"); }
     void set_appearance(Appearance appearance) override { actions.add(fmt::format("theme {}", name_of(appearance))); }
     void set_in_taskbar(bool shown) override { actions.add(shown ? "into taskbar" : "out of taskbar"); }
     void quit() override { actions.add("quit"); }
 
+    std::optional<std::filesystem::path> save_in; ///< Without it, the user cancels the dialog.
     Record<Json> states;         ///< The payloads of `changed`.
     Record<std::string> actions; ///< All the rest, such as `show` and `main: navigate "list"`.
 };

@@ -267,6 +267,7 @@ public:
 
     void serve(Owner) override {}
     void run(std::stop_token) override {}
+    void forget_all() override {}
     Permission permission(std::stop_token stop) override
     {
         return server_.available(stop) ? Permission::unasked : Permission::denied;

@@ -134,6 +134,11 @@ TEST_F(Serving, TheDemoLeavesTheRealSocketAlone)
 TEST_F(Serving, GoesOnAfterRunningOutOfDescriptors)
 {
     ask(connection());
+    {
+        // UBSan needs a descriptor the first time that it checks a type, so it sees a pause beforehand.
+        const std::jthread sleeper{[&](const std::stop_token& stop) { clock.sleep_for(std::chrono::seconds{1}, stop); }};
+        clock.await_sleepers(1);
+    }
 
     // The client has its descriptor before the limit comes; the server gets none.
     rlimit usual{};

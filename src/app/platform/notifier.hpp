@@ -36,6 +36,8 @@ public:
     /// Takes over the planned reminders, in place of those that it holds.
     [[nodiscard]] virtual Result<> schedule(std::span<const Notice> notices, std::span<const TrialId> running,
                                             std::stop_token stop) = 0;
+    /// Drops every reminder that it holds, the overdue too, and takes back what is on the screen.
+    virtual void forget_all() = 0;
     /// Shows one notification now.
     [[nodiscard]] virtual Result<> tell_found(const std::string& title, const std::string& body,
                                               std::span<const TrialId> trials, std::stop_token stop) = 0;
@@ -49,6 +51,7 @@ public:
     Permission permission(std::stop_token) override { return Permission::unavailable; }
     Permission ask(std::stop_token) override { return Permission::unavailable; }
     Result<> schedule(std::span<const Notice>, std::span<const TrialId>, std::stop_token) override { return {}; }
+    void forget_all() override {}
     Result<> tell_found(const std::string&, const std::string&, std::span<const TrialId>, std::stop_token) override
     {
         return {};

@@ -52,6 +52,18 @@ Result<> DurableNotifier::schedule(std::span<const Notice> notices, std::span<co
     return file_.save(pending_);
 }
 
+void DurableNotifier::forget_all()
+{
+    withdraw_finished({});
+
+    const std::scoped_lock lock{mutex_};
+    restored_ = true;
+    pending_.clear();
+    seen_due_.clear();
+    if (const auto saved = file_.save(pending_); !saved)
+        log_line("reminders", saved.error());
+}
+
 Result<> DurableNotifier::tell_found(const std::string& title, const std::string& body, std::span<const TrialId> trials,
                                      std::stop_token stop)
 {

@@ -27,6 +27,7 @@ public:
     Permission ask(std::stop_token stop) override { return permission(stop); }
     [[nodiscard]] Result<> schedule(std::span<const Notice> notices, std::span<const TrialId> running,
                                     std::stop_token stop) override;
+    void forget_all() override;
     [[nodiscard]] Result<> tell_found(const std::string& title, const std::string& body,
                                       std::span<const TrialId> trials, std::stop_token stop) override;
 

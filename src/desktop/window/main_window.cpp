@@ -26,19 +26,24 @@ constexpr unsigned settling_milliseconds = 500;
 
 } // namespace
 
-MainWindow::MainWindow(App& app, PageHost& pages, Theme& theme, const UiState& first_state)
-    : app_{app}, theme_{theme}, page_{pages, Page::main, channel::first_state_script(first_state)}
+MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, Theme& theme, const UiState& first_state)
+    : app_{app}, theme_{theme}, page_{pages, Page::main, channel::first_state_script(first_state)}, overlay_{app, pictures, page_}
 {
     set_title("Keldora");
     set_position(Gtk::WIN_POS_CENTER);
     set_skip_taskbar_hint(first_state.settings.menu_bar_only);
     fit_screen(app.engine.window_size());
-    add(page_.widget());
+    add(overlay_);
     page_.widget().grab_focus();
 
     get_style_context()->add_provider(background_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     paint_background();
     theme.changed.connect(sigc::mem_fun(*this, &MainWindow::paint_background));
+
+    if (!app.flags.hidden)
+        overlay_.cover(look());
+    app.on.first_paint.add([this] { overlay_.uncover(); });
+    app.commands.add("keep_picture", {}, [this] { keep_picture(); });
 
     add_shortcuts();
     drag_dest_set({Gtk::TargetEntry{"text/uri-list"}}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
@@ -159,6 +164,23 @@ void MainWindow::remember_size()
 {
     if (get_visible() && !(get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN))
         app_.engine.remember_window_size(size());
+}
+
+LaunchPictures::Look MainWindow::look() const
+{
+    LaunchPictures::Look look{.dark = theme_.is_dark()};
+    get_size(look.width, look.height);
+    look.width *= get_scale_factor();
+    look.height *= get_scale_factor();
+    return look;
+}
+
+void MainWindow::keep_picture()
+{
+    if (app_.flags.demo || !get_visible())
+        return;
+    remember_size();
+    overlay_.take(look());
 }
 
 } // namespace keldora

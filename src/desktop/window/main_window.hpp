@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/pages/page_view.hpp"
+#include "desktop/window/picture_overlay.hpp"
 #include "engine/window_size.hpp"
 
 #include <gtkmm/cssprovider.h>
@@ -17,7 +18,7 @@ struct UiState;
 /// The window of the main page. Closing it only hides it: Keldora has reminders to give.
 class MainWindow : public Gtk::Window {
 public:
-    MainWindow(App& app, PageHost& pages, Theme& theme, const UiState& first_state);
+    MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, Theme& theme, const UiState& first_state);
 
     void bring_forward();
     void put_away();
@@ -36,10 +37,13 @@ private:
     void fit_screen(std::optional<WindowSize> wanted);
     void settle();
     void remember_size();
+    [[nodiscard]] LaunchPictures::Look look() const;
+    void keep_picture();
 
     App& app_;
     Theme& theme_;
     PageView page_;
+    PictureOverlay overlay_;
     Glib::RefPtr<Gtk::CssProvider> background_ = Gtk::CssProvider::create();
     WindowSize fitted_to_;
     sigc::connection settling_;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/platform/shell.hpp"
+
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/window.h>
+
+namespace keldora {
+
+/// The desktop's own dialog for choosing where a file goes.
+class SaveDialog {
+public:
+    /// Returns at once. A second request while the dialog is open is answered as cancelled.
+    void ask(Gtk::Window& parent, const SaveRequest& request, const Shell::PathChosen& chosen);
+
+private:
+    Glib::RefPtr<Gtk::FileChooserNative> chooser_;
+};
+
+} // namespace keldora

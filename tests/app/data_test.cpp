@@ -1,0 +1,152 @@
+#include "app/data/calendar_file.hpp"
+#include "app/data/sheet.hpp"
+#include "app_fixture.hpp"
+#include "base/files.hpp"
+#include "store/database.hpp"
+
+#include <gmock/gmock.h>
+
+namespace keldora::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+TEST(Calendar, AnEventStartsOnTheLastDayToCancelOrNotAtAll)
+{
+    const auto start = [](std::string_view now) {
+        const auto moment = calendar::event_start(*iso::parse_day("2026-12-20"), *iso::parse_local(now), time_of_day(9, 0));
+        return moment ? iso::format(*moment) : "none";
+    };
+    EXPECT_EQ(start("2026-12-19 08:00:00"), "2026-12-19T09:00:00");
+    EXPECT_EQ(start("2026-12-19 10:10:00"), "2026-12-19T10:40:00");
+    EXPECT_EQ(start("2026-12-19 23:45:00"), "none");
+    EXPECT_EQ(start("2026-12-20 08:00:00"), "none");
+}
+
+TEST(Sheet, RowsComeInOrderWithTheirAmounts)
+{
+    const auto record = [](std::string service, TrialKind kind, Status status, std::optional<std::int64_t> price,
+                           std::optional<std::string> currency, BillingPeriod period) {
+        return Trial{.kind = kind, .service = std::move(service), .price_minor = price, .currency = std::move(currency), .billing_period = period, .status = status};
+    };
+    using enum TrialKind;
+    using enum Status;
+    using enum BillingPeriod;
+    const auto written = sheet::write({record("Banana", trial, active, 1200, "JPY", yearly),
+                                       record("Aardvark", trial, converted, std::nullopt, "USD", monthly),
+                                       record("Hidden", trial, dismissed, 1, "EUR", monthly),
+                                       record("apple", trial, active, 5, std::nullopt, once),
+                                       record("alpha", subscription, cancelled, 0, "EUR", weekly),
+                                       record("Zeta", subscription, active, 999, "EUR", monthly)},
+                                      true);
+    EXPECT_EQ(written.substr(written.find('\n') + 1), "Zeta;Subscription;Running;9,99;EUR;Monthly;119,88;;;;;;\r\n"
+                                                      "alpha;Subscription;Cancelled;0,00;EUR;Weekly;;;;;;;\r\n"
+                                                      "apple;Trial;Running;0,05;EUR;Once;;;;;;;\r\n"
+                                                      "Banana;Trial;Running;1200;JPY;Yearly;1200;;;;;;\r\n"
+                                                      "Aardvark;Trial;Charged;;;;;;;;;;\r\n");
+}
+
+using Data = AppTest;
+
+TEST_F(Data, TheCalendarSaysWhyNothingWasAdded)
+{
+    const auto today = add_trial("Figma", "2026-12-19");
+    EXPECT_EQ(error_of(call("add_to_calendar")), "There are no end dates to add.");
+    EXPECT_EQ(error_of(call("add_to_calendar", {{"id", today}})), "It charges too soon to plan a reminder.");
+    EXPECT_FALSE(exists(data_folder / "Keldora.ics"));
+
+    add_trial("Canva", "2026-12-29");
+    opener.works = false;
+    EXPECT_EQ(error_of(call("add_to_calendar")), "No calendar app opened. Choose a default one first.");
+}
+
+TEST_F(Data, TheDemoMakesTheFolderForItsCalendarAndDeletesNoFile)
+{
+    data_folder = home / "new machine";
+    launch({.demo = true});
+    ASSERT_TRUE(call("add_to_calendar"));
+    EXPECT_EQ(status(data_folder).permissions(), std::filesystem::perms::owner_all);
+
+    ASSERT_TRUE(files::write_atomically(data_folder / "timeline-1.jpg", ""));
+    ASSERT_TRUE(files::write_atomically(data_folder / "mail-index-1", ""));
+    ASSERT_TRUE(call("delete_all"));
+    EXPECT_EQ(files::list(data_folder)->size(), 3);
+}
+
+TEST_F(Data, AnExportIsSavedCancelledOrReportedAsFailed)
+{
+    add_trial("Figma", "2026-12-29");
+    add_source("imap", "alex@example.com");
+    EXPECT_EQ(call("export_data"), Json());
+
+    shell.save_in = home / "missing";
+    EXPECT_EQ(error_of(call("export_sheet")), "The file couldn't be saved: No such file or directory");
+
+    shell.save_in = home.path();
+    const auto path = home / "Keldora 2026-12-19.json";
+    EXPECT_EQ(call("export_data"), Json(path.string()));
+    const auto content = *files::read(path);
+    EXPECT_THAT(content, testing::StartsWith("{\n  \"exported_at\": \"2026-12-19T10:00:00Z\",\n  \"trials\": [\n    {\n      \"id\": 1,"));
+    const auto document = *json::parse(content);
+    EXPECT_EQ(document["events"][0]["trial_id"], 1);
+    EXPECT_EQ(document["sources"][0]["account"], "alex@example.com");
+    EXPECT_EQ(document["settings"]["notify_at"], "09:00");
+}
+
+TEST_F(Data, DeletingEverythingNeverGivesAnIdOutAgain)
+{
+    const auto id = add_trial("Figma", "2026-12-29");
+    ASSERT_TRUE(set({{"onboarded", true}, {"launch_at_login", true}}));
+    ASSERT_TRUE(call("delete_all"));
+
+    EXPECT_EQ(app().engine.settings(), Settings{});
+    EXPECT_THAT(*files::list(home / ".config/autostart"), IsEmpty());
+    EXPECT_GT(add_trial("Canva", "2026-12-29"), id);
+}
+
+TEST_F(Data, ADeletionThatCannotBeCommittedLeavesTheStoreInUse)
+{
+    const auto id = add_trial("Figma", "2026-12-29");
+    auto other = *sql::Database::open(data_folder / "keldora.db");
+    ASSERT_TRUE(other.execute(fmt::format(
+        "CREATE TABLE pin (trial REFERENCES trials (id) DEFERRABLE INITIALLY DEFERRED); INSERT INTO pin VALUES ({})", id)));
+
+    EXPECT_THAT(error_of(call("delete_all")), HasSubstr("FOREIGN KEY"));
+    add_trial("Canva", "2026-12-29");
+    EXPECT_EQ(other.value<std::int64_t>("SELECT count(*) FROM trials"), 2);
+}
+
+TEST_F(Data, WhenOnlyTheRebuildingFailsTheApplicationIsResetAllTheSame)
+{
+    add_trial("Figma", "2026-12-29");
+    ASSERT_TRUE(set({{"launch_at_login", true}}));
+    // SQLite can't copy a table whose collation it doesn't know.
+    auto other = *sql::Database::open(data_folder / "keldora.db");
+    ASSERT_TRUE(other.execute("CREATE TABLE odd (name TEXT COLLATE nocase); PRAGMA writable_schema = ON;"
+                              "UPDATE sqlite_schema SET sql = replace(sql, 'nocase', 'unknown') WHERE name = 'odd'"));
+
+    EXPECT_THAT(error_of(call("delete_all")), HasSubstr("Keldora's database had a problem"));
+    EXPECT_THAT(*app().engine.all_trials(), IsEmpty());
+    EXPECT_THAT(*files::list(home / ".config/autostart"), IsEmpty());
+}
+
+TEST_F(Data, ALaunchPictureLastsOnlyWhileItIsTrue)
+{
+    auto& pictures = application->launch_pictures;
+    const LaunchPictures::Look look{1080, 720, false};
+    app().refresh();
+    pictures.begin_keeping({800, 600, true})("first");
+    pictures.begin_keeping(look)("second");
+    app().refresh();
+    EXPECT_EQ(pictures.find(look), "second");
+    EXPECT_FALSE(pictures.find({800, 600, true}));
+
+    const auto late = pictures.begin_keeping(look);
+    add_trial("Figma", "2026-12-29");
+    late("taken before the change");
+    EXPECT_FALSE(pictures.find(look));
+}
+
+} // namespace
+} // namespace keldora::test
