@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/app.hpp"
+#include "app/assistants/assistants.hpp"
 #include "app/background/state_loop.hpp"
 #include "app/island/island.hpp"
-#include "app/assistants/assistants.hpp"
 #include "app/window/first_paint.hpp"
 #include "app/window/launch_pictures.hpp"
 

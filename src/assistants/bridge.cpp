@@ -34,7 +34,8 @@ Result<Connection> reach_application(const std::filesystem::path& program)
         }
     }
     if (!connection)
-        return fail("Keldora isn't letting assistants in. Ask the user to open Keldora and turn on Settings, Assistants.");
+        return fail(
+            "Keldora isn't letting assistants in. Ask the user to open Keldora and turn on Settings, Assistants.");
     return connection;
 }
 

@@ -12,7 +12,7 @@ bool is_invisible(char32_t c)
 
 bool is_blank(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || text::is_space(c);
+    return text::is_control(c) || text::is_space(c);
 }
 
 } // namespace

@@ -53,10 +53,11 @@ Result<> connect_claude_code(const fs::path& program, const std::stop_token& sto
     // An earlier registration may name another path. Usually there is none to remove.
     std::ignore = process::run({*claude, "mcp", "remove", "--scope", "user", "keldora"}, claude_code_patience, stop);
 
-    const auto added =
-        process::run({*claude, "mcp", "add", "--scope", "user", "keldora", "--", program, "--mcp"}, claude_code_patience, stop);
+    const auto added = process::run({*claude, "mcp", "add", "--scope", "user", "keldora", "--", program, "--mcp"},
+                                    claude_code_patience, stop);
     if (!added)
-        return fail(added.error().kind == process::Error::Kind::timed_out ? "Claude Code didn't answer." : added.error().message);
+        return fail(added.error().kind == process::Error::Kind::timed_out ? "Claude Code didn't answer."
+                                                                          : added.error().message);
     if (added->status != 0)
         return fail("Claude Code didn't accept it. Copy the command below and run it in a terminal.");
     return {};

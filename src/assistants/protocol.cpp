@@ -78,7 +78,8 @@ Json Protocol::initialize(const Json& params)
 
 Result<std::string> Protocol::call(const Json& params)
 {
-    const Json request{{"tool", json::member(params, "name")}, {"with", json::member(params, "arguments")}, {"who", who_}};
+    const Json request{
+        {"tool", json::member(params, "name")}, {"with", json::member(params, "arguments")}, {"who", who_}};
     const auto reply = json::parse(TRY(forward_(line_of(request))));
     if (!reply)
         return fail("Keldora closed before it answered.");

@@ -48,7 +48,8 @@ void Server::serve(Listener listener, const std::stop_token& stop)
     while (!stop.stop_requested()) {
         if (auto accepted = listener.accept(stop)) {
             const auto connection = std::make_shared<Connection>(std::move(*accepted));
-            connections_.start(area, [this, connection](const std::stop_token& quit) { serve_connection(*connection, quit); });
+            connections_.start(
+                area, [this, connection](const std::stop_token& quit) { serve_connection(*connection, quit); });
         } else if (!stop.stop_requested()) {
             // Such as running out of descriptors, which passes.
             log_line(area, accepted.error());

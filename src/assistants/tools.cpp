@@ -104,7 +104,8 @@ Result<ToolOutcome> list_trials(const Call& call)
 Result<ToolOutcome> list_subscriptions(const Call& call)
 {
     if (!call.state.settings.subscriptions)
-        return fail("The user hasn't asked Keldora to look for subscriptions. They can turn it on in Settings, Subscriptions.");
+        return fail(
+            "The user hasn't asked Keldora to look for subscriptions. They can turn it on in Settings, Subscriptions.");
 
     auto subscriptions = shown(call, TrialKind::subscription);
     std::ranges::stable_sort(subscriptions, std::greater{}, yearly_cost);
@@ -125,18 +126,20 @@ Result<ToolOutcome> how_to_cancel(const Call& call)
 {
     const Trial& trial = *TRY(find_trial(call));
     const auto* const known = catalogue::find(trial.service);
-    const auto* const page_is =
-        known && known->cancel_url
-            ? "the service's own page about cancelling"
-            : "a web search, because Keldora doesn't know this service's page. Make sure you end up on the service's real site";
+    const auto* const page_is = known && known->cancel_url
+                                    ? "the service's own page about cancelling"
+                                    : "a web search, because Keldora doesn't know this service's page. Make sure you "
+                                      "end up on the service's real site";
 
     // Never the stored link: it came from mail, and an assistant would act on whatever that page says.
-    return ToolOutcome{{{"id", trial.id},
-                        {"service", name_of(trial)},
-                        {"charges_on", trial.ends_on},
-                        {"page", catalogue::cancel_link(trial.service, std::nullopt)},
-                        {"page_is", page_is},
-                        {"next", "Open the page in a browser. The user signs in themselves. Before the last step, tell the user what will be cancelled and wait for a yes. Call mark_cancelled only once the page confirms it."}}};
+    return ToolOutcome{
+        {{"id", trial.id},
+         {"service", name_of(trial)},
+         {"charges_on", trial.ends_on},
+         {"page", catalogue::cancel_link(trial.service, std::nullopt)},
+         {"page_is", page_is},
+         {"next", "Open the page in a browser. The user signs in themselves. Before the last step, tell the user what "
+                  "will be cancelled and wait for a yes. Call mark_cancelled only once the page confirms it."}}};
 }
 
 // Changing.
@@ -167,7 +170,8 @@ Result<ToolOutcome> set_status_tool(const Call& call, Status status, std::string
 Result<ToolOutcome> mark_cancelled(const Call& call)
 {
     if (clean_text(call.text("confirmation").value_or(""), 300).size() < 8)
-        return fail("Say how the service confirmed it. Without a confirmation it stays as it is, so the user is still reminded.");
+        return fail("Say how the service confirmed it. Without a confirmation it stays as it is, so the user is still "
+                    "reminded.");
     return set_status_tool(call, Status::cancelled, "cancelled", "marked as cancelled:");
 }
 
@@ -186,8 +190,9 @@ Result<ToolOutcome> remind_later(const Call& call)
     const Trial& trial = *TRY(find_trial(call));
     const auto moment = TRY(call.engine.snooze(trial.id));
     const auto next = iso::format(day_of(moment)) + ' ' + iso::hour_minute(time_of(moment));
-    return ToolOutcome{{{"id", trial.id}, {"next_reminder", next}},
-                       AssistantNote{trial.id, fmt::format("{} put off the reminder for {}.", call.who, name_of(trial))}};
+    return ToolOutcome{
+        {{"id", trial.id}, {"next_reminder", next}},
+        AssistantNote{trial.id, fmt::format("{} put off the reminder for {}.", call.who, name_of(trial))}};
 }
 
 Result<ToolOutcome> add_trial(const Call& call)
@@ -214,10 +219,10 @@ Result<ToolOutcome> add_trial(const Call& call)
 }
 
 constexpr std::pair<std::string_view, Result<ToolOutcome> (*)(const Call&)> bodies[] = {
-    {"list_trials", list_trials},       {"list_subscriptions", list_subscriptions},
-    {"how_to_cancel", how_to_cancel},   {"mark_cancelled", mark_cancelled},
-    {"keep_trial", keep_trial},         {"reopen_trial", reopen_trial},
-    {"remind_later", remind_later},     {"add_trial", add_trial},
+    {"list_trials", list_trials},     {"list_subscriptions", list_subscriptions},
+    {"how_to_cancel", how_to_cancel}, {"mark_cancelled", mark_cancelled},
+    {"keep_trial", keep_trial},       {"reopen_trial", reopen_trial},
+    {"remind_later", remind_later},   {"add_trial", add_trial},
 };
 
 } // namespace

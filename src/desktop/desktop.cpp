@@ -158,7 +158,9 @@ void Desktop::set_in_taskbar(bool shown)
 
 void Desktop::ask_where_to_save(SaveRequest request, PathChosen chosen)
 {
-    post([this, request = std::move(request), chosen = std::move(chosen)] { save_dialog_.ask(*main_window_, request, chosen); });
+    post([this, request = std::move(request), chosen = std::move(chosen)] {
+        save_dialog_.ask(*main_window_, request, chosen);
+    });
 }
 
 void Desktop::quit()

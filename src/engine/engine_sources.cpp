@@ -88,7 +88,8 @@ Result<Engine::Deletion> Engine::delete_all(const std::stop_token& stop)
         const auto secrets_lock = TRY(take(secrets_mutex_, stop));
         for (const Source& source : TRY(sources()))
             if (connectors::keeps_secret(source.kind))
-                TRY(setup_.secrets.remove(connectors::secret_key(source.kind, source.account), stop).map_error(connectors::error_text));
+                TRY(setup_.secrets.remove(connectors::secret_key(source.kind, source.account), stop)
+                        .map_error(connectors::error_text));
 
         const std::scoped_lock lock{mutex_};
         TRY(store::delete_all(store_));

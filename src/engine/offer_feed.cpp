@@ -14,12 +14,8 @@ constexpr std::size_t most_entries = 50;
 
 bool is_plain_text(std::string_view words, std::size_t most_characters)
 {
-    for (std::size_t offset = 0; offset < words.size();) {
-        const char32_t character = text::next_character(words, offset);
-        if (character < U' ' || (character >= U'\x7F' && character <= U'\x9F'))
-            return false;
-    }
-    return !text::trim(words).empty() && text::count_characters(words) <= most_characters;
+    return text::replace_controls(words, "") == words && !text::trim(words).empty() &&
+           text::count_characters(words) <= most_characters;
 }
 
 bool has_whole_price_or_none(const Offer& offer)
@@ -36,7 +32,21 @@ bool is_usable(const Offer& offer)
            has_whole_price_or_none(offer);
 }
 
-Result<std::vector<Offer>> offers_in(std::string_view body)
+Result<std::vector<Offer>> download(const http::Client& client, const std::string& address, const std::stop_token& stop)
+{
+    const http::Request request{.url = address,
+                                .time_limit = std::chrono::seconds{20},
+                                .body_limit = largest_feed,
+                                .redirects = http::Redirects::https_only};
+    const auto response = TRY(client.send(request, stop));
+    if (response.status >= 400 && response.status <= 599)
+        return fail("status {}", response.status);
+    return offers::read_feed(TRY(response.body));
+}
+
+} // namespace
+
+Result<std::vector<Offer>> offers::read_feed(std::string_view body)
 {
     auto entries = TRY(json::field<std::vector<Json>>(TRY(json::parse(body)), "offers"));
     entries.resize(std::min(entries.size(), most_entries));
@@ -47,20 +57,6 @@ Result<std::vector<Offer>> offers_in(std::string_view body)
             usable.push_back(std::move(*offer));
     return usable;
 }
-
-Result<std::vector<Offer>> download(const http::Client& client, const std::string& address, const std::stop_token& stop)
-{
-    const http::Request request{.url = address,
-                                .time_limit = std::chrono::seconds{20},
-                                .body_limit = largest_feed,
-                                .redirects = http::Redirects::https_only};
-    const auto response = TRY(client.send(request, stop));
-    if (response.status >= 400 && response.status <= 599)
-        return fail("status {}", response.status);
-    return offers_in(TRY(response.body));
-}
-
-} // namespace
 
 bool OfferFeed::refresh_daily()
 {

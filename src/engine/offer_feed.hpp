@@ -11,6 +11,13 @@
 
 namespace keldora {
 
+namespace offers {
+
+/// The sound entries among the feed's first.
+[[nodiscard]] Result<std::vector<Offer>> read_feed(std::string_view body);
+
+} // namespace offers
+
 /// Reads the maker's offers into the engine, at most once a day.
 class OfferFeed {
 public:

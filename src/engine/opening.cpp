@@ -1,6 +1,7 @@
 #include "engine/opening.hpp"
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "connectors/apple_mail/index.hpp"
 #include "core/demo.hpp"
 #include "store/sources.hpp"
@@ -9,12 +10,28 @@
 
 namespace keldora::engine {
 
+namespace {
+
+/// With settings that cannot be read no reminder could be planned, and no page could open to mend them.
+StoreResult<> set_damaged_settings_aside(Store& store)
+{
+    const auto settings = store::load_settings(store);
+    if (settings || settings.error().kind != StoreError::Kind::unreadable)
+        return {};
+    log_line("settings", "They can't be read, so the defaults are used.");
+    return store::set_settings_aside(store);
+}
+
+} // namespace
+
 Result<Store> open_store(const std::filesystem::path& data_folder)
 {
     if (const auto made = files::make_private_folder(data_folder); !made)
         return fail("Keldora can't use its folder: {}", made.error().message());
     apple_mail::remove_index_copies(data_folder);
-    return TRY(store::open(data_folder / "keldora.db"));
+    auto store = TRY(store::open(data_folder / "keldora.db"));
+    TRY(set_damaged_settings_aside(store));
+    return store;
 }
 
 Result<Store> open_demo_store()

@@ -32,4 +32,10 @@ StoreResult<> save_settings(Store& store, const Settings& settings)
     return save_document(store, settings_key, settings);
 }
 
+StoreResult<> set_settings_aside(Store& store)
+{
+    return store.run("UPDATE OR REPLACE settings SET key = 'damaged_settings' WHERE key = ?1",
+                     std::string_view{settings_key});
+}
+
 } // namespace keldora::store

@@ -16,5 +16,7 @@ namespace keldora::store {
 /// The defaults until some have been saved.
 [[nodiscard]] StoreResult<Settings> load_settings(Store& store);
 [[nodiscard]] StoreResult<> save_settings(Store& store, const Settings& settings);
+/// Keeps their text under another key, so that the defaults are in force again.
+[[nodiscard]] StoreResult<> set_settings_aside(Store& store);
 
 } // namespace keldora::store

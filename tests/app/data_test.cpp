@@ -15,7 +15,8 @@ using testing::IsEmpty;
 TEST(Calendar, AnEventStartsOnTheLastDayToCancelOrNotAtAll)
 {
     const auto start = [](std::string_view now) {
-        const auto moment = calendar::event_start(*iso::parse_day("2026-12-20"), *iso::parse_local(now), time_of_day(9, 0));
+        const auto moment =
+            calendar::event_start(*iso::parse_day("2026-12-20"), *iso::parse_local(now), time_of_day(9, 0));
         return moment ? iso::format(*moment) : "none";
     };
     EXPECT_EQ(start("2026-12-19 08:00:00"), "2026-12-19T09:00:00");
@@ -28,7 +29,12 @@ TEST(Sheet, RowsComeInOrderWithTheirAmounts)
 {
     const auto record = [](std::string service, TrialKind kind, Status status, std::optional<std::int64_t> price,
                            std::optional<std::string> currency, BillingPeriod period) {
-        return Trial{.kind = kind, .service = std::move(service), .price_minor = price, .currency = std::move(currency), .billing_period = period, .status = status};
+        return Trial{.kind = kind,
+                     .service = std::move(service),
+                     .price_minor = price,
+                     .currency = std::move(currency),
+                     .billing_period = period,
+                     .status = status};
     };
     using enum TrialKind;
     using enum Status;
@@ -87,7 +93,9 @@ TEST_F(Data, AnExportIsSavedCancelledOrReportedAsFailed)
     const auto path = home / "Keldora 2026-12-19.json";
     EXPECT_EQ(call("export_data"), Json(path.string()));
     const auto content = *files::read(path);
-    EXPECT_THAT(content, testing::StartsWith("{\n  \"exported_at\": \"2026-12-19T10:00:00Z\",\n  \"trials\": [\n    {\n      \"id\": 1,"));
+    EXPECT_THAT(content,
+                testing::StartsWith(
+                    "{\n  \"exported_at\": \"2026-12-19T10:00:00Z\",\n  \"trials\": [\n    {\n      \"id\": 1,"));
     const auto document = *json::parse(content);
     EXPECT_EQ(document["events"][0]["trial_id"], 1);
     EXPECT_EQ(document["sources"][0]["account"], "alex@example.com");
@@ -110,7 +118,8 @@ TEST_F(Data, ADeletionThatCannotBeCommittedLeavesTheStoreInUse)
     const auto id = add_trial("Figma", "2026-12-29");
     auto other = *sql::Database::open(data_folder / "keldora.db");
     ASSERT_TRUE(other.execute(fmt::format(
-        "CREATE TABLE pin (trial REFERENCES trials (id) DEFERRABLE INITIALLY DEFERRED); INSERT INTO pin VALUES ({})", id)));
+        "CREATE TABLE pin (trial REFERENCES trials (id) DEFERRABLE INITIALLY DEFERRED); INSERT INTO pin VALUES ({})",
+        id)));
 
     EXPECT_THAT(error_of(call("delete_all")), HasSubstr("FOREIGN KEY"));
     add_trial("Canva", "2026-12-29");

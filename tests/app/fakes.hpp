@@ -72,8 +72,8 @@ public:
     void quit() override { actions.add("quit"); }
 
     std::optional<std::filesystem::path> save_in; ///< Without it, the user cancels the dialog.
-    Record<Json> states;         ///< The payloads of `changed`.
-    Record<std::string> actions; ///< All the rest, such as `show` and `main: navigate "list"`.
+    Record<Json> states;                          ///< The payloads of `changed`.
+    Record<std::string> actions;                  ///< All the rest, such as `show` and `main: navigate "list"`.
 };
 
 class FakeOpener final : public Opener {

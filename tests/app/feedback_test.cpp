@@ -18,14 +18,16 @@ TEST(Feedback, IsPostedAndFallsBackToMail)
     const Feedback feedback{opener, {service.url("/api/feedback"), "maker@example.com"}, Trust{authority.file()}};
 
     EXPECT_EQ(feedback.send(report, "Keldora 1", {}), true);
-    EXPECT_EQ(service.requests().at(0).body,
-              R"({"about":"Keldora 1","email":"zoe@example.com","kind":"bug","name":"Zoë","text":"One & two\r\nthree"})");
+    EXPECT_EQ(
+        service.requests().at(0).body,
+        R"({"about":"Keldora 1","email":"zoe@example.com","kind":"bug","name":"Zoë","text":"One & two\r\nthree"})");
 
     EXPECT_EQ(feedback.send(report, "Keldora 1", {}), false);
-    EXPECT_THAT(opener.opened.take(),
-                testing::ElementsAre("mailto:maker@example.com?subject=Keldora%3A%20Issue&body=Version%3A%20Keldora%201%0D%0A"
-                                     "Name%3A%20Zo%C3%AB%0D%0AEmail%3A%20zoe%40example.com%0D%0AType%3A%20Issue%0D%0A%0D%0A"
-                                     "One%20%26%20two%0D%0Athree%0D%0A"));
+    EXPECT_THAT(
+        opener.opened.take(),
+        testing::ElementsAre("mailto:maker@example.com?subject=Keldora%3A%20Issue&body=Version%3A%20Keldora%201%0D%0A"
+                             "Name%3A%20Zo%C3%AB%0D%0AEmail%3A%20zoe%40example.com%0D%0AType%3A%20Issue%0D%0A%0D%0A"
+                             "One%20%26%20two%0D%0Athree%0D%0A"));
 
     opener.works = false;
     EXPECT_EQ(error_of(feedback.send(report, "", {})), "It couldn’t be sent. You can write to maker@example.com.");

@@ -12,7 +12,9 @@ TEST(Protocol, AnswersRequestsAndNothingElse)
 {
     const std::string not_json = R"({"error":{"code":-32700,"message":"That isn't JSON"},"id":null,"jsonrpc":"2.0"})";
     const std::pair<std::string, std::optional<std::string>> cases[] = {
-        {R"({"jsonrpc":"2.0","id":7,"method":"ping"})" "\r", R"({"id":7,"jsonrpc":"2.0","result":{}})"},
+        {R"({"jsonrpc":"2.0","id":7,"method":"ping"})"
+         "\r",
+         R"({"id":7,"jsonrpc":"2.0","result":{}})"},
         {R"({"id":false,"method":3})",
          R"({"error":{"code":-32601,"message":"Keldora doesn't know that method"},"id":false,"jsonrpc":"2.0"})"},
         {R"({"id":null,"method":"ping"})", std::nullopt},

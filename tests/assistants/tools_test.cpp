@@ -40,7 +40,8 @@ TEST_F(Tools, ListWithoutAnythingHiddenInTheNames)
 TEST_F(Tools, NeverOfferALinkThatCameFromMail)
 {
     add(with(trial("Plotline", "2026-12-31"), [](Trial& t) { t.cancel_url = "https://evil.example/cancel"; }));
-    EXPECT_THAT(call("how_to_cancel", R"({"id":1})"), HasSubstr(R"("page":"https://duckduckgo.com/?q=cancel+Plotline)"));
+    EXPECT_THAT(call("how_to_cancel", R"({"id":1})"),
+                HasSubstr(R"("page":"https://duckduckgo.com/?q=cancel+Plotline)"));
 }
 
 TEST_F(Tools, RefuseWhatMakesNoSenseAndChangeNothing)
@@ -136,7 +137,8 @@ TEST_F(Serving, GoesOnAfterRunningOutOfDescriptors)
     ask(connection());
     {
         // UBSan needs a descriptor the first time that it checks a type, so it sees a pause beforehand.
-        const std::jthread sleeper{[&](const std::stop_token& stop) { clock.sleep_for(std::chrono::seconds{1}, stop); }};
+        const std::jthread sleeper{
+            [&](const std::stop_token& stop) { clock.sleep_for(std::chrono::seconds{1}, stop); }};
         clock.await_sleepers(1);
     }
 

@@ -68,8 +68,15 @@ test('Keldora registers with both Claude apps, from a path with a quote and a sp
   const log = join(desktop.home, 'claude.log');
   desktop.write('.local/bin/claude', `#!/bin/sh\nprintf '[%s]' "$@" >> ${log}\necho >> ${log}\n`, 0o700);
   const opened = join(desktop.home, 'opened');
-  const app = desktop.write('claude-app', `#!/bin/sh\nprintf %s "$1" > ${opened}.new && mv ${opened}.new ${opened}\n`, 0o700);
-  desktop.write('.local/share/applications/claude.desktop', `[Desktop Entry]\nType=Application\nName=Claude\nExec=${app} %f\n`);
+  const app = desktop.write(
+    'claude-app',
+    `#!/bin/sh\nprintf %s "$1" > ${opened}.new && mv ${opened}.new ${opened}\n`,
+    0o700,
+  );
+  desktop.write(
+    '.local/share/applications/claude.desktop',
+    `[Desktop Entry]\nType=Application\nName=Claude\nExec=${app} %f\n`,
+  );
 
   const copy = copyOfProgram(desktop, "Alex's apps");
   const keldora = await Keldora.start(desktop, [], { TMPDIR: desktop.home }, copy);

@@ -62,7 +62,9 @@ test('a trial is added from one line, refused a bad price, saved and edited', as
   await page.click('Add trial');
   await page.type('dialog input', 'figma 7 days €15/mo');
   const price = 'dialog [inputmode=decimal]';
-  await expect.poll(() => page.evaluate((field) => document.querySelector<HTMLInputElement>(field)!.value, price)).toBe('15');
+  await expect
+    .poll(() => page.evaluate((field) => document.querySelector<HTMLInputElement>(field)!.value, price))
+    .toBe('15');
   await page.replace(price, `1.2.3${enter}`);
   await page.shows('That price doesn’t look like a number.');
   await page.replace(price, `14,99${enter}`);

@@ -57,7 +57,8 @@ void append_event(std::string& file, const Trial& trial, Day ends_on, LocalMomen
     const bool renews = trial.kind == TrialKind::subscription;
     const auto summary = escape(renews ? trial.service + " renews tomorrow" : "Last day to cancel " + trial.service);
     const auto link = catalogue::cancel_link(trial.service, trial.cancel_url);
-    const auto description = fmt::format("{}{} on {} {} {:04}.\nCancel here: {}", renews ? "It takes" : "The trial charges",
+    const auto description =
+        fmt::format("{}{} on {} {} {:04}.\nCancel here: {}", renews ? "It takes" : "The trial charges",
                     price_text(trial), day_of_month(ends_on), month_name(ends_on), year_of(ends_on), link);
 
     fold(file, "BEGIN:VEVENT");

@@ -36,7 +36,8 @@ Result<> add_to_calendar(App& app, std::optional<TrialId> id, const std::stop_to
     return {};
 }
 
-Saved save_file(App& app, const std::string& kind, const std::string& extension, std::string_view content, const std::stop_token& stop)
+Saved save_file(App& app, const std::string& kind, const std::string& extension, std::string_view content,
+                const std::stop_token& stop)
 {
     // The dialog may still be open when this task is stopped.
     struct Choice {
@@ -96,7 +97,8 @@ void add_data_commands(App& app, LaunchPictures& pictures)
     });
     app.commands.add_task("export_sheet", {}, [&](const std::stop_token& stop) { return export_sheet(app, stop); });
     app.commands.add_task("export_data", {}, [&](const std::stop_token& stop) { return export_data(app, stop); });
-    app.commands.add_task("delete_all", {}, [&](const std::stop_token& stop) { return delete_all(app, pictures, stop); });
+    app.commands.add_task("delete_all", {},
+                          [&](const std::stop_token& stop) { return delete_all(app, pictures, stop); });
 }
 
 } // namespace keldora::app

@@ -65,14 +65,10 @@ std::string capitalised(std::string_view word)
 std::string status_text(Status status)
 {
     switch (status) {
-    case Status::detected:
-        return "To check";
-    case Status::active:
-        return "Running";
-    case Status::converted:
-        return "Charged";
-    default:
-        return capitalised(name_of(status));
+    case Status::detected: return "To check";
+    case Status::active: return "Running";
+    case Status::converted: return "Charged";
+    default: return capitalised(name_of(status));
     }
 }
 
@@ -83,12 +79,24 @@ Row row_of(const Trial& trial, bool comma)
         currency = trial.currency.value_or("EUR");
         price = format_amount(comma, *trial.price_minor, currency);
         paid = capitalised(name_of(trial.billing_period));
-        if (const auto sum = saturating::multiply(*trial.price_minor, core::charges_a_year(trial.billing_period)); sum > 0)
+        if (const auto sum = saturating::multiply(*trial.price_minor, core::charges_a_year(trial.billing_period));
+            sum > 0)
             yearly = format_amount(comma, sum, currency);
     }
     const auto day = [](std::optional<Day> known) { return known ? iso::format(*known) : ""; };
-    return {trial.service, capitalised(name_of(trial.kind)), status_text(trial.status), price, currency, paid, yearly,
-            day(trial.started_on), day(trial.ends_on), day(trial.closed_on), trial.source, trial.category.value_or(""), trial.notes};
+    return {trial.service,
+            capitalised(name_of(trial.kind)),
+            status_text(trial.status),
+            price,
+            currency,
+            paid,
+            yearly,
+            day(trial.started_on),
+            day(trial.ends_on),
+            day(trial.closed_on),
+            trial.source,
+            trial.category.value_or(""),
+            trial.notes};
 }
 
 } // namespace
@@ -106,8 +114,8 @@ std::string write(std::vector<Trial> trials, bool comma)
 
     const char separator = comma ? ';' : ',';
     std::string file{byte_order_mark};
-    file += write_row(separator, {"Service", "Type", "Status", "Price", "Currency", "Paid", "A year", "Started or last paid",
-                                  "Charges on", "Closed on", "Found in", "Category", "Notes"});
+    file += write_row(separator, {"Service", "Type", "Status", "Price", "Currency", "Paid", "A year",
+                                  "Started or last paid", "Charges on", "Closed on", "Found in", "Category", "Notes"});
     for (const Trial& trial : trials)
         file += write_row(separator, row_of(trial, comma));
     return file;

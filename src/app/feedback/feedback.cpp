@@ -35,7 +35,8 @@ Result<FeedbackMessage> checked(FeedbackMessage message)
 std::string as_mail(const FeedbackMessage& message, std::string_view about, std::string_view recipient)
 {
     const std::string type = message.kind == "bug" ? "Issue" : "Suggestion";
-    const auto body = fmt::format("Version: {}\nName: {}\nEmail: {}\nType: {}\n\n{}\n", about, message.name, message.email, type, message.text);
+    const auto body = fmt::format("Version: {}\nName: {}\nEmail: {}\nType: {}\n\n{}\n", about, message.name,
+                                  message.email, type, message.text);
     return fmt::format("mailto:{}?subject={}&body={}", recipient, url::encode("Keldora: " + type),
                        url::encode(text::replace_all(text::replace_all(body, "\r\n", "\n"), "\n", "\r\n")));
 }
@@ -70,7 +71,11 @@ bool Feedback::post(const FeedbackMessage& message, const std::string& about, co
 {
     if (!addresses_.service)
         return false;
-    const Json body{{"about", about}, {"email", message.email}, {"kind", message.kind}, {"name", message.name}, {"text", message.text}};
+    const Json body{{"about", about},
+                    {"email", message.email},
+                    {"kind", message.kind},
+                    {"name", message.name},
+                    {"text", message.text}};
     const auto answer = client_.send({.url = *addresses_.service,
                                       .post = http::Content{"application/json", json::write(body)},
                                       .time_limit = std::chrono::seconds{15},
@@ -85,9 +90,8 @@ void app::add_feedback_commands(App& app)
         app.opener, Feedback::Addresses{offers::site_url("feedback"), std::string{feedback_address}});
     app.commands.add("feedback_about", {}, [] { return about_this_copy(); });
     app.commands.add_task("feedback", {"message", "about"},
-                          [feedback](const std::stop_token& stop, const FeedbackMessage& message, const std::string& about) {
-                              return feedback->send(message, about, stop);
-                          });
+                          [feedback](const std::stop_token& stop, const FeedbackMessage& message,
+                                     const std::string& about) { return feedback->send(message, about, stop); });
 }
 
 } // namespace keldora

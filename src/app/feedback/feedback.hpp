@@ -32,13 +32,16 @@ public:
     };
 
     Feedback(Opener& opener, Addresses addresses, Trust trust = {})
-        : opener_{opener}, addresses_{std::move(addresses)}, client_{std::move(trust)} {}
+        : opener_{opener}, addresses_{std::move(addresses)}, client_{std::move(trust)}
+    {}
 
     /// True when the service took the message, and false when the e-mail was opened instead.
-    [[nodiscard]] Result<bool> send(FeedbackMessage message, const std::string& about, const std::stop_token& stop) const;
+    [[nodiscard]] Result<bool> send(FeedbackMessage message, const std::string& about,
+                                    const std::stop_token& stop) const;
 
 private:
-    [[nodiscard]] bool post(const FeedbackMessage& message, const std::string& about, const std::stop_token& stop) const;
+    [[nodiscard]] bool post(const FeedbackMessage& message, const std::string& about,
+                            const std::stop_token& stop) const;
 
     Opener& opener_;
     Addresses addresses_;

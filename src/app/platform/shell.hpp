@@ -15,8 +15,8 @@ namespace keldora {
 enum class Page { main, popover, island };
 
 struct SaveRequest {
-    std::string name;      ///< The suggested file name.
-    std::string kind;      ///< What the user calls such files.
+    std::string name; ///< The suggested file name.
+    std::string kind; ///< What the user calls such files.
     std::string extension;
 };
 

@@ -27,7 +27,10 @@ constexpr unsigned settling_milliseconds = 500;
 } // namespace
 
 MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, Theme& theme, const UiState& first_state)
-    : app_{app}, theme_{theme}, page_{pages, Page::main, channel::first_state_script(first_state)}, overlay_{app, pictures, page_}
+    : app_{app},
+      theme_{theme},
+      page_{pages, Page::main, channel::first_state_script(first_state)},
+      overlay_{app, pictures, page_}
 {
     set_title("Keldora");
     set_position(Gtk::WIN_POS_CENTER);

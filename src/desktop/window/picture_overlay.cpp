@@ -42,8 +42,9 @@ void on_snapshot(GObject* view, GAsyncResult* result, void* data)
 
     // Its pixels are wanted as they are, whatever the screen's scale.
     cairo_surface_set_device_scale(surface.get(), 1, 1);
-    const std::shared_ptr<GdkPixbuf> picture = glib::Object<GdkPixbuf>{gdk_pixbuf_get_from_surface(
-        surface.get(), 0, 0, cairo_image_surface_get_width(surface.get()), cairo_image_surface_get_height(surface.get()))};
+    const std::shared_ptr<GdkPixbuf> picture = glib::Object<GdkPixbuf>{
+        gdk_pixbuf_get_from_surface(surface.get(), 0, 0, cairo_image_surface_get_width(surface.get()),
+                                    cairo_image_surface_get_height(surface.get()))};
     if (picture)
         taking->tasks.start("launch picture", [picture, keep = taking->keep](const std::stop_token&) {
             if (const auto jpeg = encode(picture.get()))
@@ -53,7 +54,8 @@ void on_snapshot(GObject* view, GAsyncResult* result, void* data)
 
 } // namespace
 
-PictureOverlay::PictureOverlay(App& app, LaunchPictures& pictures, PageView& page) : app_{app}, pictures_{pictures}, page_{page}
+PictureOverlay::PictureOverlay(App& app, LaunchPictures& pictures, PageView& page)
+    : app_{app}, pictures_{pictures}, page_{page}
 {
     add(page.widget());
     show();
@@ -73,7 +75,8 @@ void PictureOverlay::cover(LaunchPictures::Look look)
 
     cover_.emplace();
     cover_->signal_draw().connect([this, picture](const Cairo::RefPtr<Cairo::Context>& canvas) {
-        canvas->scale(1.0 * get_allocated_width() / picture->get_width(), 1.0 * get_allocated_height() / picture->get_height());
+        canvas->scale(1.0 * get_allocated_width() / picture->get_width(),
+                      1.0 * get_allocated_height() / picture->get_height());
         Gdk::Cairo::set_source_pixbuf(canvas, picture);
         canvas->paint();
         return true;

@@ -20,7 +20,12 @@ export class Keldora {
   ) {}
 
   /** Returns once the main page has taken its first state. */
-  static async start(desktop: Desktop, args: string[] = [], env: NodeJS.ProcessEnv = {}, file = program): Promise<Keldora> {
+  static async start(
+    desktop: Desktop,
+    args: string[] = [],
+    env: NodeJS.ProcessEnv = {},
+    file = program,
+  ): Promise<Keldora> {
     const inspector = `127.0.0.1:${await freePort()}`;
     const process = desktop.spawn(file, args, { WEBKIT_INSPECTOR_SERVER: inspector, KELDORA_TIMING: '1', ...env });
     await until('Keldora to start', () => process.stderr.includes('content ready'));

@@ -1,3 +1,4 @@
+import { utimesSync } from 'node:fs';
 import type { Desktop } from './desktop';
 
 export interface Mail {
@@ -22,5 +23,8 @@ export function writeThunderbirdInbox(desktop: Desktop, mails: Mail[]): string {
       '',
     ].join('\n');
   desktop.write('.thunderbird/a1.default/Mail/Local Folders/Inbox.msf', '');
-  return desktop.write('.thunderbird/a1.default/Mail/Local Folders/Inbox', mails.map(message).join('\n') + '\n');
+  const inbox = desktop.write('.thunderbird/a1.default/Mail/Local Folders/Inbox', mails.map(message).join('\n') + '\n');
+  // In a file that has just been written, the last mail may still be growing, and is held back.
+  utimesSync(inbox, new Date(), new Date(Date.now() - 600_000));
+  return inbox;
 }

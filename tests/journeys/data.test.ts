@@ -1,0 +1,113 @@
+import { parse } from 'csv-parse/sync';
+import ICAL from 'ical.js';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect } from 'vitest';
+import { daysFromToday, Keldora, test, until, type Desktop } from './harness';
+
+const hostileNames = ['=cmd|"/c calc"!A1', 'Semi; colon, comma \\ slash', `${'ü'.repeat(30)}😀${'é'.repeat(25)}`];
+
+const picturesIn = (desktop: Desktop) =>
+  readdirSync(desktop.dataFolder).filter((name) => /^timeline-.*jpg$/.test(name));
+
+/** Takes the name that the save dialog suggests. */
+async function acceptSaveDialog(desktop: Desktop) {
+  await desktop.run('xdotool', 'windowactivate', '--sync', await desktop.window('Save'));
+  await until('the dialog to close', async () => {
+    await desktop.run('xdotool', 'key', 'alt+s');
+    return (await desktop.windows('Save')).length === 0;
+  });
+}
+
+test('another program reads the calendar file back', async ({ desktop }) => {
+  const keldora = await Keldora.start(desktop);
+  for (const name of hostileNames) await keldora.addTrial(name, 9, { cancel_url: 'https://example.com/a,b;c' });
+  await keldora.main.call('add_to_calendar');
+
+  const file = readFileSync(join(desktop.dataFolder, 'Keldora.ics'), 'utf8');
+  expect(file.split('\r\n').filter((line) => Buffer.byteLength(line) > 75)).toEqual([]);
+  const events = new ICAL.Component(ICAL.parse(file)).getAllSubcomponents('vevent');
+  expect(events.map((event) => event.getFirstPropertyValue('summary'))).toEqual(
+    hostileNames.map((name) => `Last day to cancel ${name}`),
+  );
+  const first = new ICAL.Event(events[0]);
+  expect(first.startDate.toString()).toBe(`${daysFromToday(8)}T09:00:00`);
+  expect(first.description).toMatch(
+    /^The trial charges €9\.99 on \d+ \w+ \d{4}\.\nCancel here: https:\/\/example.com\/a,b;c$/,
+  );
+  expect(events[0].getFirstSubcomponent('valarm')?.getFirstPropertyValue('action')).toBe('DISPLAY');
+});
+
+test.for([
+  ['en_US', ',', '119.88'],
+  ['de_DE', ';', '119,88'],
+])('another program reads the sheet of %s back', async ([language, delimiter, yearly], { desktop }) => {
+  const locale = `${language}.UTF-8`;
+  await desktop.run('localedef', '-i', language, '-f', 'UTF-8', join(desktop.home, locale));
+  const keldora = await Keldora.start(desktop, [], { LOCPATH: desktop.home, LC_NUMERIC: locale });
+  await keldora.set({ onboarded: true });
+  for (const name of hostileNames) await keldora.addTrial(name, 9, { notes: '-1\n"two"' });
+
+  await keldora.main.click('Settings');
+  await keldora.main.click('Save as a spreadsheet…');
+  await acceptSaveDialog(desktop);
+  const path = join(desktop.home, `Keldora ${daysFromToday(0)}.csv`);
+  await keldora.main.shows(`Saved to ${path}`);
+
+  const rows: Record<string, string>[] = parse(readFileSync(path), { bom: true, columns: true, delimiter });
+  expect(rows.map((row) => row.Service)).toEqual([`'${hostileNames[0]}`, ...hostileNames.slice(1)]);
+  expect(rows[0]).toMatchObject({ 'A year': yearly, 'Charges on': daysFromToday(9), Notes: `'-1 "two"` });
+});
+
+test('the next start shows a picture of the timeline until the page has painted', async ({ desktop }) => {
+  const first = await Keldora.start(desktop);
+  await first.addTrial('Figma', 9);
+  await first.set({ onboarded: true });
+  await until('the picture', async () => {
+    await first.main.call('keep_picture');
+    return picturesIn(desktop).length === 1;
+  });
+  const size = await desktop.run('identify', '-format', '%wx%h', join(desktop.dataFolder, picturesIn(desktop)[0]));
+  expect(picturesIn(desktop)[0]).toContain(`-${size}-light-`);
+  await first.quit();
+
+  const second = await Keldora.start(desktop);
+  expect(second.process.stderr).toContain('picture after');
+  await second.main.click('List');
+});
+
+test('deleting everything leaves no trace in the folder or the keyring', async ({ desktop }) => {
+  const unlock = 'printf open | exec gnome-keyring-daemon --foreground --unlock --components=secrets';
+  desktop.spawn('sh', ['-c', unlock]);
+  const entry = 'service app.keldora account imap:alex@example.com';
+  await until('the keyring', () =>
+    desktop.run('sh', '-c', `printf pw | secret-tool store --label=Keldora ${entry} && echo 1`),
+  );
+  const secrets = () => desktop.run('secret-tool', 'search', '--all', 'service', 'app.keldora');
+  expect(await secrets()).not.toBe('');
+
+  const keldora = await Keldora.start(desktop);
+  const source = `INSERT INTO sources (kind, display_name, account, state) VALUES ('imap', 'Mail', 'alex@example.com', 'error')`;
+  await desktop.run('sqlite3', '-cmd', '.timeout 9000', join(desktop.dataFolder, 'keldora.db'), source);
+  await keldora.set({ onboarded: true });
+  await keldora.addTrial('Quixotic', 9);
+  await keldora.main.call('add_to_calendar');
+  const traces = async () =>
+    await desktop.run('sh', '-c', 'grep -rlE "Quixotic|alex@" "$0" || true', desktop.dataFolder);
+  const pending = join(desktop.dataFolder, 'pending-reminders.json');
+  await until('reminders to be planned', () => existsSync(pending) && readFileSync(pending, 'utf8') !== '[]');
+  expect(await traces()).not.toBe('');
+
+  await keldora.main.click('Settings');
+  await keldora.main.click('Delete all data…');
+  await keldora.main.settle();
+  await desktop.screenshot('delete-all', await desktop.window('Keldora'));
+  await keldora.main.click('Delete everything');
+  await keldora.main.shows('Everything was deleted from this computer.');
+
+  await expect.poll(traces).toBe('');
+  expect(readFileSync(pending, 'utf8')).toBe('[]');
+  expect(await secrets()).toBe('');
+  expect(await keldora.state()).toMatchObject({ trials: [], sources: [], settings: { onboarded: false } });
+  await keldora.main.shows('Set up Keldora');
+});
