@@ -10,7 +10,7 @@
 void keldora::fuzz(std::string_view input)
 {
     const FileDescriptor file{memfd_create("mbox", MFD_CLOEXEC)};
-    file.write_all(input).value();
+    require(file.write_all(input).has_value(), "the file was written");
     const auto mbox = thunderbird::Mbox::open(fmt::format("/proc/self/fd/{}", file.get())).value();
 
     std::uint64_t reached = 0;

@@ -19,7 +19,7 @@ void keldora::fuzz(std::string_view input)
     Settings settings;
     settings.offers = true;
     engine.save_settings(settings).value();
-    engine.replace_offers(*feed).value();
+    require(engine.replace_offers(*feed).has_value(), "the offers can be stored");
     for (const Offer& offer : *feed) {
         require(offer.url.starts_with("https://"), "an offer opens only a web page");
         std::ignore = engine.offer_started(offer.id);

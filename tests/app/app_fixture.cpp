@@ -37,8 +37,9 @@ void AppTest::launch(const Flags& flags, Secrets& secret_store, const MailServic
                      std::unique_ptr<Notifier> other_notifier)
 {
     application.reset();
-    notifier = other_notifier ? std::move(other_notifier)
-                              : std::make_unique<DurableNotifier>(clock, notifications, RequestFile{data_folder});
+    const RequestFile requests{flags.demo ? std::nullopt : std::optional{data_folder}};
+    notifier =
+        other_notifier ? std::move(other_notifier) : std::make_unique<DurableNotifier>(clock, notifications, requests);
     auto store = must(flags.demo ? engine::open_demo_store() : engine::open_store(data_folder));
     application.emplace(
         Platform{
