@@ -95,7 +95,7 @@ test('the list is searched, sorted and filed under a category that is then renam
   await page.click('Category of ChatGPT Plus');
   await page.type('[aria-label="New category"]', `Work${enter}`);
   await page.type('#search', backspace.repeat(4));
-  await page.click('Work €23.00/mo');
+  await page.click('Work€23.00/mo');
   await page.click('Rename');
   await page.replace('dialog input', ` Day   job ${enter}`);
   await expect.poll(() => page.text('[aria-label=Category] [aria-pressed=true]')).toContain('Day job');
