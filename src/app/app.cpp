@@ -1,11 +1,17 @@
 #include "app/app.hpp"
 
+#include "app/update/feed.hpp"
+
 namespace keldora {
 
 App::App(Platform platform, Store store)
     : Platform{std::move(platform)},
       engine{std::move(store),
-             {.clock = clock, .secrets = secrets, .changed = [this] { refresh(); }, .demo = flags.demo}}
+             {.clock = clock,
+              .secrets = secrets,
+              .changed = [this] { refresh(); },
+              .demo = flags.demo,
+              .updates_possible = update::feed().has_value()}}
 {
     commands.add_handler("snapshot", [this](const Json&, const Commands::Reply& reply) { answer_snapshot(reply); });
 }

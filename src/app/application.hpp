@@ -4,6 +4,7 @@
 #include "app/assistants/assistants.hpp"
 #include "app/background/state_loop.hpp"
 #include "app/island/island.hpp"
+#include "app/update/updater.hpp"
 #include "app/window/first_paint.hpp"
 #include "app/window/launch_pictures.hpp"
 
@@ -22,6 +23,7 @@ public:
     void stop();
 
     App app;
+    Updater updater{app};
     FirstPaint first_paint{app};
     LaunchPictures launch_pictures{app};
     Island island{app};

@@ -39,6 +39,8 @@ public:
     /// Keldora has been started once more, with these flags.
     void on_second_start(const Flags& flags);
 
+    [[nodiscard]] bool wants_restart() const { return application_.updater.wants_restart(); }
+
 private:
     [[nodiscard]] Platform platform(const Setup& setup);
 

@@ -50,6 +50,13 @@ std::vector<std::string> command_line_for(const Flags& flags)
     return words;
 }
 
+/// GTK only queues the message that gives up our name. An instance that still found it would hand its flags to us.
+void flush_session_bus()
+{
+    if (const glib::Object<GDBusConnection> bus{g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)})
+        g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);
+}
+
 /// The life of the process, from becoming the one instance to letting go of everything again.
 class Launcher : public Gtk::Application {
 public:
@@ -66,6 +73,7 @@ public:
     }
 
     [[nodiscard]] bool failed() const { return failed_; }
+    [[nodiscard]] bool wants_restart() const { return wants_restart_; }
 
 private:
     void on_startup() override
@@ -134,6 +142,7 @@ private:
     /// While the name on the bus is still ours, so that the next instance finds the folder free.
     void shut_down()
     {
+        wants_restart_ = desktop_ && desktop_->wants_restart();
         desktop_.reset();
         claim_ = {};
     }
@@ -147,11 +156,12 @@ private:
     std::optional<Desktop> desktop_;
     std::optional<Gtk::MessageDialog> failure_;
     bool failed_ = false;
+    bool wants_restart_ = false;
 };
 
 } // namespace
 
-int run(const Flags& flags, const Timing& timing, Assets pages)
+Exit run(const Flags& flags, const Timing& timing, Assets pages)
 {
     // The answer is there by the time that GTK has started.
     auto sandboxed = std::async(std::launch::async, can_sandbox);
@@ -164,7 +174,9 @@ int run(const Flags& flags, const Timing& timing, Assets pages)
     for (auto& word : words)
         arguments.push_back(word.data());
     const int status = launcher->run(static_cast<int>(arguments.size()), arguments.data());
-    return launcher->failed() ? EXIT_FAILURE : status;
+    if (launcher->wants_restart())
+        flush_session_bus();
+    return {.status = launcher->failed() ? EXIT_FAILURE : status, .restart = launcher->wants_restart()};
 }
 
 } // namespace keldora::desktop

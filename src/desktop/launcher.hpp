@@ -6,8 +6,12 @@
 
 namespace keldora::desktop {
 
+struct Exit {
+    int status = 0;
+    bool restart = false; ///< A new version has been installed, and nothing is in its way any more.
+};
+
 /// Runs the application until it quits, or hands the flags to the instance that is running already.
-/// Gives the exit status.
-[[nodiscard]] int run(const Flags& flags, const Timing& timing, Assets pages);
+[[nodiscard]] Exit run(const Flags& flags, const Timing& timing, Assets pages);
 
 } // namespace keldora::desktop

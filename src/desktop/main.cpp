@@ -1,5 +1,6 @@
 #include "app/flags.hpp"
 #include "app/timing.hpp"
+#include "app/update/updater.hpp"
 #include "assistants/bridge.hpp"
 #include "base/program.hpp"
 #include "desktop/launcher.hpp"
@@ -9,10 +10,16 @@ int main(int argc, char** argv)
     using namespace keldora;
 
     const Timing timing;
-    const auto flags = Flags::parse(std::vector<std::string>{argv, argv + argc});
+    const auto program = running_program();
+    const std::vector<std::string> words{argv, argv + argc};
+    const auto flags = Flags::parse(words);
     if (flags.mcp) {
-        assistants::run_bridge(running_program());
+        assistants::run_bridge(program);
         return 0;
     }
-    return desktop::run(flags, timing, assets::built());
+
+    const auto ended = desktop::run(flags, timing, assets::built());
+    if (ended.restart)
+        update::restart(program, std::span{words}.subspan(1));
+    return ended.status;
 }
