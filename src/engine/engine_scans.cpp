@@ -39,11 +39,13 @@ Result<bool> Engine::commit_page(SourceId id, std::span<const FoundMail> page, c
         auto source = TRY(source_being_read(id));
         if (!source)
             return false;
-        const auto merged = merge::page(store_, page, source->display_name, clock().now(), effects);
-        found_.merge(effects.found);
-        TRY(merged);
         source->cursor = cursor;
-        TRY(store::update_source(store_, *source));
+        // Together or not at all: merged twice, a cancellation would close what a later mail has reopened.
+        effects = TRY(store_.transaction([&]() -> StoreResult<merge::Effects> {
+            TRY(store::update_source(store_, *source));
+            return merge::page(store_, page, source->display_name, clock().now());
+        }));
+        found_.merge(effects.found);
         return true;
     });
     if (effects.changed)

@@ -89,10 +89,11 @@ StoreResult<> read_again(Store& store, RecordsByService& records, std::span<cons
 
 } // namespace
 
-StoreResult<> page(Store& store, std::span<const FoundMail> mails, std::string_view source, Now now, Effects& effects)
+StoreResult<Effects> page(Store& store, std::span<const FoundMail> mails, std::string_view source, Now now)
 {
+    Effects effects;
     if (mails.empty())
-        return {};
+        return effects;
     RecordsByService records(TRY(store::list_trials(store)));
     for (const FoundMail& found : mails) {
         const auto same_service = records.of(found.finding.service);
@@ -100,8 +101,7 @@ StoreResult<> page(Store& store, std::span<const FoundMail> mails, std::string_v
         if (!change)
             continue;
 
-        const TrialId id =
-            TRY(store.transaction([&] { return std::visit(Writer{store, same_service, now}, *change); }));
+        const TrialId id = TRY(std::visit(Writer{store, same_service, now}, *change));
         effects.changed = true;
         if (starts_running(*change))
             effects.found.insert(id);
@@ -109,8 +109,9 @@ StoreResult<> page(Store& store, std::span<const FoundMail> mails, std::string_v
     }
 
     // Last, or the first payment of a new subscription would be dropped as a dismissed forerunner's.
-    const auto seen = payments_in(mails);
-    return seen.empty() ? StoreResult<>{} : payments::record(store, seen, records, now.today());
+    if (const auto seen = payments_in(mails); !seen.empty())
+        TRY(payments::record(store, seen, records, now.today()));
+    return effects;
 }
 
 } // namespace keldora::merge

@@ -268,7 +268,7 @@ TEST_F(Merge, SubscribingAgainCountsFromTheFirstNewPayment)
     EXPECT_THAT(state().paid, ElementsAre(PaidSummary{records().back().id, 1, {eur(1000)}}));
 }
 
-TEST_F(Merge, AFailureKeepsTheMailsBeforeItAndLosesNothingOfItsOwn)
+TEST_F(Merge, APageAndItsCursorAreStoredTogetherOrNotAtAll)
 {
     add(closed(trial("Figma", "2026-12-10"), cancelled, "2026-12-01"));
     const std::vector page{
@@ -277,7 +277,7 @@ TEST_F(Merge, AFailureKeepsTheMailsBeforeItAndLosesNothingOfItsOwn)
     refuse("INSERT ON settings WHEN NEW.key = 'alerts'");
 
     EXPECT_EQ(error_of(engine.commit_page(inbox, page, "place")), "Keldora's database had a problem: refused");
-    EXPECT_EQ(outcome(), "cancelled 12-01, active 12-30");
+    EXPECT_EQ(outcome(), "cancelled 12-01");
     EXPECT_EQ(must(engine.sources()).front().cursor, std::nullopt);
 
     must(store.execute("DROP TRIGGER refusal"));
