@@ -65,9 +65,9 @@ test('the next start shows a picture of the timeline until the page has painted'
     await first.main.call('keep_picture');
     return picturesIn(desktop).length === 1;
   });
+  await first.quit();
   const size = await desktop.run('identify', '-format', '%wx%h', join(desktop.dataFolder, picturesIn(desktop)[0]));
   expect(picturesIn(desktop)[0]).toContain(`-${size}-light-`);
-  await first.quit();
 
   const second = await Keldora.start(desktop);
   expect(second.process.stderr).toContain('picture after');
