@@ -217,6 +217,12 @@ TEST_F(ImapSource, CopesWithWhatServersLack)
                             StartsWith(R"(UID SEARCH SINCE 16-Dec-2023 OR TEXT "trial" OR TEXT "prueba" )"),
                             "UID FETCH 7,9 (UID INTERNALDATE BODY.PEEK[]<0.131072>)", "LOGOUT"));
 
+    // 11 arrived between the two searches; taking it now would skip 10, which matched no word.
+    const ScriptedImap arriving{certificate,
+                                {{"TEXT", "* SEARCH 7 11\r\nTAG OK\r\n"}, {"SINCE", "* SEARCH 7 9\r\nTAG OK\r\n"}}};
+    EXPECT_EQ(must(fetch(arriving.port())).cursor, R"({"validity":0,"uid":9})");
+    EXPECT_THAT(arriving.commands(), testing::Contains("UID FETCH 7 (UID INTERNALDATE BODY.PEEK[]<0.131072>)"));
+
     const ScriptedImap no_mail{certificate, {{"EXAMINE", "* OK [UIDNEXT 13]\r\nTAG OK\r\n"}}};
     EXPECT_EQ(must(fetch(no_mail.port(), "damaged")).cursor, R"({"validity":0,"uid":12})");
     must(fetch(no_mail.port(), "[0,4294967295]"));

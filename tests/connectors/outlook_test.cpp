@@ -72,7 +72,9 @@ TEST_F(OutlookSource, SearchesOldMailThenFollowsTheInboxUntilItsLinkExpires)
 TEST_F(OutlookSource, TurnsItemsIntoMail)
 {
     std::vector<Json> items(5, item("graph-id"));
-    items[0]["internetMessageId"] = "<>";
+    // Graph writes null for what a message lacks.
+    items[0].update({{"internetMessageId", "<>"}, {"toRecipients", nullptr}, {"isDraft", nullptr}});
+    items[0]["from"]["emailAddress"]["name"] = nullptr;
     items[1].update({{"internetMessageId", "<1@shop.example>"},
                      {"subject", "Trial"},
                      {"receivedDateTime", "2026-12-01T08:00:00Z"},
@@ -85,18 +87,20 @@ TEST_F(OutlookSource, TurnsItemsIntoMail)
 
     const auto batch = must(fetch(cursor_at("/watch")));
     const auto* const sender = "hi@shop.example";
-    EXPECT_THAT(
-        batch.messages,
-        ElementsAre(MailMessage{"1@shop.example",
-                                "Shop",
-                                sender,
-                                "Trial",
-                                "Hi",
-                                {"https://x.example"},
-                                sender,
-                                utc("2026-12-01 08:00:00")},
-                    MailMessage{"outlook:graph-id", "Shop", sender, "", "<b>Hello</b>", {}, {}, clock.utc_now()}));
+    EXPECT_THAT(batch.messages,
+                ElementsAre(MailMessage{"1@shop.example",
+                                        "Shop",
+                                        sender,
+                                        "Trial",
+                                        "Hi",
+                                        {"https://x.example"},
+                                        sender,
+                                        utc("2026-12-01 08:00:00")},
+                            MailMessage{"outlook:graph-id", "", sender, "", "<b>Hello</b>", {}, {}, clock.utc_now()}));
     EXPECT_EQ(batch.cursor, cursor_at("/watch"));
+
+    on("/empty", R"({"value":null})");
+    EXPECT_TRUE(must(fetch(cursor_at("/empty"))).messages.empty());
 }
 
 TEST_F(OutlookSource, SaysWhatIsWrongAndSendsItsTokenNowhereElse)

@@ -69,7 +69,11 @@ CommandResult<Place> first_run(Session& session, const Inbox& inbox, bool deep, 
         return fail(likely.error());
 
     const Uid newest = all.empty() ? std::max<Uid>(inbox.next_uid.value_or(0), 1) - 1 : std::ranges::max(all);
-    return Place{inbox.validity, newest, likely.value_or(all)};
+    // Mail that arrived between the two searches is new, and the next fetch reads all of that. Taking
+    // some of it now would move the cursor past the rest.
+    auto waiting = likely.value_or(all);
+    std::erase_if(waiting, [newest](Uid uid) { return uid > newest; });
+    return Place{inbox.validity, newest, std::move(waiting)};
 }
 
 CommandResult<Place> follow(Session& session, Place place, const std::stop_token& stop)

@@ -3,13 +3,23 @@
 #include "base/json.hpp"
 
 namespace keldora::outlook {
+namespace {
+
+/// Graph writes null for what a message lacks, and that is no reason to refuse the whole page.
+template <class T>
+Result<> read_unless_null(const Json& json, std::string_view key, T& target)
+{
+    return json::member(json, key).is_null() ? Result<>{} : json::read(json, key, target);
+}
+
+} // namespace
 
 Result<Address> Address::deserialize(const Json& json)
 {
     Address address;
     TRY(json::expect_object(json, "Address"));
-    TRY(json::read_if_present(json, "name", address.name));
-    TRY(json::read_if_present(json, "address", address.address));
+    TRY(read_unless_null(json, "name", address.name));
+    TRY(read_unless_null(json, "address", address.address));
     return address;
 }
 
@@ -35,10 +45,10 @@ Result<Item> Item::deserialize(const Json& json)
     TRY(json::read(json, "internetMessageId", item.internet_message_id));
     TRY(json::read(json, "subject", item.subject));
     TRY(json::read(json, "from", item.from));
-    TRY(json::read_if_present(json, "toRecipients", item.to_recipients));
+    TRY(read_unless_null(json, "toRecipients", item.to_recipients));
     TRY(json::read(json, "receivedDateTime", item.received_date_time));
     TRY(json::read(json, "body", item.body));
-    TRY(json::read_if_present(json, "isDraft", item.is_draft));
+    TRY(read_unless_null(json, "isDraft", item.is_draft));
     return item;
 }
 
@@ -46,7 +56,7 @@ Result<Page> Page::deserialize(const Json& json)
 {
     Page page;
     TRY(json::expect_object(json, "Page"));
-    TRY(json::read_if_present(json, "value", page.value));
+    TRY(read_unless_null(json, "value", page.value));
     TRY(json::read(json, "@odata.nextLink", page.next_link));
     TRY(json::read(json, "@odata.deltaLink", page.delta_link));
     return page;
