@@ -106,7 +106,8 @@ const Service* named_in(std::string_view text)
 
 const Service* by_sender(std::string_view address)
 {
-    const auto host = text::ascii_lower(text::strip(address.substr(address.rfind('@') + 1), ">"));
+    auto host = text::ascii_lower(address.substr(address.rfind('@') + 1));
+    host.erase(host.find_last_not_of('>') + 1);
     for (std::string_view domain = host;; domain.remove_prefix(domain.find('.') + 1)) {
         if (const auto* service = look_up(loaded().by_domain, domain); service || domain.find('.') == npos)
             return service;

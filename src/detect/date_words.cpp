@@ -63,7 +63,8 @@ std::optional<int> month_number(std::string_view word)
 
 std::optional<int> number_value(std::string_view word)
 {
-    if (const auto number = text::parse_number<int>(word))
+    // A count may be written "+5", but never below zero.
+    if (const auto number = text::parse_number<int>(word.substr(word.starts_with('+') ? 1 : 0)); number >= 0)
         return number;
     const auto lowered = text::lower(word);
     for (const auto& [value, words] : number_words)

@@ -31,11 +31,13 @@ constexpr std::size_t head_characters = 240;
 /// Turns most mail away with a handful of matches.
 bool precheck(const Reading& reading)
 {
+    // The whole subject, even one that the text breaks into lines.
+    const auto whole_subject = detect::normalise(reading.mail.subject);
+    const pattern::Text subject{whole_subject};
     const auto start = detect::normalise(text::first_bytes(reading.mail.text, precheck_bytes));
     const pattern::Text body{start};
-    return TRIAL.matches(reading.subject) || TRIAL.matches(body) || FREE_TODAY.matches(body) ||
-           CANCELLED.matches(reading.subject) || CANCELLED.matches(body) ||
-           (reading.sender && TRIAL_RUNNING.matches(reading.subject)) ||
+    return TRIAL.matches(subject) || TRIAL.matches(body) || FREE_TODAY.matches(body) || CANCELLED.matches(subject) ||
+           CANCELLED.matches(body) || (reading.sender && TRIAL_RUNNING.matches(subject)) ||
            ((ZERO_AMOUNT.matches(body) || FREE_WORDS.matches(body)) && MONEY_HINT.matches(reading.mail.text));
 }
 

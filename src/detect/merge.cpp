@@ -39,14 +39,14 @@ bool is_earlier_twin(const Trial& found, const Trial& stored)
 
 void sort_by_end(std::span<const Trial*> records)
 {
-    std::ranges::sort(records, std::greater{}, [](const Trial* t) {
+    std::ranges::stable_sort(records, std::greater{}, [](const Trial* t) {
         return std::tuple{t->status == Status::active || t->status == Status::detected, t->ends_on, t->id};
     });
 }
 
 void sort_by_start(std::span<const Trial*> records)
 {
-    std::ranges::sort(records, std::greater{}, [](const Trial* t) {
+    std::ranges::stable_sort(records, std::greater{}, [](const Trial* t) {
         return std::tuple{t->status == Status::active, t->status == Status::detected, t->started_on, t->id};
     });
 }

@@ -51,6 +51,15 @@ TEST(Analyze, LeavesOutOldTrialsUnwantedSubscriptionsAndColleagues)
     EXPECT_FALSE(detect::analyze(started, true, started.received));
 }
 
+TEST(Analyze, ReadsTheWholeSubjectEvenWhenItHoldsAnEmptyLine)
+{
+    const MailMessage mail{.from_address = "a@figma.com",
+                           .subject = "Hello\n\nYour trial has been cancelled",
+                           .text = "See you.",
+                           .received = utc("2026-03-10 12:00")};
+    EXPECT_EQ(summary(detect::analyze(mail, false, mail.received)), "cancelled trial Figma");
+}
+
 TEST(Analyze, TrustsACancelLinkOnlyOnTheServicesOwnDomain)
 {
     auto mail = sample_mails().front().message();
@@ -96,6 +105,35 @@ TEST(TrialFromFinding, AsksAboutADoubtfulSubscriptionAsYearly)
     EXPECT_EQ(record.status, Status::detected);
     EXPECT_EQ(record.billing_period, BillingPeriod::yearly);
     EXPECT_EQ(record.subject, subject.substr(0, 400));
+}
+
+TEST(MergeOrders, TryOpenRecordsFirstThenTheLatestThenTheNewest)
+{
+    const auto record = [](TrialId id, Status status, std::optional<std::string_view> day) {
+        Trial trial = core::new_trial("Figma", "Gmail", {});
+        trial.id = id;
+        trial.status = status;
+        trial.ends_on = trial.started_on = day ? std::optional{test::day(*day)} : std::nullopt;
+        return trial;
+    };
+    const Trial records[] = {
+        record(1, Status::cancelled, "2026-06-01"), record(2, Status::detected, std::nullopt),
+        record(3, Status::active, "2026-04-01"),    record(4, Status::detected, "2026-04-01"),
+        record(5, Status::detected, "2026-03-01"),  record(6, Status::kept, std::nullopt),
+        record(7, Status::active, "2026-03-01"),
+    };
+    const auto order = [&](void (*sort)(std::span<const Trial*>)) {
+        std::vector<const Trial*> sorted;
+        for (const Trial& one : records)
+            sorted.push_back(&one);
+        sort(sorted);
+        std::vector<std::ptrdiff_t> places;
+        for (const Trial* one : sorted)
+            places.push_back(one - records);
+        return places;
+    };
+    EXPECT_EQ(order(merge::sort_by_end), (std::vector<std::ptrdiff_t>{3, 2, 6, 4, 1, 0, 5}));
+    EXPECT_EQ(order(merge::sort_by_start), (std::vector<std::ptrdiff_t>{2, 6, 3, 4, 1, 0, 5}));
 }
 
 } // namespace

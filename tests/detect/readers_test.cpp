@@ -3,6 +3,7 @@
 #include "detect/dates.hpp"
 #include "detect/end_date.hpp"
 #include "detect/mail_text.hpp"
+#include "detect/phrases.hpp"
 #include "detect/prices.hpp"
 #include "detect/quick.hpp"
 #include "detect/sender.hpp"
@@ -29,6 +30,27 @@ TEST(Normalise, JoinsWrappedLinesAndKeepsParagraphs)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(detect::normalise(text), expected);
+}
+
+TEST(Phrases, TellInvitationsAndEnglishApart)
+{
+    const std::pair<std::string_view, bool> invitations[] = {
+        {"Your plan is active", false},
+        {"Hi Sam, we miss you", true},
+        {"Vous profitez de votre essai gratuit", false},
+        {"Vous profitez de votre essai. Start my trial", true},
+    };
+    for (const auto& [text, expected] : invitations)
+        EXPECT_EQ(phrases::is_promotion(Text{text}), expected) << text;
+
+    const std::pair<std::string_view, bool> english[] = {
+        {"", true},
+        {"the offer and the price", true},
+        {"le prix et la date", false},
+        {"the offer and the é ट", false},
+    };
+    for (const auto& [text, expected] : english)
+        EXPECT_EQ(phrases::looks_english(Text{text}), expected) << text;
 }
 
 TEST(FindDates, ReadsDatesAsPeopleWriteThem)
@@ -72,6 +94,15 @@ TEST(FindEnd, ChoosesByTheWordsAroundEachDate)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(dates::find_end(Text{text}, today), expected) << text;
+}
+
+TEST(NumberValue, ReadsDigitsAndNumberWordsButNothingBelowZero)
+{
+    const std::pair<std::string_view, std::optional<int>> cases[] = {
+        {"14", 14}, {"+5", 5}, {"-5", {}}, {"+", {}}, {"DREI", 3}, {"يومين", 2}, {"sixty", {}}, {"٣", {}},
+    };
+    for (const auto& [word, expected] : cases)
+        EXPECT_EQ(dates::number_value(word), expected) << word;
 }
 
 TEST(TrialLength, IsNoGuaranteeOrNoticePeriod)
@@ -152,6 +183,8 @@ TEST(Catalogue, KnowsServicesByNameAndSender)
     EXPECT_EQ(name(catalogue::named_in("Claudette has Kobo Plus and Netflix")), "Kobo Plus");
     EXPECT_EQ(name(catalogue::by_sender("A <a@mail.STOCK.adobe.com>")), "Adobe Stock");
     EXPECT_EQ(name(catalogue::by_sender("a@notnetflix.com")), "");
+    EXPECT_EQ(name(catalogue::by_sender("a@>netflix.com")), "");
+    EXPECT_EQ(name(catalogue::by_sender("mailer.netflix.com>>")), "Netflix");
     EXPECT_EQ(catalogue::cancel_link("Ünï & Co", "http://plain.example"),
               "https://duckduckgo.com/?q=cancel+%C3%9Cn%C3%AF+%26+Co+subscription");
 }
