@@ -154,14 +154,14 @@ Result<ToolOutcome> set_status_tool(const Call& call, Status status, std::string
     const Trial& trial = *TRY(find_trial(call));
     const auto service = name_of(trial);
     // A subscription that was kept is still active, only silent.
-    const bool silenced = status == Status::active && trial.kind == TrialKind::subscription && trial.warn_days == 0;
+    const bool kept = trial.kind == TrialKind::subscription && trial.status == Status::active && trial.warn_days == 0;
 
-    if (trial.status != status)
-        TRY(call.engine.set_status(trial.id, status));
-    else if (silenced)
+    if (status == Status::active && kept)
         TRY(call.engine.resume_reminders(trial.id));
-    else
+    else if (trial.status == status || (status == Status::kept && kept))
         return ToolOutcome{reply(trial.id, fmt::format("{} was already {}.", service, word))};
+    else
+        TRY(call.engine.set_status(trial.id, status));
 
     return ToolOutcome{reply(trial.id, fmt::format("{} is now {}.", service, word)),
                        AssistantNote{trial.id, fmt::format("{} {} {}.", call.who, phrase, service)}};

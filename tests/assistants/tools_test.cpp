@@ -77,8 +77,11 @@ TEST_F(Tools, ReopeningAKeptSubscriptionBringsItsRemindersBack)
     add(subscription("Strava", "2027-01-28", eur(5999), BillingPeriod::yearly));
     const auto planned = [&] { return must(engine.plan_reminders(clock.now())).notices.size(); };
 
-    call("keep_trial", R"({"id":1})");
+    EXPECT_EQ(call("keep_trial", R"({"id":1})"),
+              R"({"id":1,"result":"Strava is now kept."} Claude marked as kept: Strava.)");
     EXPECT_EQ(planned(), 0U);
+    // Kept, it is still active; keeping it again is no news to the user.
+    EXPECT_EQ(call("keep_trial", R"({"id":1})"), R"({"id":1,"result":"Strava was already kept."})");
     EXPECT_EQ(call("reopen_trial", R"({"id":1})"),
               R"({"id":1,"result":"Strava is now running."} Claude put back on the timeline: Strava.)");
     EXPECT_EQ(planned(), 2U);
