@@ -3,9 +3,13 @@
 namespace keldora::demo {
 namespace {
 
-constexpr Day day(int year, int month, int day)
+/// Every demo date is a constant, so an impossible one stops the build.
+consteval Day day(int year, int month, int day)
 {
-    return Day{std::chrono::year{year} / month / day};
+    const std::chrono::year_month_day date{std::chrono::year{year} / month / day};
+    if (!date.ok())
+        throw "valid date";
+    return Day{date};
 }
 
 struct Sample {
@@ -72,7 +76,6 @@ Source source(SourceId id, const char* kind, const char* name, const char* accou
             .kind = kind,
             .display_name = name,
             .account = account,
-            .config = nullptr,
             .state = state,
             .last_scan_at = now - std::chrono::minutes{2}};
 }

@@ -67,6 +67,12 @@ TEST(Money, IsWrittenAsPeopleReadIt)
         {{1299, "eur"}, "eur 12.99"},
         {money::from_minor(1250, "chf"), "CHF 12.50"},
         {{saturating::lowest, "JPY"}, "-¥9223372036854775808"},
+        {usd(5), "$0.05"},
+        {{250'000, "INR"}, "₹2500"},
+        {{1200, "SEK"}, "SEK 12"},
+        {{999, "CAD"}, "CA$9.99"},
+        {money::from_minor(1299, "eu1"), "EU1 12.99"},
+        {{1299, "JPYX"}, "JPYX 12.99"},
     };
     for (const auto& [amount, expected] : cases)
         EXPECT_EQ(money::format(amount), expected);
@@ -78,6 +84,24 @@ TEST(Money, IsReadFromAnObjectOrAPair)
         EXPECT_EQ(must(json::parse_as<Money>(text)), eur(1299)) << text;
     for (const auto* text : {"[1299]", R"([1,"EUR",2])", R"({"minor":1299})", R"([12.0,"EUR"])", "12"})
         EXPECT_FALSE(json::parse_as<Money>(text)) << text;
+}
+
+TEST(Status, IsReadFromANameOrAMapWithOneKey)
+{
+    EXPECT_EQ(must(json::parse_as<Status>(R"("kept")")), Status::kept);
+    EXPECT_EQ(must(json::parse_as<Status>(R"({"kept":null})")), Status::kept);
+
+    const std::pair<std::string_view, std::string_view> refused[] = {
+        {"{}", "invalid value: map, expected map with a single key"},
+        {R"({"kept":null,"active":null})", "invalid value: map, expected map with a single key"},
+        {"1", "invalid type: integer `1`, expected string or map"},
+        {R"("Kept")", "unknown variant `Kept`, expected one of `detected`, `active`, `cancelled`, `kept`, "
+                      "`converted`, `dismissed`"},
+    };
+    for (const auto& [text, expected] : refused)
+        EXPECT_EQ(error_of(json::parse_as<Status>(text)), expected) << text;
+    EXPECT_FALSE(json::parse_as<Status>(R"({"kept":1})"));
+    EXPECT_EQ(error_of(from_name<TrialKind>("once")), "unknown variant `once`, expected `trial` or `subscription`");
 }
 
 TEST(Settings, TakeDefaultsForWhatIsMissing)

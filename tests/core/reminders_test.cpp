@@ -97,6 +97,21 @@ TEST(Plan, FollowsTheWallClockThroughDaylightSaving)
     EXPECT_EQ(planned(autumn, at_night, {utc("2027-10-31 01:40")}), "late 10-31 03:00");
 }
 
+TEST(Plan, GroupsOnlyWhatIsDueAtTheSameMoment)
+{
+    auto records = std::vector{trial("A", "2026-12-31"), trial("B", "2026-12-31"), trial("C", "2027-01-10")};
+    for (TrialId id = 0; Trial & record : records)
+        record.id = ++id;
+    records[2].snoozed_until = day("2026-12-30");
+    records[2].snoozed_time = time_of_day(9, 0, 30);
+
+    std::vector<std::string> ids;
+    for (const Notice& notice : reminders::plan(records, {}, in_greenwich("2026-12-19 10:00")))
+        ids.push_back(notice.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"group:2026-12-28T0900", "group:2026-12-30T0900", "3:snoozed", "3:first",
+                                             "3:final"}));
+}
+
 TEST(WarningMarks, AreSetOnceAndClearedOnlyWhileStillAhead)
 {
     auto figma = trial("Figma", "2026-12-31");

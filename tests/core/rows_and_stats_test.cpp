@@ -49,6 +49,21 @@ TEST(Rows, PutTheNextEndFirstAndTheOldestClosingLast)
     EXPECT_EQ(ids, (std::vector<TrialId>{9, 7, 8, 3, 4, 2, 1}));
 }
 
+TEST(Rows, OfDismissedOnesPutTheLatestChangeFirst)
+{
+    Trial records[] = {record(4, Status::dismissed, {}), record(6, Status::dismissed, {}),
+                       record(1, Status::dismissed, {})};
+    records[0].updated_at = records[1].updated_at = utc("2026-12-19 10:00");
+    records[2].updated_at = utc("2026-12-19 11:00");
+    std::vector<const Trial*> listed{&records[0], &records[1], &records[2]};
+    view::sort_recent_first(listed);
+
+    std::vector<TrialId> ids;
+    for (const Trial* trial : listed)
+        ids.push_back(trial->id);
+    EXPECT_EQ(ids, (std::vector<TrialId>{1, 6, 4}));
+}
+
 TEST(Stats, AddUpTheDemo)
 {
     auto records = demo::trials();

@@ -32,6 +32,20 @@ protected:
     std::filesystem::path file = folder / "keldora.db";
 };
 
+TEST(NewStore, HasEveryTableIndexAndTriggerAndCountsIdsFromNothing)
+{
+    const ScratchFolder folder;
+    auto store = must(store::open(folder / "keldora.db"));
+    EXPECT_EQ(must(store.column<std::string>("SELECT type || ' ' || name FROM sqlite_schema "
+                                             "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name")),
+              (std::vector<std::string>{"index events_trial", "index trials_status", "table events", "table last_ids",
+                                        "table settings", "table sources", "table trials", "trigger source_ids",
+                                        "trigger trial_ids"}));
+    EXPECT_EQ(must(store.column<std::string>("SELECT kind || ' ' || id FROM last_ids ORDER BY kind")),
+              (std::vector<std::string>{"source 0", "trial 0"}));
+    EXPECT_EQ(must(store.value<std::int64_t>("PRAGMA user_version")), 4);
+}
+
 TEST_F(Schema, TheFirstVersionMigratesWithItsRows)
 {
     auto store = must(store::open(file));

@@ -11,6 +11,7 @@ namespace keldora::widget {
 namespace {
 
 constexpr double margin = 16;
+constexpr double least_gap_before_price = 8;
 
 void draw_quiet(Canvas& canvas, const std::string& title, const std::string& words, const Rect& area)
 {
@@ -76,7 +77,7 @@ double draw_row(Canvas& canvas, const Charge& charge, const Rect& area)
     if (charge.trial.price) {
         const Text price{.size = 13, .spans = {{*charge.trial.price, tokens::text, Weight::semibold}}, .tabular = true};
         canvas.write(price, lines.middle(price.height()), PANGO_ALIGN_RIGHT);
-        lines = lines.without_right(canvas.width_of(price) + 24);
+        lines = lines.without_right(canvas.width_of(price) + least_gap_before_price);
     }
     canvas.write(name, lines);
     canvas.write(caption, lines.without_top(name.height() + 1));
