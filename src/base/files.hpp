@@ -69,7 +69,8 @@ inline constexpr int owner_only = 0600;
 [[nodiscard]] bool is_file(const std::filesystem::path& path);
 [[nodiscard]] bool is_folder(const std::filesystem::path& path);
 
-/// Makes the folder, with any missing parents, and closes it to other users.
+/// Makes the folder, with any missing parents, and closes it to other users where it can: a folder that is
+/// someone else's, or on a disk without owners, keeps its permissions and is used all the same.
 [[nodiscard]] IoResult<> make_private_folder(const std::filesystem::path& folder);
 
 /// A new folder that is closed to other users, named `stem` and something that nobody can guess.

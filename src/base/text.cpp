@@ -133,13 +133,6 @@ std::size_t floor_boundary(std::string_view text, std::size_t offset)
     return offset;
 }
 
-std::size_t ceil_boundary(std::string_view text, std::size_t offset)
-{
-    while (offset < text.size() && continues_character(text[offset]))
-        ++offset;
-    return std::min(offset, text.size());
-}
-
 std::string_view first_bytes(std::string_view text, std::size_t count)
 {
     return text.substr(0, floor_boundary(text, count));

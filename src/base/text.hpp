@@ -28,8 +28,6 @@ void append(std::string& text, char32_t character);
 [[nodiscard]] std::size_t count_characters(std::string_view text);
 /// The nearest character boundary at or before `offset`; the text's size when `offset` lies beyond it.
 [[nodiscard]] std::size_t floor_boundary(std::string_view text, std::size_t offset);
-/// The nearest character boundary at or after `offset`, likewise.
-[[nodiscard]] std::size_t ceil_boundary(std::string_view text, std::size_t offset);
 /// At most the first `count` bytes, without cutting a character.
 [[nodiscard]] std::string_view first_bytes(std::string_view text, std::size_t count);
 [[nodiscard]] std::string_view first_characters(std::string_view text, std::size_t count);

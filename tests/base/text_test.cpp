@@ -24,7 +24,6 @@ TEST(Text, IsCutOnlyBetweenCharacters)
     EXPECT_EQ(first_bytes("a€b", 4), "a€");
     EXPECT_EQ(first_bytes("a€b", 99), "a€b");
     EXPECT_EQ(first_characters("😀é€", 2), "😀é");
-    EXPECT_EQ(ceil_boundary("a€b", 2), 4U);
 }
 
 TEST(Text, KnowsUnicodeSpacesAndCase)

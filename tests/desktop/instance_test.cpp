@@ -29,5 +29,14 @@ TEST(Instance, HasItsFolderToItselfUntilItLetsGo)
     EXPECT_TRUE(desktop::claim_folder(home / "data"));
 }
 
+TEST(Instance, UsesAFolderWhosePermissionsItCannotChange)
+{
+    EXPECT_TRUE(desktop::claim_folder("/proc/self/fdinfo"));
+
+    const ScratchFolder home;
+    const auto in_a_file = home.write("file", "") / "data";
+    EXPECT_THAT(error_of(desktop::claim_folder(in_a_file)), testing::StartsWith("Keldora can't use its folder: "));
+}
+
 } // namespace
 } // namespace keldora::test
