@@ -12,6 +12,19 @@ using testing::IsEmpty;
 using testing::Not;
 using testing::StartsWith;
 
+/// A draft that the engine would store, but for the one key: changed, or left out when there is no value.
+Json draft_with(const std::string& key, const std::optional<Json>& value)
+{
+    Json draft{{"service", "Figma"}, {"ends_on", "2026-12-24"},
+               {"currency", "EUR"},  {"billing_period", "monthly"},
+               {"source", ""},       {"notes", ""}};
+    if (value)
+        draft[key] = *value;
+    else
+        draft.erase(key);
+    return draft;
+}
+
 class Dispatch : public AppTest {
 protected:
     std::vector<std::string> post(std::string_view message)
@@ -49,6 +62,22 @@ TEST_F(Dispatch, RefusesWhatItCannotReadAndRunsNothing)
     EXPECT_EQ(must(app().engine.trial(id)).status, Status::active);
 }
 
+TEST_F(Dispatch, ADraftOfTheWrongFormNeverReachesTheEngine)
+{
+    const std::pair<const char*, std::optional<Json>> cases[] = {
+        {"notes", std::nullopt},   {"notes", nullptr},          {"currency", 978},
+        {"warn_days", 256},        {"kind", "Trial"},           {"id", "1"},
+        {"ends_on", "2026-02-30"}, {"billing_period", "daily"}, {"price_minor", 9.99},
+    };
+    for (const auto& [key, value] : cases)
+        EXPECT_THAT(error_of(call("save_trial", {{"draft", draft_with(key, value)}})),
+                    StartsWith("invalid args `draft` for command `save_trial`: "))
+            << key << " " << json::write(value.value_or("left out"));
+    EXPECT_THAT(must(app().engine.trials()).trials, IsEmpty());
+
+    EXPECT_TRUE(call("save_trial", {{"draft", draft_with("warn_days", 255)}}));
+}
+
 TEST_F(Dispatch, ATaskRunsBesideTheCallerAndIsStoppedAtExit)
 {
     Record<std::string> answers;
@@ -84,6 +113,8 @@ TEST_F(Dispatch, EveryCallWithAnIdIsAnsweredOverTheChannel)
                 ElementsAre(HasSubstr(R"({"id":9,"error":"That trial doesn't exist any more."})")));
     EXPECT_THAT(post(R"({"id":10,"command":"suggest","args":{"text":"\ud83d"}})"),
                 ElementsAre(HasSubstr(R"({"id":10,"error":"Keldora couldn't read that: )")));
+    EXPECT_THAT(post(R"({"id":11,"command":"save_trial","args":{"draft":{"notes":"","notes":""}}})"),
+                ElementsAre(HasSubstr(R"({"id":11,"error":"Keldora couldn't read that: duplicate field `notes`)")));
     EXPECT_THAT(post("hello"), IsEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "app_fixture.hpp"
 #include "base/files.hpp"
 #include "store/database.hpp"
+#include "store/trials.hpp"
 
 #include <gmock/gmock.h>
 
@@ -53,6 +54,22 @@ TEST(Sheet, RowsComeInOrderWithTheirAmounts)
                                                       "Aardvark;Trial;Charged;;;;;;;;;;\r\n");
 }
 
+TEST(Sheet, NoCellRunsAsAFormulaOrSpillsIntoAnother)
+{
+    EXPECT_EQ(sheet::write({}, false),
+              "\xEF\xBB\xBFService,Type,Status,Price,Currency,Paid,A year,Started or last paid,"
+              "Charges on,Closed on,Found in,Category,Notes\r\n");
+
+    const auto line = [](std::string service, std::string notes, bool comma) {
+        const auto written = sheet::write({Trial{.service = std::move(service), .notes = std::move(notes)}}, comma);
+        return written.substr(written.find('\n') + 1);
+    };
+    EXPECT_EQ(line("=HYPERLINK(1)", " -2+3", false), "'=HYPERLINK(1),Trial,Running,,,,,,,,,,' -2+3\r\n");
+    EXPECT_EQ(line("@Figma", "a\nb\tc\x7f", true), "'@Figma;Trial;Running;;;;;;;;;;a b c \r\n");
+    EXPECT_EQ(line("Figma, Inc", "say \"hi\"", false), "\"Figma, Inc\",Trial,Running,,,,,,,,,,\"say \"\"hi\"\"\"\r\n");
+    EXPECT_EQ(line("Figma, Inc", "a;b", true), "Figma, Inc;Trial;Running;;;;;;;;;;\"a;b\"\r\n");
+}
+
 using Data = AppTest;
 
 TEST_F(Data, TheCalendarSaysWhyNothingWasAdded)
@@ -83,6 +100,11 @@ TEST_F(Data, TheDemoMakesTheFolderForItsCalendarAndDeletesNoFile)
 TEST_F(Data, AnExportIsSavedCancelledOrReportedAsFailed)
 {
     add_trial("Figma", "2026-12-29");
+    auto unpriced = trial("Canva", "2027-01-01");
+    unpriced.ends_time = time_of_day(23, 59);
+    unpriced.status = Status::dismissed;
+    auto database = must(store::open(data_folder / "keldora.db"));
+    must(store::save_trial(database, unpriced));
     add_source("imap", "alex@example.com");
     EXPECT_EQ(call("export_data"), Json());
 
@@ -97,6 +119,11 @@ TEST_F(Data, AnExportIsSavedCancelledOrReportedAsFailed)
                 testing::StartsWith(
                     "{\n  \"exported_at\": \"2026-12-19T10:00:00Z\",\n  \"trials\": [\n    {\n      \"id\": 1,"));
     const auto document = *json::parse(content);
+    const auto& canva = document["trials"][1];
+    EXPECT_FALSE(canva.contains("category"));
+    EXPECT_EQ(canva["ends_time"], "23:59:00");
+    EXPECT_EQ(canva["status"], "dismissed");
+    EXPECT_TRUE(canva.contains("price_minor") && canva["price_minor"].is_null() && canva["currency"].is_null());
     EXPECT_EQ(document["events"][0]["trial_id"], 1);
     EXPECT_EQ(document["sources"][0]["account"], "alex@example.com");
     EXPECT_EQ(document["settings"]["notify_at"], "09:00");
@@ -111,6 +138,24 @@ TEST_F(Data, DeletingEverythingNeverGivesAnIdOutAgain)
     EXPECT_EQ(app().engine.settings(), Settings{});
     EXPECT_THAT(*files::list(home / ".config/autostart"), IsEmpty());
     EXPECT_GT(add_trial("Canva", "2026-12-29"), id);
+}
+
+TEST_F(Data, DeletingEverythingSignsOutAndUndoesWhatTheSettingsHadSwitched)
+{
+    const Source inbox{.kind = "imap", .display_name = "localhost", .account = "ada@localhost"};
+    must(app().engine.connect_source(inbox, "s3cret", {}));
+    add_source("thunderbird");
+    ASSERT_TRUE(set({{"appearance", "dark"}, {"menu_bar_only", true}, {"assistants", true}}));
+    ASSERT_TRUE(exists(data_folder / "assistants.sock"));
+    ASSERT_EQ(must(secrets.get("imap:ada@localhost", {})), "s3cret");
+    shell.actions.take();
+
+    ASSERT_TRUE(call("delete_all"));
+    EXPECT_EQ(must(secrets.get("imap:ada@localhost", {})), std::nullopt);
+    EXPECT_THAT(must(app().engine.sources()), IsEmpty());
+    EXPECT_FALSE(exists(data_folder / "assistants.sock"));
+    EXPECT_THAT(shell.actions.take(), testing::IsSupersetOf({"theme system", "into taskbar", "show"}));
+    EXPECT_EQ(shell.states.take().back()["sources"], Json::array());
 }
 
 TEST_F(Data, ADeletionThatCannotBeCommittedLeavesTheStoreInUse)

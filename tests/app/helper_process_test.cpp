@@ -103,6 +103,20 @@ TEST_F(BadHelper, OneThatHangsDiesOrFloodsIsKilledAndWhatItHasSaidIsKept)
     }
 }
 
+TEST_F(BadHelper, IsFoundOnlyAsAFileBesideTheProgram)
+{
+    const auto program = folder.write("bin/keldora", "", 0700);
+    EXPECT_EQ(platform::helper_path(program), std::nullopt);
+
+    create_directory(folder / "bin/keldora-helper");
+    EXPECT_EQ(platform::helper_path(program), std::nullopt);
+
+    remove(folder / "bin/keldora-helper");
+    create_symlink(helper("take"), folder / "bin/keldora-helper");
+    EXPECT_EQ(platform::helper_path(program), folder / "bin/keldora-helper");
+    EXPECT_EQ(platform::helper_path("bin/keldora"), std::nullopt);
+}
+
 TEST_F(BadHelper, TheSnapshotIsWrittenBeforeTheReloadAndNoReloadFollowsAFailedWrite)
 {
     const auto silent = helper("take");

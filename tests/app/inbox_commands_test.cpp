@@ -1,5 +1,6 @@
 #include "app/app_fixture.hpp"
 #include "base/files.hpp"
+#include "connectors/imap/login.hpp"
 #include "core/source.hpp"
 #include "store/trials.hpp"
 
@@ -152,6 +153,22 @@ TEST_F(InboxCommands, ReadAMailFromSparkAgain)
         R"({"messages":[{"id":7,"from":"Figma <hi@figma.com>","date":"2026-12-18T08:00:00Z","subject":"Hi","body":"Text"}]})");
     EXPECT_EQ(json::write(must(read_email("Spark", "spark:7"))),
               R"({"from":"Figma <hi@figma.com>","date":"2026-12-18T08:00:00Z","subject":"Hi","body":"Text"})");
+}
+
+TEST(ImapInbox, IsNamedForItsProviderOnAnyPortAndKnownByItsAddress)
+{
+    const std::tuple<imap::Login, const char*, const char*> cases[] = {
+        {{"imap.mail.me.com", 143, "ada"}, "iCloud", "ada@imap.mail.me.com"},
+        {{"imap.mail.yahoo.com", 993, "ada@yahoo.com"}, "Yahoo", "ada@yahoo.com"},
+        {{"imap.fastmail.com", 993, "ada@fastmail.com"}, "Fastmail", "ada@fastmail.com"},
+        {{"imap.gmx.net", 993, "ada@gmx.net"}, "GMX", "ada@gmx.net"},
+        {{"imap.gmx.net.", 993, "ada"}, "imap.gmx.net.", "ada@imap.gmx.net."},
+        {{"eu.imap.fastmail.com", 993, "ada@x.org"}, "eu.imap.fastmail.com", "ada@x.org"},
+    };
+    for (const auto& [login, name, account] : cases) {
+        EXPECT_EQ(login.display_name(), name) << login.host;
+        EXPECT_EQ(login.account(), account) << login.host;
+    }
 }
 
 } // namespace

@@ -131,6 +131,11 @@ TEST_F(NetworkInboxes, AreConnectedReadResumedAndRemovedWithTheirSecretsInTheKey
     EXPECT_THAT(sources(), IsEmpty());
 
     EXPECT_EQ(log_in(Dovecot::password), "no error");
+    const auto connected = sources();
+    EXPECT_EQ(log_in(Dovecot::password), "no error");
+    EXPECT_EQ(sources().size(), 1);
+    EXPECT_EQ(sources().at(0).id, connected.at(0).id);
+    EXPECT_EQ(sources().at(0).config, (Json{{"host", "localhost"}, {"port", dovecot.port()}, {"user", "ada"}}));
     EXPECT_EQ(sign_in("gmail", google), "no error");
     EXPECT_EQ(sign_in("outlook", microsoft), "no error");
     await_scans();

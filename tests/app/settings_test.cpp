@@ -25,6 +25,17 @@ TEST_F(SaveSettings, TouchesTheTaskbarOnlyWhenThatChanged)
     EXPECT_THAT(shell.actions.take(), ElementsAre("theme dark", "into taskbar", "show"));
 }
 
+TEST_F(SaveSettings, TheSameSettingsAgainOnlySetTheThemeAndTellThePages)
+{
+    shell.actions.take();
+    shell.states.take();
+
+    must(set(Json::object()));
+    EXPECT_THAT(shell.actions.take(), ElementsAre("theme system"));
+    EXPECT_EQ(shell.states.take().size(), 1);
+    EXPECT_FALSE(exists(entry));
+}
+
 TEST_F(SaveSettings, TakesTheValuesInOrderToo)
 {
     must(call("save_settings", {{"settings", {5, false, "07:30"}}}));

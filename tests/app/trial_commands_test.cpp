@@ -22,17 +22,23 @@ protected:
 
 TEST_F(TrialCommands, ATrialsLifeReachesThePages)
 {
-    const Json draft{{"service", "Figma"},          {"ends_on", "2026-12-24"}, {"currency", "EUR"},
-                     {"billing_period", "monthly"}, {"source", "Added"},       {"notes", ""}};
+    // Without a kind, and with a key that no draft has.
+    const Json draft{{"service", "Figma"}, {"ends_on", "2026-12-24"},
+                     {"currency", "EUR"},  {"billing_period", "monthly"},
+                     {"source", "Added"},  {"notes", ""},
+                     {"colour", "red"}};
     const auto saved = state_after("save_trial", {{"draft", draft}});
     const Json id = answer;
     EXPECT_EQ(saved["trials"][0]["id"], id);
+    EXPECT_EQ(saved["trials"][0]["kind"], "trial");
     EXPECT_EQ(must(call("snapshot")), saved);
 
     state_after("snooze", {{"id", id}});
     EXPECT_EQ(answer, "2026-12-20T09:00:00");
 
     EXPECT_EQ(state_after("set_category", {{"id", id}, {"name", "work"}})["trials"][0]["category"], "work");
+    EXPECT_FALSE(state_after("set_category", {{"id", id}})["trials"][0].contains("category"));
+    EXPECT_EQ(state_after("set_category", {{"id", id}, {"name", "  work  "}})["trials"][0]["category"], "work");
     EXPECT_EQ(state_after("rename_category", {{"from", "work"}, {"to", "Tools"}})["trials"][0]["category"], "Tools");
     EXPECT_EQ(state_after("rename_category", {{"from", "Tools"}})["trials"][0]["category"], nullptr);
     EXPECT_EQ(state_after("set_status", {{"id", id}, {"status", "kept"}})["trials"][0]["status"], "kept");

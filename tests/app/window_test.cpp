@@ -19,11 +19,12 @@ TEST(Flags, CountOnlyWhenSpelledExactly)
 
 TEST(Routes, AreAFixedListOfForms)
 {
-    for (const char* const route :
-         {"add", "list", "timeline", "settings", "trial/42", "asked/-3", "trial/+007", "trial/9223372036854775807"})
+    for (const char* const route : {"add", "list", "timeline", "settings", "trial/42", "asked/-3", "trial/+007",
+                                    "trial/-1", "trial/9223372036854775807"})
         EXPECT_TRUE(app::is_route(route)) << route;
-    for (const char* const text : {"", "Timeline", "timeline ", "settings/", "trial", "trial/", "trial/+", "trial/+-1",
-                                   "trial/4x", "trial/1/2", "list/1", "trial/9223372036854775808"})
+    for (const char* const text :
+         {"", "Timeline", "timeline ", "settings/", "trial", "trial/", "trial/+", "trial/+-1", "trial/4x", "trial/1/2",
+          "list/1", "trial/9223372036854775808", "trial/-9223372036854775809", "trial/ 1"})
         EXPECT_FALSE(app::is_route(text)) << text;
 }
 

@@ -13,7 +13,8 @@ void start_what_was_switched_on(App& app, const Settings& before, const Settings
         app.offer_feed.forget_last_check();
         app.offer_feed.refresh_daily();
     }
-    if (now.subscriptions && !before.subscriptions)
+    // Read again: a later save may already have switched it off, and then no mail is to be read anew.
+    if (now.subscriptions && !before.subscriptions && !app.engine.is_demo() && app.engine.settings().subscriptions)
         app.scanner.start_scans();
 }
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 
 namespace keldora::update {
@@ -58,15 +57,15 @@ bool can_replace(const std::filesystem::path& folder)
 Result<> replace(const std::filesystem::path& folder, std::string_view archive)
 {
     // Beside the folder, since only within one file system can two be exchanged.
-    std::string staging = folder.parent_path() / ".keldora-update.XXXXXX";
-    if (!::mkdtemp(staging.data()))
-        return fail("no folder to unpack into: {}", fail_with_errno().value().message());
+    const auto staging = files::make_temporary_folder(folder.parent_path() / ".keldora-update");
+    if (!staging)
+        return fail("no folder to unpack into: {}", staging.error().message());
 
-    auto outcome = unpack_and_exchange(folder, archive, staging);
+    auto outcome = unpack_and_exchange(folder, archive, *staging);
 
     // It now holds the old version, or what there is of the new one.
     std::error_code ignored;
-    std::filesystem::remove_all(staging, ignored);
+    std::filesystem::remove_all(*staging, ignored);
     return outcome;
 }
 
