@@ -33,9 +33,9 @@ export function questionFor(queues: IslandPayload, state: UiState, mode: Mode): 
   const due = queued(queues.due).filter(({ ends_on }) => ends_on);
   if (due.length > 0) return reminder(due, mode);
 
-  const found = queued(queues.found).sort(
-    (a, b) => Number(!a.ends_on) - Number(!b.ends_on) || a.days_left! - b.days_left!,
-  );
+  // Day texts sort as the days do; those without one go last.
+  const endOf = ({ ends_on }: TrialView) => ends_on ?? '9999-99-99';
+  const found = queued(queues.found).sort((a, b) => (endOf(a) < endOf(b) ? -1 : endOf(a) > endOf(b) ? 1 : 0));
   if (found.length > 0)
     return { queue: 'found', ...(found.length > 1 ? severalFound(found) : oneFound(found[0], mode)) };
 
@@ -142,7 +142,7 @@ function severalFound(found: TrialView[]): Wording {
 function priceSentence(trial: TrialView) {
   const price = trial.price_minor !== null && pricePerPeriod(trial);
   const renews = trial.kind === 'subscription';
-  if (!trial.ends_on || (renews && trial.days_left! < 0)) return price ? `It costs ${price}. ` : '';
+  if (!trial.ends_on || (renews && (trial.days_left ?? -1) < 0)) return price ? `It costs ${price}. ` : '';
   return `It ${price ? `charges ${price}` : renews ? 'renews' : 'ends'} ${when(trial)}. `;
 }
 

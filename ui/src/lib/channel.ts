@@ -45,6 +45,7 @@ export function listen<Name extends keyof Events>(name: Name, handler: (payload:
 }
 
 export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  return error instanceof Error ? error.message : 'Something went wrong.';
+  const text = typeof error === 'string' ? error : error instanceof Error ? error.message : '';
+  // An empty toast would say nothing at all.
+  return text.trim() ? text : 'Something went wrong.';
 }

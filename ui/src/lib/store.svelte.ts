@@ -236,10 +236,20 @@ class PageStore {
     if (!mine) return api.setStatus(trial.id, 'dismissed');
     writeLocal('known', (this.#known = [...this.#known, trial.id].slice(-200)));
     if (ends_on === trial.ends_on) return api.setStatus(trial.id, 'active');
+    // A draft holds only what a person can enter, not what the view adds to it.
+    const { id, kind, service, started_on, price_minor, billing_period, source, notes, warn_days } = trial;
     return api.saveTrial({
-      ...trial,
+      id,
+      kind,
+      service,
+      started_on,
       ends_on,
+      price_minor,
       currency: trial.currency ?? this.settings.currency,
+      billing_period,
+      source,
+      notes,
+      warn_days,
       category: trial.category ?? null,
     });
   }
