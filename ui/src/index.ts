@@ -8,10 +8,16 @@ import Main from './main/Main.svelte';
 const target = document.getElementById('app')!;
 const view = new URLSearchParams(location.search).get('view');
 
+// Laying a page out in the fallback fonts, and again once Inter has come, takes longer than waiting for it.
+const fonts = Promise.race([
+  document.fonts.load('1em Inter').catch(() => undefined),
+  new Promise((resolve) => setTimeout(resolve, 1000)),
+]);
+
 if (view === 'popover' || view === 'island') {
   document.documentElement.classList.add(view);
   const loading = view === 'popover' ? import('./popover/Popover.svelte') : import('./island/Island.svelte');
-  loading.then((page) => mount(page.default, { target }));
+  Promise.all([loading, fonts]).then(([page]) => mount(page.default, { target }));
 } else {
-  mount(Main, { target });
+  fonts.then(() => mount(Main, { target }));
 }
