@@ -1,6 +1,7 @@
 #include "assistants/socket.hpp"
 
 #include "base/files.hpp"
+#include "base/log.hpp"
 #include "base/text.hpp"
 
 #include <sys/stat.h>
@@ -86,7 +87,7 @@ Result<> Connection::write_line(std::string line, const std::stop_token& stop)
     return {};
 }
 
-Result<Listener> Listener::open(const std::filesystem::path& path)
+Result<Listener> Listener::open(const std::filesystem::path& path, uid_t owner)
 {
     const auto address = TRY(address_of(path));
     auto socket = TRY(new_socket());
@@ -98,16 +99,27 @@ Result<Listener> Listener::open(const std::filesystem::path& path)
     ::chmod(path.c_str(), files::owner_only);
     if (!g_socket_listen(socket.get(), error.out()))
         return fail(error.message());
-    return Listener{std::move(socket)};
+    return Listener{std::move(socket), owner};
 }
 
 Result<Connection> Listener::accept(const std::stop_token& stop)
 {
-    glib::Error error;
-    glib::Object<GSocket> socket{g_socket_accept(socket_.get(), glib::Cancellable{stop}.get(), error.out())};
-    if (!socket)
-        return fail(error.message());
-    return Connection{std::move(socket)};
+    for (;;) {
+        glib::Error error;
+        glib::Object<GSocket> socket{g_socket_accept(socket_.get(), glib::Cancellable{stop}.get(), error.out())};
+        if (!socket)
+            return fail(error.message());
+        if (is_owners(socket.get()))
+            return Connection{std::move(socket)};
+        log_line("assistants", "a program of another user was turned away");
+    }
+}
+
+/// A data folder on a disk without owners leaves the socket open to every user, and the trials are not theirs.
+bool Listener::is_owners(GSocket* peer) const
+{
+    const glib::Object<GCredentials> credentials{g_socket_get_credentials(peer, nullptr)};
+    return credentials && g_credentials_get_unix_user(credentials.get(), nullptr) == owner_;
 }
 
 } // namespace keldora::assistants

@@ -5,6 +5,8 @@
 #include "base/glib.hpp"
 #include "base/result.hpp"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <stop_token>
 #include <string>
@@ -33,15 +35,19 @@ private:
 
 class Listener {
 public:
-    /// Takes the place of whatever file is there. Only its owner may connect.
-    [[nodiscard]] static Result<Listener> open(const std::filesystem::path& path);
+    /// Takes the place of whatever file is there. Only programs of `owner` are served, however open the folder.
+    [[nodiscard]] static Result<Listener> open(const std::filesystem::path& path, uid_t owner = ::getuid());
 
+    /// The next connection of the owner's; any other is closed unanswered.
     [[nodiscard]] Result<Connection> accept(const std::stop_token& stop);
 
 private:
-    explicit Listener(glib::Object<GSocket> socket) : socket_{std::move(socket)} {}
+    Listener(glib::Object<GSocket> socket, uid_t owner) : socket_{std::move(socket)}, owner_{owner} {}
+
+    [[nodiscard]] bool is_owners(GSocket* peer) const;
 
     glib::Object<GSocket> socket_;
+    uid_t owner_;
 };
 
 } // namespace keldora::assistants

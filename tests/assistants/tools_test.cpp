@@ -160,6 +160,26 @@ TEST_F(Serving, GoesOnAfterRunningOutOfDescriptors)
     EXPECT_EQ(ask(connection()), no_trials);
 }
 
+TEST(Socket, ServesOnlyTheProgramsOfItsOwner)
+{
+    const ScratchFolder folder;
+    const auto path = folder / "assistants.sock";
+    const auto answer_of = [&](uid_t owner) {
+        auto listener = must(assistants::Listener::open(path, owner));
+        std::jthread server{[&](const std::stop_token& stop) {
+            if (auto connection = listener.accept(stop))
+                std::ignore = connection->write_line("welcome", stop);
+        }};
+        auto client = must(assistants::Connection::open(path));
+        const auto line = client.read_line({});
+        server.request_stop();
+        return line ? *line : line.error();
+    };
+    EXPECT_EQ(answer_of(::getuid()), "welcome");
+    // Standing for another user: the connection is closed before anything is said.
+    EXPECT_EQ(answer_of(::getuid() + 1), "");
+}
+
 TEST(Socket, APathThatIsTooLongIsNeverCutShort)
 {
     const ScratchFolder folder;
