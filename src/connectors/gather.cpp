@@ -15,6 +15,13 @@ constexpr std::uint64_t longest_pause_seconds = 30;
 constexpr int tries_without_answer = 3;
 constexpr int tries_when_busy = 4;
 
+/// Whether the body of a 403 says "too many requests" and not "no access".
+bool is_rate_limited(std::string_view body)
+{
+    constexpr std::string_view markers[] = {"rateLimitExceeded", "userRateLimitExceeded", "RATE_LIMIT_EXCEEDED"};
+    return std::ranges::any_of(markers, [&](std::string_view marker) { return text::contains(body, marker); });
+}
+
 bool is_over_quota(const http::Response& response)
 {
     return response.status == 403 && is_rate_limited(response.body.value_or(""));
@@ -46,19 +53,13 @@ std::optional<Duration> pause_after(const Result<http::Response>& answer, int tr
 
 } // namespace
 
-bool is_rate_limited(std::string_view body)
-{
-    constexpr std::string_view markers[] = {"rateLimitExceeded", "userRateLimitExceeded", "RATE_LIMIT_EXCEEDED"};
-    return std::ranges::any_of(markers, [&](std::string_view marker) { return text::contains(body, marker); });
-}
-
 SourceError sign_in_again(std::string_view name)
 {
     return SourceError::needs_access(fmt::format("Sign in to {} again.", name));
 }
 
-SourceResult<Client::Body> Client::get(const std::string& url, const std::string& token,
-                                       const std::stop_token& stop) const
+SourceResult<Client::Body> Client::get_text(const std::string& url, const std::string& token,
+                                            const std::stop_token& stop) const
 {
     http::Request request{.url = url, .headers = headers_};
     request.headers["Authorization"] = "Bearer " + token;

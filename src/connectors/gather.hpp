@@ -14,9 +14,6 @@
 
 namespace keldora::gather {
 
-/// Whether the body of a 403 says "too many requests" and not "no access".
-[[nodiscard]] bool is_rate_limited(std::string_view body);
-
 [[nodiscard]] SourceError sign_in_again(std::string_view name);
 
 /// One service's REST interface. Any number of threads may use it at once.
@@ -27,12 +24,18 @@ public:
         : name_{std::move(name)}, headers_{std::move(headers)}, clock_{network.clock}, http_{network.trust}
     {}
 
-    /// None when the service says that the resource is gone.
+    using Body = std::optional<std::string>;
+
+    /// The whole body of a successful answer. None when the service says that the resource is gone.
+    [[nodiscard]] SourceResult<Body> get_text(const std::string& url, const std::string& token,
+                                              const std::stop_token& stop) const;
+
+    /// The same, read as a `Record`.
     template <class Record>
     [[nodiscard]] SourceResult<std::optional<Record>> get_json(const std::string& url, const std::string& token,
                                                                const std::stop_token& stop) const
     {
-        const auto body = TRY(get(url, token, stop));
+        const auto body = TRY(get_text(url, token, stop));
         if (!body)
             return std::optional<Record>{};
         auto record = json::parse_as<Record>(*body);
@@ -41,13 +44,11 @@ public:
         return std::optional<Record>{std::in_place, std::move(*record)};
     }
 
-private:
-    using Body = std::optional<std::string>;
-
-    [[nodiscard]] SourceResult<Body> get(const std::string& url, const std::string& token,
-                                         const std::stop_token& stop) const;
-    [[nodiscard]] SourceResult<Body> conclude(Result<http::Response> answer) const;
+    /// The failure of an answer that is not what the service should send.
     [[nodiscard]] SourceError unreadable() const;
+
+private:
+    [[nodiscard]] SourceResult<Body> conclude(Result<http::Response> answer) const;
 
     std::string name_;
     http::Headers headers_;

@@ -110,6 +110,27 @@ TEST_F(GmailSource, FailsAsAWholeSoThatNoMailIsSkipped)
     EXPECT_EQ(fetch(std::nullopt).error(), SourceError::needs_access("Sign in to Gmail again."));
 }
 
+TEST_F(GmailSource, LetsNoMessageThatCannotBeReadHoldUpTheRest)
+{
+    add_message("a");
+    add_message("c");
+    std::string nested = R"({"mimeType":"text/plain"})";
+    for (int level = 0; level < 70; ++level)
+        nested = R"({"mimeType":"multipart/mixed","parts":[)" + nested + "]}";
+    on("/messages/b?", R"({"id":"b","payload":)" + nested + "}");
+
+    const auto batch = must(fetch(R"(["1",["a","b","c"]])"));
+    EXPECT_THAT(subjects_of(batch.messages), ElementsAre("a", "c"));
+    EXPECT_EQ(batch.cursor, R"({"history":"1"})");
+
+    // An answer cut short may come whole next time, and one of another shape means that Gmail has changed.
+    for (const HttpReply& reply : {HttpReply{.body = R"({"id":"c"})", .fault = HttpReply::Fault::cut_body},
+                                   HttpReply{.body = R"({"id":"c","payload":[]})"}}) {
+        on("/messages/c?", reply);
+        EXPECT_EQ(error_of(fetch(R"(["1",["a","c"]])")), "Gmail sent something Keldora couldn't read.");
+    }
+}
+
 TEST(GmailMessage, IsPutTogetherFromItsHeadersAndParts)
 {
     const auto part = [](const char* type, std::string data, const char* filename = "") {

@@ -70,8 +70,12 @@ SourceResult<std::optional<Record>> Gmail::get(const std::string& path, const ur
                                                const std::stop_token& stop)
 {
     const auto token = TRY(session_.access_token(stop));
-    const auto address = session_.provider().api_url + path + (query.empty() ? "" : "?") + url::form(query);
-    return client_.get_json<Record>(address, token, stop);
+    return client_.get_json<Record>(address_of(path, query), token, stop);
+}
+
+std::string Gmail::address_of(const std::string& path, const url::Pairs& query) const
+{
+    return session_.provider().api_url + path + (query.empty() ? "" : "?") + url::form(query);
 }
 
 SourceResult<oauth::Account> Gmail::find_account(OAuthSession session, const std::stop_token& stop)
@@ -161,8 +165,20 @@ SourceResult<std::vector<MailMessage>> Gmail::fetch_messages(std::span<const std
 
 SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const std::string& id, const std::stop_token& stop)
 {
-    const auto message = TRY(get<gmail::Message>("/messages/" + url::encode(id), {{"format", "full"}}, stop));
-    return message ? gmail::message_of(*message, session_.network().clock.utc_now()) : std::nullopt;
+    const auto token = TRY(session_.access_token(stop));
+    const auto address = address_of("/messages/" + url::encode(id), {{"format", "full"}});
+    const auto body = TRY(client_.get_text(address, token, stop));
+    if (!body)
+        return std::nullopt;
+    // A sender may nest a message's parts more deeply than JSON is read here, and Gmail would answer the
+    // same each time: failing on such a message would hold up all the mail after it for good.
+    const auto document = json::parse(*body);
+    if (!document)
+        return std::nullopt;
+    const auto message = json::as<gmail::Message>(*document);
+    if (!message)
+        return fail(client_.unreadable());
+    return gmail::message_of(*message, session_.network().clock.utc_now());
 }
 
 SourceResult<gmail::Profile> Gmail::profile(const std::stop_token& stop)

@@ -38,6 +38,7 @@ private:
     template <class Record>
     [[nodiscard]] SourceResult<std::optional<Record>> get(const std::string& path, const url::Pairs& query,
                                                           const std::stop_token& stop);
+    [[nodiscard]] std::string address_of(const std::string& path, const url::Pairs& query) const;
 
     OAuthSession session_;
     gather::Client client_;
