@@ -175,6 +175,7 @@ TEST(HtmlToText, GivesTheWordsThatAReaderSees)
         {"a<template>b<br></template>c<head/>d<script>e", "acd"},
         {"a<!-- never > closed", "a"},
         {"a<a href='cut", "a"},
+        {"Pay < 5 € until <b>1 May</b> or 3<4 <", "Pay < 5 € until 1 May or 3<4 <"},
         {"&euro;9&nbsp;&#8364;&#X20ac;&Afr;&fjlig;&CounterClockwiseContourIntegral;", "€9\u00A0€€𝔄fj∳"},
         {"&lt;b&gt;&amp;amp;", "<b>&amp;"},
         {"&#xD800;&#1114112;&#99999999999999999999;&#0;", "\uFFFD\uFFFD\uFFFD\uFFFD"},

@@ -162,10 +162,18 @@ private:
     bool hidden_ = false;
 };
 
+/// Whether the "<" with which `html` starts opens a tag or a comment. A browser shows any other as
+/// text, as in "< 5 € a month".
+bool opens_markup(std::string_view html)
+{
+    return html.starts_with('<') && html.size() > 1 &&
+           (text::is_ascii_letter(html[1]) || html[1] == '/' || html[1] == '!' || html[1] == '?');
+}
+
 /// Passes on the tag, reference, white space or word that `html` starts with, and gives its length.
 std::size_t convert_next(std::string_view html, Writer& writer)
 {
-    if (html.front() == '<') {
+    if (opens_markup(html)) {
         // Whole comments are gone by now, so this one runs to the end.
         const auto end = html.starts_with("<!--") ? nowhere : html.find('>');
         if (end == nowhere)
