@@ -1,6 +1,7 @@
 #pragma once
 
-/// Reading a cursor back into the record that a source wrote it from.
+/// What sources share about their places: reading a cursor back into the record that it was written
+/// from, and taking the next ids off the list of those that wait.
 
 #include "base/json.hpp"
 #include "connectors/mail_source.hpp"

@@ -57,8 +57,10 @@ Result<Response> data_in(std::string_view line, std::vector<std::string> literal
 {
     if (take_word(line) != "*")
         return fail("parse: this is not IMAP");
-    if (text::equal_ignoring_ascii_case(take_word(line), "SEARCH"))
+    const auto first = take_word(line);
+    if (text::equal_ignoring_ascii_case(first, "SEARCH"))
         return TRY(found_in(line));
+    // Of a message's data the first word is its number, as in "* 12 FETCH (...)".
     if (text::equal_ignoring_ascii_case(take_word(line), "FETCH"))
         return TRY(read_fetch_items(line, std::move(literals)));
     return Response{};

@@ -15,6 +15,15 @@ namespace {
 
 constexpr std::chrono::seconds sign_in_limit{300};
 
+/// 32 bytes from the system's secure generator, as 43 characters that are safe in an address.
+std::string random_token()
+{
+    std::array<char, 32> bytes{};
+    if (getentropy(bytes.data(), bytes.size()) != 0)
+        throw std::system_error{errno, std::generic_category(), "getentropy"};
+    return base64url::encode({bytes.data(), bytes.size()});
+}
+
 /// The values of one sign-in.
 struct Attempt {
     std::string redirect_uri;
@@ -74,14 +83,6 @@ SourceResult<url::Pairs> ask_user(const OAuthProvider& provider, const Browser& 
 }
 
 } // namespace
-
-std::string random_token()
-{
-    std::array<char, 32> bytes{};
-    if (getentropy(bytes.data(), bytes.size()) != 0)
-        throw std::system_error{errno, std::generic_category(), "getentropy"};
-    return base64url::encode({bytes.data(), bytes.size()});
-}
 
 SourceResult<SignedIn> sign_in(const OAuthProvider& provider, FindAccount find_account, const Browser& browser,
                                const Network& network, const std::stop_token& stop)

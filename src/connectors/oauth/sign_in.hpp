@@ -28,9 +28,6 @@ struct SignedIn {
     std::string secret; ///< The tokens, as they are to be kept under the account's key.
 };
 
-/// 32 bytes from the system's secure generator, as 43 characters that are safe in an address.
-[[nodiscard]] std::string random_token();
-
 /// Waits for the user for five minutes at most. Stores nothing.
 [[nodiscard]] SourceResult<SignedIn> sign_in(const OAuthProvider& provider, FindAccount find_account,
                                              const Browser& browser, const Network& network,
