@@ -119,7 +119,8 @@ public:
 
     [[nodiscard]] Result<std::vector<Source>> sources();
     /// Adds the kind, name, account and config of `source`, or renews the source of that kind and
-    /// account, together with its password or tokens.
+    /// account, together with its password or tokens. When the row can't be written, the new secret
+    /// doesn't stay.
     [[nodiscard]] Result<SourceId> connect_source(const Source& source, const std::optional<std::string>& secret,
                                                   const std::stop_token& stop);
     /// With its secret. The records found in it stay.

@@ -16,17 +16,23 @@ Result<StoppableMutex::Lock> take(StoppableMutex& mutex, const std::stop_token& 
     return fail("Keldora is quitting.");
 }
 
-bool has_account(const std::vector<Source>& sources, const Source& wanted)
-{
-    return std::ranges::any_of(
-        sources, [&](const Source& source) { return source.kind == wanted.kind && source.account == wanted.account; });
-}
-
 /// The browser has just said "You're signed in", so the user has to hear that it came to nothing.
 std::string why_not_kept(const Source& source, const SourceError& error)
 {
     const bool signed_in = source.kind == "gmail" || source.kind == "outlook";
     return (signed_in ? "Couldn't keep the sign-in: " : "") + error_text(error);
+}
+
+/// The secret that renewing `source` replaces, so that a failure can put it back. None when it has no
+/// row yet, or when the keyring can't say; writing will then tell why.
+std::optional<std::string> secret_replaced(Secrets& secrets, const std::vector<Source>& rows, const Source& source,
+                                           const std::stop_token& stop)
+{
+    const bool has_row = std::ranges::any_of(
+        rows, [&](const Source& row) { return row.kind == source.kind && row.account == source.account; });
+    if (!has_row)
+        return std::nullopt;
+    return secrets.get(connectors::secret_key(source.kind, source.account), stop).value_or(std::nullopt);
 }
 
 } // namespace
@@ -50,13 +56,13 @@ Result<SourceId> Engine::connect_source(const Source& source, const std::optiona
     const auto write_secret_and_row = [&]() -> Result<SourceId> {
         const auto lock = TRY(take(secrets_mutex_, stop));
         const auto key = connectors::secret_key(source.kind, source.account);
-        const bool is_new = !has_account(TRY(sources()), source);
+        const auto previous = secret_replaced(setup_.secrets, TRY(sources()), source, stop);
         if (const auto kept = setup_.secrets.set(key, *secret, stop); !kept)
             return fail(why_not_kept(source, kept.error()));
         auto id = write_row();
-        // Without a row, nothing would ever delete it.
-        if (!id && is_new)
-            std::ignore = setup_.secrets.remove(key, stop);
+        // Without a row, nothing would ever delete it; beside the old row, it would go to the old server.
+        if (!id)
+            std::ignore = previous ? setup_.secrets.set(key, *previous, stop) : setup_.secrets.remove(key, stop);
         return id;
     };
 

@@ -229,11 +229,19 @@ TEST_F(Scanning, RefreshedTokensAreKeptOrTheFailureIsReported)
     EXPECT_THAT(error_of(keys->set("imap:me", "lost", {})), StartsWith("Keldora's database had a problem"));
 }
 
-TEST_F(Scanning, ASecretIsNotLeftWithoutItsRow)
+TEST_F(Scanning, ASecretStaysAsItWasWhenItsRowCannotBeWritten)
 {
     refuse("INSERT ON sources");
-    EXPECT_FALSE(engine.connect_source({.kind = "gmail", .account = "me"}, "tokens", {}));
-    EXPECT_EQ(must(secrets.get("gmail:me", {})), std::nullopt);
+    // A new one would have no row to delete it by; a renewed one would go to the old row's server.
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"gmail", std::nullopt},
+        {"imap", "old password"},
+    };
+    for (const auto& [kind, kept] : cases) {
+        EXPECT_FALSE(engine.connect_source({.kind = kind, .account = "me", .config = {{"host", "new.example"}}},
+                                           "new secret", {}));
+        EXPECT_EQ(must(secrets.get(kind + ":me", {})), kept) << kind;
+    }
 }
 
 TEST_F(Scanning, OneSourceIsReadOnceAtATimeAndStoppingLeavesNoError)
