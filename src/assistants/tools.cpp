@@ -21,6 +21,8 @@ namespace assistants {
 namespace {
 
 constexpr std::size_t longest_service = 60;
+constexpr std::size_t longest_category = 40;
+constexpr std::size_t longest_assistant_name = 30;
 
 struct Call {
     Engine& engine;
@@ -112,7 +114,7 @@ Result<ToolOutcome> list_subscriptions(const Call& call)
     Json rows = Json::array();
     for (const TrialView& view : subscriptions) {
         Json& row = rows.emplace_back(row_of(view.trial));
-        row["category"] = view.trial.category ? Json(clean_text(*view.trial.category, 40)) : Json();
+        row["category"] = view.trial.category ? Json(clean_text(*view.trial.category, longest_category)) : Json();
         row["last_paid"] = view.trial.started_on;
         row["next_payment"] = view.trial.ends_on;
     }
@@ -239,7 +241,7 @@ Result<ToolOutcome> call_tool(Engine& engine, const Json& request)
     const auto tool = json::field<std::string>(request, "tool").value_or("");
     for (const auto& [name, body] : bodies)
         if (name == tool)
-            return body({engine, state, json::member(request, "with"), clean_text(who, 30)});
+            return body({engine, state, json::member(request, "with"), clean_text(who, longest_assistant_name)});
     return fail("Keldora has no such tool.");
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/trial.hpp"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>

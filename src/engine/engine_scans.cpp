@@ -25,6 +25,7 @@ bool Engine::begin_scan(SourceId id)
 Result<std::optional<SourceRead>> Engine::begin_read(SourceId id)
 {
     const std::scoped_lock lock{mutex_};
+    // This read starts from the row as it is now, so a renewal before this moment is no reason to stop it.
     scans_.at(id).renewed = false;
     auto source = TRY(scan::find_source(store_, id));
     if (!source)

@@ -34,11 +34,15 @@ void to_json(Json& json, const Offer& offer)
 }
 
 namespace offers {
+namespace {
 
+/// "14 days" or "1 month".
 std::string length_text(const Offer& offer)
 {
     return fmt::format("{} {}{}", offer.count, name_of(offer.unit), offer.count == 1 ? "" : "s");
 }
+
+} // namespace
 
 std::optional<Day> end_day(const Offer& offer, Day start)
 {

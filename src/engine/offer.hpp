@@ -42,9 +42,6 @@ void to_json(Json& json, const Offer& offer);
 
 namespace offers {
 
-/// "14 days" or "1 month".
-[[nodiscard]] std::string length_text(const Offer& offer);
-
 /// The last day of the free time, for someone who starts it on `start`.
 [[nodiscard]] std::optional<Day> end_day(const Offer& offer, Day start);
 
