@@ -95,14 +95,17 @@ std::string format(const Money& money)
 
 std::vector<Money> totals(std::span<const Money> amounts)
 {
-    std::map<std::string_view, std::int64_t> sums;
-    for (const auto& [minor, currency] : amounts)
-        sums[currency] = saturating::add(sums[currency], minor);
+    // Keyed by the code in upper case, as each sum is written, so that "eur" and "EUR" are one currency.
+    std::map<std::string, std::int64_t> sums;
+    for (const auto& [minor, currency] : amounts) {
+        auto& sum = sums[text::ascii_upper(currency)];
+        sum = saturating::add(sum, minor);
+    }
 
     std::vector<Money> list;
     list.reserve(sums.size());
     for (const auto& [currency, sum] : sums)
-        list.push_back(from_minor(sum, currency));
+        list.push_back({sum, currency});
     std::ranges::stable_sort(list, std::greater{}, hundredths);
     return list;
 }

@@ -1,0 +1,39 @@
+#include "base/json.hpp"
+#include "core/settings.hpp"
+#include "support/builders.hpp"
+
+#include <gtest/gtest.h>
+
+namespace keldora::test {
+namespace {
+
+TEST(Settings, TakeDefaultsForWhatIsMissing)
+{
+    EXPECT_EQ(json::write(must(json::parse_as<Settings>(R"({"notify_at":"7:30","island":false,"unknown":[1]})"))),
+              R"({"first_warning_days":3,"final_warning":true,"notify_at":"07:30","quiet_hours":true,)"
+              R"("quiet_from":"22:00","quiet_to":"08:00","appearance":"system","menu_bar_icon":true,)"
+              R"("menu_bar_days":true,"menu_bar_only":false,"launch_at_login":false,"currency":"EUR",)"
+              R"("onboarded":false,"subscriptions":false,"renewal_warning_days":7,"assistants":false,)"
+              R"("island":false,"tell_found":true,"offers":false,"updates":true})");
+}
+
+TEST(Settings, SayWhatIsWrongWithThem)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"3", "invalid type: integer `3`, expected struct Settings"},
+        {R"({"island":"yes"})", R"(invalid type: string "yes", expected a boolean)"},
+        {R"({"first_warning_days":256})", "invalid value: integer `256`, expected u8"},
+        {R"({"first_warning_days":-1})", "invalid value: integer `-1`, expected u8"},
+        {R"({"notify_at":"07:30:00"})", "trailing input"},
+        {R"({"notify_at":"7.30"})", "input contains invalid characters"},
+        {R"({"notify_at":"7"})", "premature end of input"},
+        {R"({"notify_at":"24:00"})", "input is out of range"},
+        {R"({"appearance":"blue"})", "unknown variant `blue`, expected one of `system`, `light`, `dark`"},
+        {R"({"onboarded":true,"onboarded":false})", "duplicate field `onboarded`"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(error_of(json::parse_as<Settings>(text)), expected) << text;
+}
+
+} // namespace
+} // namespace keldora::test
