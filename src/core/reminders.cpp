@@ -16,6 +16,57 @@ std::optional<Warning> stored_warning(const Trial& trial)
     return Warning{*trial.warned_for, *trial.warned_at};
 }
 
+/// The moment itself, or the end of the quiet hours that it falls in.
+LocalMoment skip_quiet(LocalMoment moment, const Settings& settings)
+{
+    if (!is_quiet(settings, time_of(moment)))
+        return moment;
+    const Days wait{time_of(moment) >= settings.quiet_to ? 1 : 0};
+    return at(day_of(moment) + wait, settings.quiet_to);
+}
+
+/// The moment of the last reminder before a charge.
+LocalMoment final_moment(Day ends_on, std::optional<TimeOfDay> ends_time, const Settings& settings)
+{
+    Day day = ends_on - Days{1};
+    if (!ends_time || !is_quiet(settings, *ends_time))
+        return at(day, ends_time.value_or(usual_time(settings)));
+
+    // Waiting until the quiet hours are over would leave less than a day, so it comes before they begin.
+    if (*ends_time < settings.quiet_from)
+        day -= Days{1};
+    return at(day, settings.quiet_from) - 1h;
+}
+
+/// When a snoozed record reminds again.
+std::optional<LocalMoment> snooze_moment(const Trial& trial, const Settings& settings)
+{
+    if (!trial.snoozed_until)
+        return std::nullopt;
+    return at(*trial.snoozed_until, trial.snoozed_time.value_or(usual_time(settings)));
+}
+
+/// How many days before its end a record gets its first reminder, if it gets one.
+std::optional<int> warn_days(const Trial& trial, const Settings& settings)
+{
+    const auto unless_zero = [](int days) { return days > 0 ? std::optional{days} : std::nullopt; };
+    if (trial.warn_days)
+        return unless_zero(*trial.warn_days);
+
+    if (trial.kind == TrialKind::subscription) {
+        const bool rare =
+            trial.billing_period == BillingPeriod::quarterly || trial.billing_period == BillingPeriod::yearly;
+        return unless_zero(rare ? settings.renewal_warning_days : 0);
+    }
+
+    // A short trial would otherwise remind on the day it starts, so it does so halfway.
+    const int usual = settings.first_warning_days;
+    const auto length = trial.started_on && trial.ends_on ? days_between(*trial.started_on, *trial.ends_on) : 0;
+    if (length >= 1 && length <= std::max(usual, 7))
+        return unless_zero(std::min(usual, std::max(static_cast<int>(length) / 2, 1)));
+    return unless_zero(usual);
+}
+
 /// A warning already handed over for this end keeps its moment, so that it is given only once.
 LocalMoment late_moment(const Trial& trial, const Settings& settings, Now now)
 {
@@ -90,56 +141,9 @@ bool is_quiet(const Settings& settings, TimeOfDay time)
     return settings.quiet_from <= time || time < settings.quiet_to;
 }
 
-LocalMoment skip_quiet(LocalMoment moment, const Settings& settings)
-{
-    if (!is_quiet(settings, time_of(moment)))
-        return moment;
-    const Days wait{time_of(moment) >= settings.quiet_to ? 1 : 0};
-    return at(day_of(moment) + wait, settings.quiet_to);
-}
-
 TimeOfDay usual_time(const Settings& settings)
 {
     return is_quiet(settings, settings.notify_at) ? settings.quiet_to : settings.notify_at;
-}
-
-std::optional<int> warn_days(const Trial& trial, const Settings& settings)
-{
-    const auto unless_zero = [](int days) { return days > 0 ? std::optional{days} : std::nullopt; };
-    if (trial.warn_days)
-        return unless_zero(*trial.warn_days);
-
-    if (trial.kind == TrialKind::subscription) {
-        const bool rare =
-            trial.billing_period == BillingPeriod::quarterly || trial.billing_period == BillingPeriod::yearly;
-        return unless_zero(rare ? settings.renewal_warning_days : 0);
-    }
-
-    // A short trial would otherwise remind on the day it starts, so it does so halfway.
-    const int usual = settings.first_warning_days;
-    const auto length = trial.started_on && trial.ends_on ? days_between(*trial.started_on, *trial.ends_on) : 0;
-    if (length >= 1 && length <= std::max(usual, 7))
-        return unless_zero(std::min(usual, std::max(static_cast<int>(length) / 2, 1)));
-    return unless_zero(usual);
-}
-
-LocalMoment final_moment(Day ends_on, std::optional<TimeOfDay> ends_time, const Settings& settings)
-{
-    Day day = ends_on - Days{1};
-    if (!ends_time || !is_quiet(settings, *ends_time))
-        return at(day, ends_time.value_or(usual_time(settings)));
-
-    // Waiting until the quiet hours are over would leave less than a day, so it comes before they begin.
-    if (*ends_time < settings.quiet_from)
-        day -= Days{1};
-    return at(day, settings.quiet_from) - 1h;
-}
-
-std::optional<LocalMoment> snooze_moment(const Trial& trial, const Settings& settings)
-{
-    if (!trial.snoozed_until)
-        return std::nullopt;
-    return at(*trial.snoozed_until, trial.snoozed_time.value_or(usual_time(settings)));
 }
 
 bool is_ahead(Now now, LocalMoment moment)

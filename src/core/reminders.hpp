@@ -42,20 +42,8 @@ namespace reminders {
 
 [[nodiscard]] bool is_quiet(const Settings& settings, TimeOfDay time);
 
-/// The moment itself, or the end of the quiet hours that it falls in.
-[[nodiscard]] LocalMoment skip_quiet(LocalMoment moment, const Settings& settings);
-
 /// The time of day for reminders: the one chosen, unless that is quiet.
 [[nodiscard]] TimeOfDay usual_time(const Settings& settings);
-
-/// How many days before its end a record gets its first reminder, if it gets one.
-[[nodiscard]] std::optional<int> warn_days(const Trial& trial, const Settings& settings);
-
-/// The moment of the last reminder before a charge.
-[[nodiscard]] LocalMoment final_moment(Day ends_on, std::optional<TimeOfDay> ends_time, const Settings& settings);
-
-/// When a snoozed record reminds again.
-[[nodiscard]] std::optional<LocalMoment> snooze_moment(const Trial& trial, const Settings& settings);
 
 /// Whether the moment is still to come in now's zone.
 [[nodiscard]] bool is_ahead(Now now, LocalMoment moment);
