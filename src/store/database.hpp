@@ -17,7 +17,8 @@ public:
     /// Runs statements that take no arguments.
     [[nodiscard]] StoreResult<> execute(const std::string& script);
 
-    /// Starts a statement, whose rows the caller steps through.
+    /// Starts a statement, whose rows the caller steps through. It shares its prepared form with every other run
+    /// of the same text, so that text cannot be started again while it lives.
     template <class... Values>
     [[nodiscard]] StoreResult<Statement> query(std::string_view text, const Values&... values)
     {

@@ -6,6 +6,7 @@
 
 namespace keldora {
 
+/// Why a store operation failed: its kind, and for some kinds SQLite's or the reader's own words.
 struct StoreError {
     enum class Kind {
         database,   ///< SQLite failed, or a stored value does not fit its field.

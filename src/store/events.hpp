@@ -7,6 +7,7 @@
 
 namespace keldora::store {
 
+/// Notes `kind` in the history of the record `trial`, as of `at`.
 [[nodiscard]] StoreResult<> insert_event(Store& store, TrialId trial, std::string_view kind, UtcMoment at,
                                          const Json& payload);
 

@@ -7,7 +7,7 @@
 
 namespace keldora::store {
 
-/// By id.
+/// Every source, in order of id.
 [[nodiscard]] StoreResult<std::vector<Source>> list_sources(Store& store);
 
 /// Adds a source, or renews the one of that kind and account, which keeps its cursor. Gives its id.

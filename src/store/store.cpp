@@ -24,11 +24,7 @@ constexpr auto connection_settings = "PRAGMA journal_mode = WAL;"
 
 StoreResult<Store> open(const std::filesystem::path& file)
 {
-    return init(TRY(sql::Database::open(file)));
-}
-
-StoreResult<Store> init(sql::Database database)
-{
+    auto database = TRY(sql::Database::open(file));
     TRY(database.execute("PRAGMA busy_timeout = 5000"));
 
     // Asked first, since even the choice of journal is a write to a file that is not ours to change.
@@ -53,7 +49,11 @@ StoreResult<> delete_all(Store& store)
 
 StoreResult<> erase_traces(Store& store)
 {
-    return store.execute("VACUUM; PRAGMA wal_checkpoint(TRUNCATE);");
+    TRY(store.execute("VACUUM"));
+    // A reader still inside the log keeps it from being emptied, and SQLite says so in a row, not as an error.
+    if (TRY(store.value<std::int64_t>("PRAGMA wal_checkpoint(TRUNCATE)")) != 0)
+        return fail(StoreError{StoreError::Kind::database, sqlite3_errstr(SQLITE_BUSY)});
+    return {};
 }
 
 StoreResult<std::int64_t> next_id(Store& store, std::string_view kind)

@@ -21,9 +21,6 @@ inline constexpr auto in_memory = ":memory:";
 /// Opens the file, or `in_memory`, and brings its schema up to date.
 [[nodiscard]] StoreResult<Store> open(const std::filesystem::path& file);
 
-/// The same for a connection that is already open.
-[[nodiscard]] StoreResult<Store> init(sql::Database database);
-
 /// The next id that a "trial" or a "source" has never had.
 [[nodiscard]] StoreResult<std::int64_t> next_id(Store& store, std::string_view kind);
 

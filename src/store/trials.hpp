@@ -9,7 +9,7 @@
 
 namespace keldora::store {
 
-/// By id, the dismissed ones included.
+/// Every record in order of id, the dismissed ones included.
 [[nodiscard]] StoreResult<std::vector<Trial>> list_trials(Store& store);
 [[nodiscard]] StoreResult<Trial> get_trial(Store& store, TrialId id);
 

@@ -5,7 +5,7 @@
 namespace keldora::store {
 namespace {
 
-constexpr auto settings_key = "settings";
+constexpr std::string_view settings_key = "settings";
 
 } // namespace
 
@@ -34,8 +34,7 @@ StoreResult<> save_settings(Store& store, const Settings& settings)
 
 StoreResult<> set_settings_aside(Store& store)
 {
-    return store.run("UPDATE OR REPLACE settings SET key = 'damaged_settings' WHERE key = ?1",
-                     std::string_view{settings_key});
+    return store.run("UPDATE OR REPLACE settings SET key = 'damaged_settings' WHERE key = ?1", settings_key);
 }
 
 } // namespace keldora::store

@@ -180,6 +180,22 @@ TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
     EXPECT_EQ(must(store::list_trials(other_connection)).size(), 2U);
 }
 
+TEST_F(StoreOperations, ErasingTracesEmptiesTheLogOrSaysThatItCouldNot)
+{
+    add(with_every_field());
+    must(store::delete_all(store));
+    must(store::erase_traces(store));
+    EXPECT_EQ(std::filesystem::file_size(folder / "keldora.db-wal"), 0U);
+
+    add(with_every_field());
+    must(store::delete_all(store));
+    auto reader = must(sql::Database::open(folder / "keldora.db"));
+    must(reader.execute("BEGIN; SELECT count(*) FROM trials;"));
+    must(store.execute("PRAGMA busy_timeout = 0"));
+    EXPECT_EQ(error_of(store::erase_traces(store)), "Keldora's database had a problem: database is locked");
+    EXPECT_GT(std::filesystem::file_size(folder / "keldora.db-wal"), 0U);
+}
+
 TEST_F(StoreOperations, AFailedCommitIsRolledBack)
 {
     const auto outcome = store.transaction([&]() -> StoreResult<> {
