@@ -18,7 +18,7 @@ constinit const Pattern CHARGE_WORDS{
     R"(first (?:payment|billing) date|starting|we'll take|will take|cargo|débito|cobro|renews?|converts?|)"
     R"(rolls? (?:in|over )?to|kicks? in|carr(?:y|ies) on at|continues? (?:at|as)|next billing|entra no|)"
     R"(entra en vigor|poursuivr|jahresabo beginnt|abo beginnt|mensualidad|first payment|)"
-    R"(payment (?:is )?due|next payment|subscription (?:will )?(?:begin|start)|cobrad|cobran|cobrar|cobro|)"
+    R"(payment (?:is )?due|next payment|subscription (?:will )?(?:begin|start)|cobrad|cobran|cobrar|)"
     R"(passas? a (?:pago|pagar|custar|ser pag)|aplica-se|renova|renueva|primeiro pagamento|primer pago|)"
     R"(pr[ée]l[èe]v|débit|factur|renouvel|premier paiement|abgebucht|berechnet|abbuch|buchen wir|)"
     R"(verlängert|erste zahlung|belast)"};

@@ -23,7 +23,7 @@ constinit const Pattern ORDER{
 constinit const Pattern MONEY_HINT{
     R"([€$£₹]|\brs\b|/m[êoe]|शुल्क|सदस्यता|रद्द|اشتراك|خصم|الغاء|دفع|دفعة|cancel|subscri|renew|charge|)"
     R"(billing|membership|payment|card on file|assinatura|mensalidade|renova|cobran|débito|suscrip|cuota|)"
-    R"(cobrar|baja|abonnement|prélèv|résili|débit|abo\b|abonnement|kündig|abbuch|gekündigt)"};
+    R"(cobrar|baja|abonnement|prélèv|résili|débit|abo\b|kündig|abbuch|gekündigt)"};
 
 constexpr std::size_t precheck_bytes = 4096;
 constexpr std::size_t head_characters = 240;

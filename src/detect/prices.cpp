@@ -66,7 +66,7 @@ constinit const Pattern PERIOD_AFTER{
     R"(ao|à|al|cada|par|pour l'|pour un|pro|im|fürs|jede[nrs]?|je)[ ]?)?(?:(week|wk|हफ्ते|सप्ताह|hafte|)"
     R"(اسبوعيا|اسبوع|semana|semaine|woche|weekly|wöchentlich|hebdo)|(quarter|3 months|three months|)"
     R"(3 mahine|3 महीने|तिमाही|ثلاثة اشهر|3 اشهر|trimestre|trimester|quartal|quarterly)|(year|yr|12 months|)"
-    R"(वर्ष|साल|सालाना|वार्षिक|saal|saalana|سنويا|السنة|سنة|année|annum|ano|año|an|année|jahr|annually|)"
+    R"(वर्ष|साल|सालाना|वार्षिक|saal|saalana|سنويا|السنة|سنة|année|annum|ano|año|an|jahr|annually|)"
     R"(yearly|annual|anual|anuales|anuais|annuel|jährlich)|(month|mo|माह|महीने|महीना|मासिक|mahine|mahina|)"
     R"(شهريا|الشهر|شهر|mês|mes|mois|monat|monthly|mensal|mensais|mensual|mensuales|mensuel|monatlich|mtl|)"
     R"(m))\b)"};
@@ -82,7 +82,7 @@ constinit const Pattern CHARGE_WORDS{
     R"(then|after|will be|charged?|billed|renews?|depois|após|cobrad|passará|después|luego|tras|cobrar|)"
     R"(puis|ensuite|après|prélev|factur|débit|danach|anschließend|dann|abgebucht|berechnet|kostet|costs?|)"
     R"(becomes|continues? at|price|preço|precio|prix|preis|के बाद|चार्ज|लगेंगे|लिया जा|लिए जा|कटे|ke baad|)"
-    R"(بعد|ثم|خصم|تحصيل|يحتسب|يسحب|بقيمة|بمبلغ|بسعر|subsequently|then)"};
+    R"(بعد|ثم|خصم|تحصيل|يحتسب|يسحب|بقيمة|بمبلغ|بسعر|subsequently)"};
 
 constinit const Pattern WEEKLY{
     R"(\b(?:weekly|every week|cada semana|chaque semaine|wöchentlich\w*|jede woche|हर हफ्ते|har hafte|)"

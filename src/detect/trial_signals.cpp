@@ -24,7 +24,7 @@ constinit const Pattern FREE_UNTIL{
 
 constexpr std::string_view TRIAL_NOUNS =
     R"((?:trial|evaluation|teste|avaliação|experiência|experimental|prueba|essai|probe\w+|test(?:phase|)"
-    R"(zeitraum|zugang|version|periode|ende)|evaluation|ट्रायल|अवधि|تجربتك|فترتك|الفترة|التجريبية))";
+    R"(zeitraum|zugang|version|periode|ende)|ट्रायल|अवधि|تجربتك|فترتك|الفترة|التجريبية))";
 
 constexpr std::string_view ENDING_VERBS =
     R"((?:ends?|expires?|nearly over|finishes|termina\w*|acaba|expira|chega ao fim|vence|finaliza|)"
