@@ -35,6 +35,7 @@ TEST(Prompt, LeavesOutAddressesAndBlankLinesAndCutsBetweenWholeCharacters)
     };
     for (const auto& [body, expected] : cases)
         EXPECT_EQ(body_in_prompt(body, 12), expected) << body;
+    EXPECT_EQ(body_in_prompt("12345", 3), "12\n[...]\n");
 }
 
 TEST(ModelJudge, AsksFurtherOnlyWhileTheMailMayBeATrial)

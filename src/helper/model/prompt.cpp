@@ -61,7 +61,10 @@ std::string shortened(const std::string& body, std::size_t most)
     const auto starts = character_starts(body);
     if (starts.size() <= most)
         return body;
-    return body.substr(0, starts[most * 3 / 4]) + "\n[...]\n" + body.substr(starts[starts.size() - most / 4]);
+    // Of fewer than four characters, none is kept from the end.
+    const std::size_t kept_at_end = most / 4;
+    const std::size_t end = kept_at_end == 0 ? body.size() : starts[starts.size() - kept_at_end];
+    return body.substr(0, starts[most * 3 / 4]) + "\n[...]\n" + body.substr(end);
 }
 
 } // namespace
