@@ -71,6 +71,11 @@ public:
     {
         signal_shutdown().connect([this] { shut_down(); });
     }
+    ~Launcher() override
+    {
+        for (const guint source : signal_sources_)
+            g_source_remove(source);
+    }
 
     [[nodiscard]] bool failed() const { return failed_; }
     [[nodiscard]] bool wants_restart() const { return wants_restart_; }
@@ -81,7 +86,7 @@ private:
         Gtk::Application::on_startup();
         set_window_icon();
         for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-            g_unix_signal_add(signal, quit_on_signal, this);
+            signal_sources_.push_back(g_unix_signal_add(signal, quit_on_signal, this));
 
         hold();
         if (const auto started = set_up(); !started)
@@ -157,6 +162,7 @@ private:
     std::optional<Gtk::MessageDialog> failure_;
     bool failed_ = false;
     bool wants_restart_ = false;
+    std::vector<guint> signal_sources_; ///< They call on this object, and must not outlive it.
 };
 
 } // namespace

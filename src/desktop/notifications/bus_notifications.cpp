@@ -35,6 +35,7 @@ constexpr Method of_the_bus(const char* name, const char* reply_type)
 Result<Reply> call(GDBusConnection* bus, const Method& method, GVariant* arguments, const std::stop_token& stop)
 {
     const Reply request{g_dbus_message_new_method_call(method.owner, method.path, method.owner, method.name)};
+    // Before the bus is checked: the message sinks the floating arguments, and so frees them on every path.
     g_dbus_message_set_body(request.get(), arguments);
     if (!bus)
         return fail("There is no session bus.");

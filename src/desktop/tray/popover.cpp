@@ -1,6 +1,7 @@
 #include "desktop/tray/popover.hpp"
 
 #include "desktop/window/focus.hpp"
+#include "desktop/window/monitors.hpp"
 
 #include <gdkmm/display.h>
 

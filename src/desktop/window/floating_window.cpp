@@ -1,7 +1,5 @@
 #include "desktop/window/floating_window.hpp"
 
-#include <gdkmm/display.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,11 +11,6 @@ int inset(int radius, int distance)
 {
     const double rise = std::max(0.0, radius - distance - 0.5);
     return static_cast<int>(std::lround(radius - std::sqrt(radius * radius - rise * rise)));
-}
-
-placement::Area area_of(const Gdk::Rectangle& rectangle)
-{
-    return {rectangle.get_x(), rectangle.get_y(), rectangle.get_width(), rectangle.get_height()};
 }
 
 } // namespace
@@ -86,28 +79,4 @@ void FloatingWindow::cut_to_shape()
     shape_combine_region(shape);
 }
 
-namespace desktop {
-
-Glib::RefPtr<Gdk::Monitor> primary_monitor()
-{
-    const auto display = Gdk::Display::get_default();
-    const auto primary = display->get_primary_monitor();
-    return primary ? primary : display->get_monitor(0);
-}
-
-placement::Area whole_area(const Gdk::Monitor& monitor)
-{
-    Gdk::Rectangle rectangle;
-    monitor.get_geometry(rectangle);
-    return area_of(rectangle);
-}
-
-placement::Area work_area(const Gdk::Monitor& monitor)
-{
-    Gdk::Rectangle rectangle;
-    monitor.get_workarea(rectangle);
-    return area_of(rectangle);
-}
-
-} // namespace desktop
 } // namespace keldora

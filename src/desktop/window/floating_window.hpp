@@ -3,7 +3,6 @@
 #include "app/window/placement.hpp"
 #include "desktop/pages/page_view.hpp"
 
-#include <gdkmm/monitor.h>
 #include <gtkmm/window.h>
 
 namespace keldora {
@@ -32,14 +31,4 @@ private:
     PageView page_;
 };
 
-namespace desktop {
-
-/// None while every monitor is switched off.
-[[nodiscard]] Glib::RefPtr<Gdk::Monitor> primary_monitor();
-
-[[nodiscard]] placement::Area whole_area(const Gdk::Monitor& monitor);
-/// What the panels leave free.
-[[nodiscard]] placement::Area work_area(const Gdk::Monitor& monitor);
-
-} // namespace desktop
 } // namespace keldora

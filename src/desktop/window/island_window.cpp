@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "app/island/island.hpp"
+#include "desktop/window/monitors.hpp"
 
 namespace keldora {
 namespace {

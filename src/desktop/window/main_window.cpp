@@ -4,10 +4,10 @@
 #include "app/commands/channel.hpp"
 #include "app/window/window_fit.hpp"
 #include "desktop/window/focus.hpp"
+#include "desktop/window/monitors.hpp"
 #include "theme/theme.hpp"
 
 #include <gdkmm/display.h>
-#include <gdkmm/monitor.h>
 #include <giomm/file.h>
 #include <glibmm/main.h>
 #include <gtkmm/accelgroup.h>
@@ -123,19 +123,16 @@ void MainWindow::paint_background()
 
 WindowSize MainWindow::room() const
 {
-    const auto display = Gdk::Display::get_default();
     const auto native = Glib::RefPtr<Gdk::Window>::cast_const(get_window());
-    auto monitor = native ? display->get_monitor_at_window(native) : display->get_primary_monitor();
+    auto monitor = native ? Gdk::Display::get_default()->get_monitor_at_window(native) : Glib::RefPtr<Gdk::Monitor>{};
     if (!monitor)
-        monitor = display->get_monitor(0);
+        monitor = desktop::primary_monitor();
 
-    Gdk::Rectangle area;
-    if (monitor)
-        monitor->get_workarea(area);
+    const auto area = monitor ? desktop::work_area(*monitor.get()) : placement::Area{};
     // With every monitor switched off there is nothing to fit into.
-    if (area.get_width() <= 0 || area.get_height() <= title_bar_height)
+    if (area.width <= 0 || area.height <= title_bar_height)
         return {G_MAXINT16, G_MAXINT16};
-    return {static_cast<double>(area.get_width()), static_cast<double>(area.get_height() - title_bar_height)};
+    return {static_cast<double>(area.width), static_cast<double>(area.height - title_bar_height)};
 }
 
 WindowSize MainWindow::size() const
