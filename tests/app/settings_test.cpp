@@ -36,7 +36,7 @@ TEST_F(SaveSettings, TheSameSettingsAgainOnlySetTheThemeAndTellThePages)
     EXPECT_FALSE(exists(entry));
 }
 
-TEST_F(SaveSettings, TakesTheValuesInOrderToo)
+TEST_F(SaveSettings, TakesTheValuesAsAListInTheOrderOfTheirFields)
 {
     must(call("save_settings", {{"settings", {5, false, "07:30"}}}));
     EXPECT_EQ(app().engine.settings(),

@@ -136,7 +136,9 @@ void DurableNotifier::show_overdue(std::span<const Trial> trials, Now now, const
 
 bool DurableNotifier::show(const Notice& notice, const std::stop_token& stop)
 {
-    const auto shown = server_.show({notice.id, notice.title, notice.body, notice.trials, true}, stop);
+    const auto shown = server_.show(
+        {.id = notice.id, .title = notice.title, .body = notice.body, .trials = notice.trials, .is_reminder = true},
+        stop);
     if (shown) {
         last_refusal_.clear();
         return true;

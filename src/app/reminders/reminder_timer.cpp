@@ -20,12 +20,11 @@ Result<ReminderTimer::Outlook> ReminderTimer::deliver_due()
     const Now now = app_.clock.now();
     const bool on_island = app_.engine.settings().island;
 
-    if (!app_.flags.demo) {
-        // The notifier leaves a reminder to the island even when that was switched off a moment ago.
-        const bool islands_turn = std::exchange(planned_for_island_, on_island) || on_island;
-        if (const auto due = take_due(now); islands_turn && !due.empty())
+    // The notifier leaves a reminder to the island even when that was switched off a moment ago.
+    const bool islands_turn = std::exchange(planned_for_island_, on_island) || on_island;
+    if (islands_turn && !app_.flags.demo)
+        if (const auto due = take_due(now); !due.empty())
             show(due);
-    }
 
     auto plan = app_.engine.plan_reminders(now);
     plan_ = plan && !app_.flags.demo ? plan->notices : std::vector<Notice>{};

@@ -78,7 +78,7 @@ void Updater::look_daily()
         return;
 
     app_.tasks.start("update", [this](const std::stop_token& stop) {
-        if (!look(stop)) {
+        if (!look(stop).has_value()) {
             // The next round tries again.
             const std::scoped_lock lock{mutex_};
             last_look_.reset();
