@@ -47,6 +47,12 @@ test.each([
     ['2 trials charge soon', '€9.99 in all. Trial 1 is first, tomorrow.', 'Show them', 'Close'],
   ],
   [
+    'two trials due, neither with a price',
+    queues([1, 2]),
+    state([trial(1, { price_minor: null }), trial(2, { price_minor: null })]),
+    ['2 trials charge soon', 'Trial 1 is first, on Thu 31 Dec.', 'Show them', 'Close'],
+  ],
+  [
     'a due trial before the finds',
     queues([1], [2]),
     state([trial(1, { days_left: 9, ends_on: '2026-12-28' }), trial(2)]),

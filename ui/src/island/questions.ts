@@ -74,9 +74,11 @@ function severalDue(due: TrialView[]): Wording {
   const prices = due.flatMap((trial) =>
     trial.price_minor === null ? [] : { minor: trial.price_minor, currency: currencyOf(trial) },
   );
+  // With no price known, a sum would say that they cost nothing.
+  const total = prices.length > 0 ? `${moneyList(sumByCurrency(prices), 'EUR')} in all. ` : '';
   return {
     heading: `${plural(due.length, 'trial')} charge soon`,
-    text: `${moneyList(sumByCurrency(prices), 'EUR')} in all. ${due[0].service} is first, ${when(due[0])}.`,
+    text: `${total}${due[0].service} is first, ${when(due[0])}.`,
     answers: showThem('timeline'),
   };
 }

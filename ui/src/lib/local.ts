@@ -24,18 +24,25 @@ export function readLocal<Name extends keyof Remembered>(name: Name, fallback: R
   }
 }
 
-export function writeLocal<Name extends keyof Remembered>(name: Name, value: Remembered[Name]) {
+/** A page whose storage is refused or full goes on without it. */
+function tolerantly(change: () => void) {
   try {
-    localStorage.setItem(prefix + name, JSON.stringify(value));
+    change();
   } catch (error) {
     console.warn(error);
   }
 }
 
+export function writeLocal<Name extends keyof Remembered>(name: Name, value: Remembered[Name]) {
+  tolerantly(() => localStorage.setItem(prefix + name, JSON.stringify(value)));
+}
+
 export function removeLocal(name: keyof Remembered) {
-  localStorage.removeItem(prefix + name);
+  tolerantly(() => localStorage.removeItem(prefix + name));
 }
 
 export function clearLocal() {
-  for (const key of Object.keys(localStorage)) if (key.startsWith(prefix)) localStorage.removeItem(key);
+  tolerantly(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith(prefix)) localStorage.removeItem(key);
+  });
 }

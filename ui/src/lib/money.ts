@@ -13,7 +13,7 @@ const periodSuffix: Record<BillingPeriod, string> = {
 };
 const yearlyFactor: Record<BillingPeriod, number> = { weekly: 52, monthly: 12, quarterly: 4, yearly: 1, once: 0 };
 
-export const decimals = (currency: string) => (wholeCurrencies.includes(currency) ? 0 : 2);
+const decimals = (currency: string) => (wholeCurrencies.includes(currency) ? 0 : 2);
 export const inMajorUnits = (minor: number, currency: string) => minor / 10 ** decimals(currency);
 export const currencyOf = (entry: Priced) => entry.currency ?? 'EUR';
 

@@ -7,7 +7,7 @@ export const daysPerPage = 14;
 const daysBeforeToday = 4;
 const narrowestCard = 230;
 
-export const daysShown = (width: number) => Math.max(14, Math.round(width / 40));
+const daysShown = (width: number) => Math.max(14, Math.round(width / 40));
 export const firstDayOf = (page: number, today: number) => today - daysBeforeToday + Math.round(page * daysPerPage);
 
 /** The first page on which `day` is in view. */
