@@ -30,6 +30,19 @@ export const isActive = (trial: TrialView) => trial.status === 'active';
 export const isDated = (trial: TrialView): trial is Dated =>
   isActive(trial) && !!trial.ends_on && (trial.days_left ?? -1) >= 0;
 
+/** Once the next frame is painted, or a moment later in a hidden window, which paints none. */
+function afterFirstFrame() {
+  return new Promise<void>((done) => {
+    const hidden = setTimeout(done, 250);
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(hidden);
+        done();
+      }),
+    );
+  });
+}
+
 /**
  * The program's latest state, and what the page itself remembers. The state is only ever replaced whole,
  * so after any command a page shows what the program made of it.
@@ -89,6 +102,8 @@ class PageStore {
     listen('picture', (read) => this.pictured(read));
     this.#followClock();
 
+    // The first frame already has the injected state: asking again only after it is painted lets it come sooner.
+    if (window.__KELDORA_FIRST__) await afterFirstFrame();
     await this.run(api.snapshot().then((state) => this.take(state)));
     this.go(new URLSearchParams(location.search).get('tab') ?? '');
   }
