@@ -7,6 +7,7 @@
 #include "desktop/desktop.hpp"
 #include "desktop/embedded.hpp"
 #include "desktop/instance.hpp"
+#include "desktop/pages/drawing.hpp"
 #include "desktop/pages/sandbox.hpp"
 #include "engine/opening.hpp"
 
@@ -169,6 +170,7 @@ private:
 
 Exit run(const Flags& flags, const Timing& timing, Assets pages)
 {
+    choose_drawing();
     // The answer is there by the time that GTK has started.
     auto sandboxed = std::async(std::launch::async, can_sandbox);
     introduce_to_desktop();

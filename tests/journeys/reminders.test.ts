@@ -82,6 +82,7 @@ test('the island shows a due reminder without taking the keyboard, and Later sno
   const island = await keldora.page('island');
   await island.shows('Figma takes €9.99');
   await island.settle();
+  await desktop.screenshot('island-due');
   const { x, height } = await desktop.geometry(window);
   // With the real pointer, since a click is what would move the focus.
   await desktop.run('xdotool', 'mousemove', `${x + 300}`, `${height - 42}`, 'click', '1');

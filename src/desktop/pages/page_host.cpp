@@ -2,6 +2,7 @@
 
 #include "app/app.hpp"
 #include "desktop/pages/automation.hpp"
+#include "desktop/pages/drawing.hpp"
 #include "desktop/pages/page_scheme.hpp"
 #include "desktop/pages/page_view.hpp"
 
@@ -22,16 +23,6 @@ glib::Object<WebKitWebsiteDataManager> storage_for(const App& app)
         "base-data-directory", folder.c_str(), "base-cache-directory", (folder / "cache").c_str(), nullptr)};
 }
 
-/// A device of any driver that can render: Mesa's, NVIDIA's or WSL's.
-bool has_graphics_processor()
-{
-    std::error_code ignored;
-    for (const auto& device : std::filesystem::directory_iterator{"/dev/dri", ignored})
-        if (device.path().filename().native().starts_with("renderD"))
-            return true;
-    return std::filesystem::exists("/dev/nvidiactl", ignored) || std::filesystem::exists("/dev/dxg", ignored);
-}
-
 glib::Object<WebKitSettings> make_settings()
 {
     glib::Object<WebKitSettings> settings{webkit_settings_new()};
@@ -41,7 +32,7 @@ glib::Object<WebKitSettings> make_settings()
         g_object_set(settings.get(), feature, FALSE, nullptr);
     webkit_settings_set_enable_developer_extras(settings.get(), live_pages);
     // WebKit would emulate one, which takes 100 MB more and starts later than plain drawing.
-    if (!has_graphics_processor())
+    if (!desktop::has_graphics_processor())
         webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     return settings;
 }
