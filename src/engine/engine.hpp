@@ -155,8 +155,10 @@ public:
     [[nodiscard]] bool end_scan(SourceId id);
     /// The records whose mail is to be judged once more.
     [[nodiscard]] Result<std::vector<Trial>> begin_recheck();
-    /// Steps back those whose mail no longer convinces, and notes that the re-check has been done.
-    [[nodiscard]] Result<> end_recheck(std::span<const TrialId> doubted);
+    /// Steps back one of them whose mail no longer convinces.
+    [[nodiscard]] Result<> doubt(const Trial& listed);
+    /// Notes that the re-check has been done.
+    [[nodiscard]] Result<> end_recheck();
 
 private:
     /// Runs `work` under the lock, and gives what it gives.

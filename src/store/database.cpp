@@ -4,14 +4,24 @@
 
 namespace keldora::sql {
 
-StoreResult<Database> Database::open(const std::filesystem::path& file)
+StoreResult<Database> Database::open_with(const std::filesystem::path& file, int flags)
 {
     sqlite3* connection = nullptr;
-    const int code = sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code = sqlite3_open_v2(file.c_str(), &connection, flags, nullptr);
     Database database{connection};
     if (code != SQLITE_OK)
         return failure(connection);
     return database;
+}
+
+StoreResult<Database> Database::open(const std::filesystem::path& file)
+{
+    return open_with(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+StoreResult<Database> Database::open_existing(const std::filesystem::path& file)
+{
+    return open_with(file, SQLITE_OPEN_READWRITE);
 }
 
 StoreResult<> Database::execute(const std::string& script)

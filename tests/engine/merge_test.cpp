@@ -163,7 +163,9 @@ TEST_F(Merge, ACancellationClosesOnlyWhatRanOnItsDay)
          "cancelled 12-11 €10"},
         {"never tracked", {}, {cancellation("2026-12-10"), receipt("2026-12-01", eur(1000))}, "dismissed 12-10"},
     });
-    EXPECT_THAT(state().refused, IsEmpty());
+    // Unlike what deleting leaves, the record of a cancellation never tracked is listed with the dismissed ones.
+    ASSERT_THAT(state().refused, testing::SizeIs(1));
+    EXPECT_EQ(state().refused.front().trial.closed_on, day("2026-12-10"));
 }
 
 TEST_F(Merge, AReceiptFindsItsPlanOrStartsOne)

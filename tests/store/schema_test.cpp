@@ -88,5 +88,13 @@ TEST_F(Schema, AFileThatIsNoDatabaseIsAnError)
               "Keldora's database had a problem: file is not a database");
 }
 
+TEST(Database, OpensAFileThatMustBeThereWithoutMakingIt)
+{
+    const ScratchFolder folder;
+    EXPECT_FALSE(sql::Database::open_existing(folder / "gone.db"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone.db"));
+    EXPECT_TRUE(sql::Database::open_existing(folder.write("empty.db", "")));
+}
+
 } // namespace
 } // namespace keldora::test
