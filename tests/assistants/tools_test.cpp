@@ -55,6 +55,7 @@ TEST_F(Tools, RefuseWhatMakesNoSenseAndChangeNothing)
         {"keep_trial", R"({"id":1})", "There's nothing with that id."},
         {"mark_cancelled", R"({"id":9,"confirmation":"ok\u200B\u200B\u200B"})", "Say how the service confirmed it."},
         {"add_trial", R"({"service":"A","ends_on":"31/12/2026"})", "Give the day it starts charging"},
+        {"add_trial", R"({"service":"A","ends_on":"2027-1-5"})", "Give the day it starts charging as YYYY-MM-DD."},
         {"add_trial", R"({"service":"A","ends_on":"2026-12-18"})", "That day has passed."},
         {"add_trial", R"({"service":"A","ends_on":"2026-12-19","price":1e300})", "That price doesn't look right."},
         {"add_trial", R"({"service":"A","ends_on":"2026-12-19","billing_period":"daily"})", "unknown variant `daily`"},

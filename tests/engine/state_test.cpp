@@ -15,6 +15,7 @@ TEST_F(State, TheDemoIsWrittenAsThePagesExpectIt)
 
     EXPECT_EQ(json["trials"].size(), 22);
     json["trials"] = json["stats"] = json["settings"] = 0;
+    EXPECT_EQ(json["sources"][1]["detail"], "alex@…");
     json["sources"] = Json(json["sources"][0]);
     EXPECT_EQ(json::write(json),
               R"({"demo":true,"today":"2026-12-19","now":"2026-12-19T10:00:00Z","last_scan_at":"2026-12-19T09:58:00Z",)"

@@ -50,6 +50,12 @@ test('an assistant uses all eight tools, and the user sees what it does', async 
   await expect(call('list_trials')).rejects.toThrow("Keldora isn't letting assistants in.");
 });
 
+test('a data folder given as empty text is still the one the bridge was told of', async ({ desktop }) => {
+  const { client, call } = await assistant(desktop, [program, '--mcp'], { KELDORA_DATA_DIR: '' });
+  expect((await client.listTools()).tools).toHaveLength(8);
+  await expect(call('list_trials')).rejects.toThrow("Keldora isn't letting assistants in.");
+});
+
 test('the bridge of an installed Keldora starts it, without its window', async ({ desktop }) => {
   const first = await Keldora.start(desktop);
   await first.set({ assistants: true });

@@ -162,7 +162,9 @@ void MainWindow::settle()
 
 void MainWindow::remember_size()
 {
-    if (get_visible() && !(get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN))
+    // A window never shown has no size of its own yet, and a full-screen one not the size to open at.
+    const auto window = get_window();
+    if (window && !(window->get_state() & Gdk::WINDOW_STATE_FULLSCREEN))
         app_.engine.remember_window_size(size());
 }
 
@@ -177,10 +179,12 @@ LaunchPictures::Look MainWindow::look() const
 
 void MainWindow::keep_picture()
 {
-    if (app_.flags.demo || !get_visible())
+    if (app_.flags.demo)
         return;
+    // A hidden window still has the size to open at next time, only no face to keep.
     remember_size();
-    overlay_.take(look());
+    if (get_visible())
+        overlay_.take(look());
 }
 
 } // namespace keldora
