@@ -1,6 +1,7 @@
 #include "engine/merge_rules.hpp"
 
 #include "base/saturating.hpp"
+#include "detect/authority.hpp"
 #include "detect/mail_text.hpp"
 #include "detect/merge.hpp"
 #include "engine/by_service.hpp"
@@ -42,7 +43,8 @@ Decision update(const Trial& before, Trial after)
 /// any other, and the rules rely on that.
 class Case {
 public:
-    Case(const FoundMail& found, std::span<const Trial> same_service, std::string_view source, Now now)
+    Case(const FoundMail& found, std::span<const Trial> same_service, std::string_view source, const Origins& origins,
+         Now now)
         : mail_{found.mail},
           finding_{found.finding},
           same_service_{same_service},
@@ -51,9 +53,16 @@ public:
           today_{now.today()},
           mail_day_{detect::received_day(found.mail)}
     {
-        for (const Trial& record : same_service)
-            if (accounts_agree(record.account_hint, mail_.to))
-                (record.kind == TrialKind::trial ? trials_ : subscriptions_).push_back(&record);
+        for (const Trial& record : same_service) {
+            if (!accounts_agree(record.account_hint, mail_.to))
+                continue;
+            // A stranger may still tell of a new one, to be checked, but changes nothing that is stored.
+            if (!extract::speaks_for(mail_, record, origin_of(origins, record.id))) {
+                overruled_ = true;
+                continue;
+            }
+            (record.kind == TrialKind::trial ? trials_ : subscriptions_).push_back(&record);
+        }
         sort_by_end(trials_);
     }
 
@@ -65,7 +74,7 @@ public:
         const auto knows_of_it = [&](const Trial& record) {
             return record.status != Status::active && record.closed_on.value_or(mail_day_) >= mail_day_;
         };
-        if (finding_.kind == TrialKind::trial || first_of(subscriptions_, knows_of_it))
+        if (finding_.kind == TrialKind::trial || overruled_ || first_of(subscriptions_, knows_of_it))
             return std::nullopt;
 
         // A tombstone, so that the receipts before this mail, read later, do not start it up again.
@@ -82,7 +91,7 @@ public:
             return std::nullopt;
         const Trial* known = first_of(trials_, [&](const Trial& trial) { return is_same_trial(trial); });
         if (!known)
-            return Create{new_record()};
+            return Create{checked_record()};
         return is_open(*known) ? update(*known, updated_trial(*known)) : std::nullopt;
     }
 
@@ -103,7 +112,7 @@ public:
         if (!may_still_run())
             return std::nullopt;
 
-        auto record = new_record();
+        auto record = checked_record();
         core::roll_renewal(record, today_);
         return Create{std::move(record)};
     }
@@ -124,6 +133,21 @@ private:
             if (earlier.category && earlier.service == record.service && earlier.account_hint == record.account_hint)
                 record.category = earlier.category;
         return record;
+    }
+
+    /// Beside a record that this mail may not touch, a new one is only a question to the user.
+    [[nodiscard]] Trial checked_record() const
+    {
+        auto record = new_record();
+        if (overruled_ && record.status == Status::active)
+            record.status = Status::detected;
+        return record;
+    }
+
+    static std::optional<std::string_view> origin_of(const Origins& origins, TrialId id)
+    {
+        const auto found = origins.find(id);
+        return found == origins.end() ? std::nullopt : std::optional<std::string_view>{found->second};
     }
 
     /// An old cancellation is not about a record that was started after it.
@@ -263,13 +287,15 @@ private:
     Day mail_day_;
     Candidates trials_;        ///< Open ones first, then the latest end.
     Candidates subscriptions_; ///< By id.
+    bool overruled_ = false;   ///< Some record of the service is not this sender's to change.
 };
 
 } // namespace
 
-Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source, Now now)
+Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source,
+                const Origins& origins, Now now)
 {
-    const Case mail{found, same_service, source, now};
+    const Case mail{found, same_service, source, origins, now};
     if (found.finding.level == Level::cancelled)
         return mail.as_cancellation();
     return found.finding.kind == TrialKind::trial ? mail.as_trial() : mail.as_subscription();

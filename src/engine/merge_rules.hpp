@@ -5,7 +5,9 @@
 #include "base/clock.hpp"
 #include "engine/found_mail.hpp"
 
+#include <map>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -31,8 +33,11 @@ using Change = std::variant<Close, Create, Update>;
 /// None when the mail changes nothing.
 using Decision = std::optional<Change>;
 
+/// Where the records found in mail came from: the registrable domain of the first mail's sender.
+using Origins = std::map<TrialId, std::string>;
+
 /// `same_service` are the stored records of the finding's service, by id; `source` names the mailbox.
 [[nodiscard]] Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source,
-                              Now now);
+                              const Origins& origins, Now now);
 
 } // namespace keldora::merge

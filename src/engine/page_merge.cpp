@@ -1,5 +1,7 @@
 #include "engine/page_merge.hpp"
 
+#include "detect/authority.hpp"
+#include "detect/catalogue.hpp"
 #include "detect/merge.hpp"
 #include "engine/alerts.hpp"
 #include "engine/lifecycle.hpp"
@@ -11,20 +13,40 @@
 namespace keldora::merge {
 namespace {
 
+/// A receipt that names a known service counts only from that service's own domains.
+bool may_tell_of_payment(const MailMessage& mail, const Finding& finding)
+{
+    return !extract::fails_authentication(mail) &&
+           (!catalogue::find(finding.service) || extract::is_from_service(mail, finding.service));
+}
+
 std::vector<Paid> payments_in(std::span<const FoundMail> mails)
 {
     std::vector<Paid> seen;
     for (const auto& [mail, finding] : mails)
         if (finding.kind == TrialKind::subscription && finding.level == Level::certain && finding.price &&
-            finding.started_on)
+            finding.started_on && may_tell_of_payment(mail, finding))
             seen.push_back({finding.service, mail.to, *finding.started_on, *finding.price});
     return seen;
+}
+
+/// The origins kept in the events of the records found in mail.
+StoreResult<Origins> origins_in(Store& store)
+{
+    Origins origins;
+    for (const Event& event : TRY(store::list_events(store)))
+        if (event.trial_id && event.kind == "found" && event.payload.is_object() && event.payload.contains("sender") &&
+            event.payload["sender"].is_string())
+            origins[*event.trial_id] = event.payload["sender"].get<std::string>();
+    return origins;
 }
 
 /// Carries out one decision, and gives the id of the record that it was about.
 struct Writer {
     Store& store;
+    const MailMessage& mail;
     std::span<const Trial> same_service;
+    Origins& origins;
     Now now;
 
     StoreResult<TrialId> operator()(const Close& close) const
@@ -38,7 +60,10 @@ struct Writer {
         record.id = TRY(store::save_trial(store, record));
         TRY(raise_alert(nullptr, record));
         TRY(step_back_twins_of(record));
-        TRY(store::insert_event(store, record.id, "found", now.instant, {{"confidence", record.confidence}}));
+        const auto sender = extract::origin_of(mail);
+        TRY(store::insert_event(store, record.id, "found", now.instant,
+                                {{"confidence", record.confidence}, {"sender", sender}}));
+        origins[record.id] = sender;
         return record.id;
     }
 
@@ -95,13 +120,14 @@ StoreResult<Effects> page(Store& store, std::span<const FoundMail> mails, std::s
     if (mails.empty())
         return effects;
     RecordsByService records(TRY(store::list_trials(store)));
+    auto origins = TRY(origins_in(store));
     for (const FoundMail& found : mails) {
         const auto same_service = records.of(found.finding.service);
-        const auto change = decide(found, same_service, source, now);
+        const auto change = decide(found, same_service, source, origins, now);
         if (!change)
             continue;
 
-        const TrialId id = TRY(std::visit(Writer{store, same_service, now}, *change));
+        const TrialId id = TRY(std::visit(Writer{store, found.mail, same_service, origins, now}, *change));
         effects.changed = true;
         if (starts_running(*change))
             effects.found.insert(id);

@@ -11,7 +11,11 @@ using enum Status;
 FoundMail mail_on(std::string_view on, Finding finding)
 {
     const auto id = fmt::format("{}/{}/{}", on, finding.service, static_cast<int>(finding.level));
-    return {{.id = id, .subject = "Hello", .to = "me@example.org", .received = as_utc(at(day(on), time_of_day(9, 0)))},
+    return {{.id = id,
+             .from_address = "billing@figma.com",
+             .subject = "Hello",
+             .to = "me@example.org",
+             .received = as_utc(at(day(on), time_of_day(9, 0)))},
             std::move(finding)};
 }
 
@@ -164,6 +168,51 @@ TEST_F(Merge, ACancellationClosesOnlyWhatRanOnItsDay)
         {"never tracked", {}, {cancellation("2026-12-10"), receipt("2026-12-01", eur(1000))}, "dismissed 12-10"},
     });
     EXPECT_THAT(state().refused, IsEmpty());
+}
+
+TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
+{
+    const auto sent_by = [](FoundMail mail, std::string_view service, std::string_view address,
+                            std::vector<std::string> authentication = {}) {
+        mail.finding.service = service;
+        mail.mail.id += address;
+        mail.mail.from_address = address;
+        mail.mail.authentication = std::move(authentication);
+        return mail;
+    };
+    const auto of_trial = [](FoundMail mail) {
+        return with(mail, [](FoundMail& m) { m.finding.kind = TrialKind::trial; });
+    };
+    const auto netflix = trial("Netflix", "2026-12-25");
+    const auto paying_netflix = started(from_mail(subscription("Netflix", "2026-12-20", eur(1000))), "2026-11-15");
+    const auto closing_netflix = [&](std::string_view address, std::vector<std::string> authentication = {}) {
+        return sent_by(of_trial(cancellation("2026-12-18")), "Netflix", address, std::move(authentication));
+    };
+    const auto lumen = sent_by(trial_mail("2026-12-10", "2026-12-24"), "Lumen Notes", "hello@lumennotes.example");
+    const auto closing_lumen = [&](std::string_view address) {
+        return sent_by(of_trial(cancellation("2026-12-18")), "Lumen Notes", address);
+    };
+    check({
+        {"a name is no proof", {netflix}, {closing_netflix("noreply@mailer.elsewhere.example")}, "active 12-25"},
+        {"a forged signature",
+         {netflix},
+         {closing_netflix("info@mailer.netflix.com", {"mx.example.org; spf=pass; dkim=fail header.d=netflix.com"})},
+         "active 12-25"},
+        {"the service itself",
+         {netflix},
+         {closing_netflix("info@mailer.netflix.com", {"mx.example.org; dkim=pass header.d=netflix.com"})},
+         "cancelled 12-18"},
+        {"a stranger's receipt",
+         {paying_netflix},
+         {sent_by(receipt("2026-12-15", eur(1500)), "Netflix", "billing@elsewhere.example")},
+         "active 12-20 €10, detected €15"},
+        {"the sender it was found in", {}, {lumen, closing_lumen("news@mail.lumennotes.example")}, "cancelled 12-18"},
+        {"another sender of that name", {}, {lumen, closing_lumen("lumen@elsewhere.example")}, "active 12-24"},
+        {"free mail is anyone's",
+         {},
+         {sent_by(lumen, "Lumen Notes", "lumen@gmail.com"), closing_lumen("other@gmail.com")},
+         "active 12-24"},
+    });
 }
 
 TEST_F(Merge, AReceiptFindsItsPlanOrStartsOne)
