@@ -49,6 +49,7 @@ public:
           finding_{found.finding},
           same_service_{same_service},
           source_{source},
+          origins_{origins},
           now_{now.instant},
           today_{now.today()},
           mail_day_{detect::received_day(found.mail)}
@@ -57,7 +58,7 @@ public:
             if (!accounts_agree(record.account_hint, mail_.to))
                 continue;
             // A stranger may still tell of a new one, to be checked, but changes nothing that is stored.
-            if (!extract::speaks_for(mail_, record, origin_of(origins, record.id))) {
+            if (!extract::speaks_for(mail_, record, sender_of(origins, record.id))) {
                 overruled_ = true;
                 continue;
             }
@@ -144,17 +145,34 @@ private:
         return record;
     }
 
-    static std::optional<std::string_view> origin_of(const Origins& origins, TrialId id)
+    static const Origin* origin_of(const Origins& origins, TrialId id)
     {
         const auto found = origins.find(id);
-        return found == origins.end() ? std::nullopt : std::optional<std::string_view>{found->second};
+        return found == origins.end() ? nullptr : &found->second;
     }
 
-    /// An old cancellation is not about a record that was started after it.
+    static std::optional<std::string_view> sender_of(const Origins& origins, TrialId id)
+    {
+        const Origin* origin = origin_of(origins, id);
+        return origin && origin->sender ? std::optional<std::string_view>{*origin->sender} : std::nullopt;
+    }
+
+    /// Whether this mail was written after the record came to stand as it is: after the mail that it was
+    /// found in, after it was added by hand, and after the user last changed it.
+    [[nodiscard]] bool is_news_to(const Trial& record) const
+    {
+        auto since = record.source_message_id ? std::optional<UtcMoment>{} : record.created_at;
+        if (const Origin* origin = origin_of(origins_, record.id); origin && origin->known_since)
+            since = std::max(since.value_or(*origin->known_since), *origin->known_since);
+        return !since || mail_.received >= *since;
+    }
+
+    /// An old cancellation, read again with the rest of a mailbox, is not about a record that was started, found
+    /// or changed after it.
     [[nodiscard]] const Trial* running_on_mail_day() const
     {
         const auto had_started = [&](const Trial& record) {
-            return record.status == Status::active && record.started_on <= mail_day_;
+            return record.status == Status::active && record.started_on <= mail_day_ && is_news_to(record);
         };
         const Trial* trial = first_of(trials_, [&](const Trial& record) {
             return had_started(record) && record.ends_on.value_or(mail_day_) >= mail_day_;
@@ -282,6 +300,7 @@ private:
     const Finding& finding_;
     std::span<const Trial> same_service_;
     std::string_view source_;
+    const Origins& origins_;
     UtcMoment now_;
     Day today_;
     Day mail_day_;

@@ -33,8 +33,15 @@ using Change = std::variant<Close, Create, Update>;
 /// None when the mail changes nothing.
 using Decision = std::optional<Change>;
 
-/// Where the records found in mail came from: the registrable domain of the first mail's sender.
-using Origins = std::map<TrialId, std::string>;
+/// What a record's history tells of where it came from.
+struct Origin {
+    /// The registrable domain of the sender of the mail that it was found in.
+    std::optional<std::string> sender;
+    /// Since when the record stands as it is: the mail that it was found in, or the user's last word on it.
+    std::optional<UtcMoment> known_since;
+};
+
+using Origins = std::map<TrialId, Origin>;
 
 /// `same_service` are the stored records of the finding's service, by id; `source` names the mailbox.
 [[nodiscard]] Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source,

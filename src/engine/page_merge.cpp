@@ -1,5 +1,6 @@
 #include "engine/page_merge.hpp"
 
+#include "base/json.hpp"
 #include "detect/authority.hpp"
 #include "detect/catalogue.hpp"
 #include "detect/merge.hpp"
@@ -30,14 +31,39 @@ std::vector<Paid> payments_in(std::span<const FoundMail> mails)
     return seen;
 }
 
-/// The origins kept in the events of the records found in mail.
+/// The user's own word on a record, which a mail written before it does not overrule.
+bool is_users_word(const Event& event)
+{
+    if (event.kind == "status") {
+        const auto to = json::field<std::optional<Status>>(event.payload, "to");
+        return to && *to == Status::active;
+    }
+    return event.kind == "added" || event.kind == "edited" || event.kind == "snoozed";
+}
+
+void mark_known_since(Origin& origin, UtcMoment since)
+{
+    origin.known_since = std::max(origin.known_since.value_or(since), since);
+}
+
+/// The origins kept in the records' events. Records found before the events kept them have none.
 StoreResult<Origins> origins_in(Store& store)
 {
     Origins origins;
-    for (const Event& event : TRY(store::list_events(store)))
-        if (event.trial_id && event.kind == "found" && event.payload.is_object() && event.payload.contains("sender") &&
-            event.payload["sender"].is_string())
-            origins[*event.trial_id] = event.payload["sender"].get<std::string>();
+    for (const Event& event : TRY(store::list_events(store))) {
+        if (!event.trial_id)
+            continue;
+        Origin& origin = origins[*event.trial_id];
+        if (is_users_word(event))
+            mark_known_since(origin, event.at);
+        if (event.kind != "found" || !event.payload.is_object())
+            continue;
+        if (auto sender = json::field<std::optional<std::string>>(event.payload, "sender"); sender && *sender)
+            origin.sender = std::move(**sender);
+        if (const auto received = json::field<std::optional<UtcMoment>>(event.payload, "received");
+            received && *received)
+            mark_known_since(origin, **received);
+    }
     return origins;
 }
 
@@ -62,8 +88,8 @@ struct Writer {
         TRY(step_back_twins_of(record));
         const auto sender = extract::origin_of(mail);
         TRY(store::insert_event(store, record.id, "found", now.instant,
-                                {{"confidence", record.confidence}, {"sender", sender}}));
-        origins[record.id] = sender;
+                                {{"confidence", record.confidence}, {"sender", sender}, {"received", mail.received}}));
+        origins[record.id] = {sender, mail.received};
         return record.id;
     }
 

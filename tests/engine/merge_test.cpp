@@ -166,8 +166,46 @@ TEST_F(Merge, ACancellationClosesOnlyWhatRanOnItsDay)
          {cancellation("2026-12-10")},
          "cancelled 12-11 €10"},
         {"never tracked", {}, {cancellation("2026-12-10"), receipt("2026-12-01", eur(1000))}, "dismissed 12-10"},
+        // A mailbox read again from its start brings back the cancellations of trials long over.
+        {"older than the mail it was found in",
+         {},
+         {trial_mail("2026-12-10", "2026-12-25"), of_trial(cancellation("2026-06-01"))},
+         "active 12-25"},
+        {"newer than that",
+         {},
+         {trial_mail("2026-12-10", "2026-12-25"), of_trial(cancellation("2026-12-12"))},
+         "cancelled 12-12"},
+        {"a renewal notice's subscription",
+         {},
+         {mail_on("2026-12-10", {.service = "Figma",
+                                 .price = eur(1000),
+                                 .ends_on = day("2027-01-10"),
+                                 .kind = TrialKind::subscription,
+                                 .level = Level::certain,
+                                 .billing_period = BillingPeriod::monthly}),
+          cancellation("2026-06-01")},
+         "active 01-10 €10, dismissed 06-01"},
+        {"before it was added by hand",
+         {trial("Figma", "2026-12-25")},
+         {of_trial(cancellation("2026-11-30"))},
+         "active 12-25"},
+        {"after that", {trial("Figma", "2026-12-25")}, {of_trial(cancellation("2026-12-02"))}, "cancelled 12-02"},
     });
     EXPECT_THAT(state().refused, IsEmpty());
+}
+
+TEST_F(Merge, AMailboxReadAgainLeavesWhatTheUserOpenedAgain)
+{
+    const auto page = std::vector{
+        trial_mail("2026-12-10", "2026-12-25"),
+        with(cancellation("2026-12-12"), [](FoundMail& m) { m.finding.kind = TrialKind::trial; }),
+    };
+    merge(page);
+    ASSERT_EQ(outcome(), "cancelled 12-12");
+    must(engine.set_status(records().front().id, active));
+
+    merge(page);
+    EXPECT_EQ(outcome(), "active 12-25");
 }
 
 TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
