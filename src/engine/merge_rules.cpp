@@ -180,8 +180,12 @@ private:
         return trial ? trial : first_of(subscriptions_, had_started);
     }
 
+    /// One service runs separate plans in separate countries, each priced in its own money.
     [[nodiscard]] bool is_same_trial(const Trial& trial) const
     {
+        if (const auto stored = money::of_trial(trial);
+            stored && finding_.price && stored->currency != finding_.price->currency)
+            return false;
         if (finding_.ends_on && trial.ends_on)
             return std::chrono::abs(*finding_.ends_on - *trial.ends_on) < same_trial;
         return now_ - trial.created_at < longest_trial;
