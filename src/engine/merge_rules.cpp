@@ -104,8 +104,11 @@ public:
         std::erase_if(fitting, [&](const Trial* record) { return !is_same_plan(*record); });
         sort_by_start(fitting);
 
-        if (const Trial* open = first_of(fitting, is_open))
+        if (const Trial* open = first_of(fitting, is_open)) {
+            if (finding_.price_from)
+                return repriced(*open);
             return update(*open, updated_subscription(*open));
+        }
         if (first_of(fitting, [&](const Trial& closed) { return trails(closed); }))
             return std::nullopt;
         if (const Trial* cancelled = first_of(fitting, [](const Trial& it) { return it.status == Status::cancelled; }))
@@ -233,6 +236,20 @@ private:
         auto running = updated_subscription(cancelled);
         running.closed_on.reset();
         return Update{cancelled, std::move(running)};
+    }
+
+    /// A new price counts from its day on; when that comes after the next charge, the charge's receipt brings it.
+    [[nodiscard]] Decision repriced(const Trial& subscription) const
+    {
+        auto after = subscription;
+        if (finding_.price && (!subscription.ends_on || subscription.ends_on >= finding_.price_from))
+            take_price(after, subscription.billing_period);
+        if (is_certain())
+            after.status = Status::active;
+        take_link_and_confidence(after);
+        if (after == subscription)
+            return std::nullopt;
+        return Update{subscription, std::move(after), finding_.price_from};
     }
 
     [[nodiscard]] bool is_newer_than(const Trial& subscription) const

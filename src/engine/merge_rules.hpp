@@ -26,6 +26,7 @@ struct Create {
 struct Update {
     Trial before;
     Trial after;
+    std::optional<Day> repriced_from; ///< The mail told of a new price from that day on, and no charge.
 };
 
 using Change = std::variant<Close, Create, Update>;

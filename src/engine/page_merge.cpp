@@ -95,7 +95,12 @@ struct Writer {
 
     StoreResult<TrialId> operator()(const Update& update) const
     {
-        TRY(raise_alert(&update.before, update.after));
+        if (update.repriced_from) {
+            if (const auto alert = alerts::repriced(update.before, update.after, *update.repriced_from))
+                TRY(alerts::record(store, *alert, now.today(), now.instant));
+        } else {
+            TRY(raise_alert(&update.before, update.after));
+        }
         return store::save_with_event(store, update.after, "updated_by_email", now.instant);
     }
 

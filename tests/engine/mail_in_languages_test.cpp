@@ -46,6 +46,10 @@ protected:
             if (const auto price = money::of_trial(record))
                 part += ' ' + money::format(*price);
         }
+        for (const PaidSummary& paid : state().paid)
+            parts.push_back(fmt::format("{} paid", paid.count));
+        for (const Alert& alert : state().alerts)
+            parts.emplace_back(std::holds_alternative<Alert::Charged>(alert.what) ? "charged!" : "dearer!");
         return fmt::format("{}", fmt::join(parts, ", "));
     }
 
@@ -60,6 +64,33 @@ TEST_F(MailInLanguages, TwoTrialsOfOneServiceInTwoCurrenciesAreTwoRecords)
     receive({"2026-12-28", "prime@amazon.in", "आपका Prime Video ट्रायल शुरू हो गया है",
              "आपका निःशुल्क ट्रायल 27 जनवरी 2027 को समाप्त होगा। उसके बाद ₹299 प्रति माह।"});
     EXPECT_EQ(outcome(), "trial active 2027-01-03 €4.99, trial active 2027-01-27 ₹299");
+}
+
+TEST_F(MailInLanguages, ReceiptsSetTheNextChargeAndAPriceChangeOnlyThePrice)
+{
+    struct Case {
+        std::string_view language;
+        Mail first;
+        Mail second;
+        Mail notice;
+    };
+    const std::vector<Case> cases{
+        {"German",
+         {"2026-12-03", "info@mailer.netflix.com", "Deine Zahlung bei Netflix",
+          "Betrag: 13,99 €\nNächstes Abrechnungsdatum: 03.01.2027"},
+         {"2027-01-03", "info@mailer.netflix.com", "Deine Zahlung bei Netflix",
+          "Betrag: 13,99 €\nNächstes Abrechnungsdatum: 03.02.2027"},
+         {"2027-01-10", "info@mailer.netflix.com", "Änderung deines Netflix-Preises",
+          "Ab dem 22. Januar 2027 beträgt dein Preis 15,99 € pro Monat (bisher 13,99 €)."}},
+    };
+    for (const auto& [language, first, second, notice] : cases) {
+        must(store.execute("DELETE FROM trials; DELETE FROM settings WHERE key != 'settings'"));
+        receive(first);
+        receive(second);
+        EXPECT_EQ(outcome(), "subscription active 2027-02-03 €13.99, 2 paid") << language;
+        receive(notice);
+        EXPECT_EQ(outcome(), "subscription active 2027-02-03 €15.99, 2 paid, dearer!") << language;
+    }
 }
 
 } // namespace
