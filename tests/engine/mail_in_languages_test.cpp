@@ -14,7 +14,7 @@ protected:
         std::string_view on;
         std::string_view from;
         std::string_view subject;
-        std::string_view text;
+        std::string text;
         std::string_view to = "me@example.org";
     };
 
@@ -26,7 +26,7 @@ protected:
         MailMessage message{.id = fmt::format("{}-{}", mail.on, ++count),
                             .from_address = std::string{mail.from},
                             .subject = std::string{mail.subject},
-                            .text = std::string{mail.text},
+                            .text = mail.text,
                             .to = std::string{mail.to},
                             .received = sent};
         auto finding = detect::analyze(message, true, clock.utc_now());
@@ -70,26 +70,42 @@ TEST_F(MailInLanguages, ReceiptsSetTheNextChargeAndAPriceChangeOnlyThePrice)
 {
     struct Case {
         std::string_view language;
-        Mail first;
-        Mail second;
-        Mail notice;
+        std::string_view subject;
+        std::string_view amount, next;
+        std::string_view notice_subject, notice;
+        std::string_view paid, raised;
     };
     const std::vector<Case> cases{
-        {"German",
-         {"2026-12-03", "info@mailer.netflix.com", "Deine Zahlung bei Netflix",
-          "Betrag: 13,99 €\nNächstes Abrechnungsdatum: 03.01.2027"},
-         {"2027-01-03", "info@mailer.netflix.com", "Deine Zahlung bei Netflix",
-          "Betrag: 13,99 €\nNächstes Abrechnungsdatum: 03.02.2027"},
-         {"2027-01-10", "info@mailer.netflix.com", "Änderung deines Netflix-Preises",
-          "Ab dem 22. Januar 2027 beträgt dein Preis 15,99 € pro Monat (bisher 13,99 €)."}},
+        {"German", "Deine Zahlung bei Netflix", "Betrag: 13,99 €", "Nächstes Abrechnungsdatum: {}",
+         "Änderung deines Netflix-Preises",
+         "Ab dem 22. Januar 2027 beträgt dein Preis 15,99 € pro Monat (bisher 13,99 €).", "€13.99", "€15.99"},
+        {"English", "Your payment to Netflix", "Amount: £10.99", "Next billing date: {}", "An update to your price",
+         "From 22 January 2027 your price will be £12.99 a month (previously £10.99).", "£10.99", "£12.99"},
+        {"Portuguese", "O seu pagamento à Netflix", "Valor: 9,99 €", "Próxima cobrança: {}", "Novo preço da Netflix",
+         "A partir de 22 de janeiro de 2027, o seu preço passará a 11,99 € por mês (antes 9,99 €).", "€9.99", "€11.99"},
+        {"Spanish", "Tu pago a Netflix", "Importe: 12,99 €", "Próximo cobro: {}", "Nuevo precio de Netflix",
+         "A partir del 22 de enero de 2027 tu precio pasará a 14,99 € al mes (antes 12,99 €).", "€12.99", "€14.99"},
+        {"French", "Votre paiement à Netflix", "Montant : 13,49 €", "Prochain prélèvement : {}",
+         "Évolution du tarif de Netflix",
+         "À compter du 22 janvier 2027, votre prix passera à 15,49 € par mois (auparavant 13,49 €).", "€13.49",
+         "€15.49"},
+        {"Hindi", "Netflix को आपका भुगतान", "राशि: ₹649", "अगली बिलिंग तिथि: {}", "Netflix की कीमत में बदलाव",
+         "22 जनवरी 2027 से आपकी कीमत ₹799 प्रति माह होगी (पहले ₹649)।", "₹649", "₹799"},
+        {"Arabic", "دفعتك إلى Netflix", "المبلغ: 39.99 SAR", "تاريخ الفوترة التالي: {}", "تغيير في سعر Netflix",
+         "اعتبارًا من 22 يناير 2027 سيصبح سعرك 44.99 SAR شهريًا (سابقًا 39.99 SAR).", "SAR 39.99", "SAR 44.99"},
     };
-    for (const auto& [language, first, second, notice] : cases) {
+    const auto paid = [](const Case& it, std::string_view on, std::string_view next) {
+        return Mail{on, "info@mailer.netflix.com", it.subject,
+                    fmt::format("{}\n{}", it.amount, fmt::format(fmt::runtime(it.next), next))};
+    };
+    for (const Case& it : cases) {
         must(store.execute("DELETE FROM trials; DELETE FROM settings WHERE key != 'settings'"));
-        receive(first);
-        receive(second);
-        EXPECT_EQ(outcome(), "subscription active 2027-02-03 €13.99, 2 paid") << language;
-        receive(notice);
-        EXPECT_EQ(outcome(), "subscription active 2027-02-03 €15.99, 2 paid, dearer!") << language;
+        receive(paid(it, "2026-12-03", "03.01.2027"));
+        receive(paid(it, "2027-01-03", "03.02.2027"));
+        EXPECT_EQ(outcome(), fmt::format("subscription active 2027-02-03 {}, 2 paid", it.paid)) << it.language;
+        receive({"2027-01-10", "info@mailer.netflix.com", it.notice_subject, std::string{it.notice}});
+        EXPECT_EQ(outcome(), fmt::format("subscription active 2027-02-03 {}, 2 paid, dearer!", it.raised))
+            << it.language;
     }
 }
 
