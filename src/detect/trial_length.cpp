@@ -20,7 +20,7 @@ constinit const Pattern LENGTH{
 
 constinit const Pattern FREE_PERIOD_WORDS{
     R"(trial|free|on us|on the house|complimentary|unlocked|full access|guest|evaluat|oferta|)"
-    R"(por cuenta nuestra|por nossa conta|sem pagar|sin pagar|débourser|0[.,]00|nothing|no charge|)"
+    R"(por cuenta nuestra|por nossa conta|sem pagar|sin pagar|débourser|(?:^|[^\d.,])0[.,]00\b|nothing|no charge|)"
     R"(for the next|sin costo|sem custo|sans frais|grátis|gratis|gratuit|teste|avalia|experiment|prueba|)"
     R"(essai|offert|probe|test|kostenlos|ensaio|não paga|isen[çt]|oferecid|experiência|starting today|)"
     R"(from today|beginnend heute|ausprobieren|a partir de hoy|desde hoy|d'aujourd'hui|ab heute|ab sofort|)"

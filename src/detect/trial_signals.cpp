@@ -94,7 +94,8 @@ Signals read_signals(const detect::Reading& reading, const Facts& facts)
 
     const bool running = TRIAL_RUNNING.matches(text);
     const bool confirmed = end_confirmed(text, facts);
-    const bool issue = !is.started && NEWSLETTER.matches(text);
+    // A story in an issue may well say that something "has begun".
+    const bool issue = NEWSLETTER.matches(text);
     const bool paid = PAID.matches(text);
     const bool paid_like = paid || is.receipt_in_subject;
 

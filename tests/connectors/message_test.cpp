@@ -62,6 +62,14 @@ TEST(FromRfc822, TakesTheLastOfEachHeader)
         expected);
 }
 
+TEST(FromRfc822, KeepsEveryVerdictOnItsSignatures)
+{
+    const auto mail = with("Authentication-Results: mx.home.example;\n dkim=fail header.d=shop.example\n"
+                           "Subject: Hi\nauthentication-results: relay.example; dmarc=pass\n\nHello");
+    EXPECT_EQ(mail.authentication, (std::vector<std::string>{"mx.home.example; dkim=fail header.d=shop.example",
+                                                             "relay.example; dmarc=pass"}));
+}
+
 TEST(FromRfc822, FallsBackWhereHeadersAreMissingOrUnreadable)
 {
     const MailMessage expected{.id = "fallback", .from_address = "a@shop.example", .received = fallback_time};

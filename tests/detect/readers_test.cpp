@@ -91,6 +91,10 @@ TEST(FindEnd, ChoosesByTheWordsAroundEachDate)
         {"It ends not on 14 March", {}},
         {"It ends soon. See you 14 March", {}},
         {"It ends on 15 April 2027", {}},
+        {"Sales passed a billion on 14 March", {}},
+        {"Posted by Sam on 14 March", {}},
+        {"We'll bill you on 14 March", {{end, true}}},
+        {"Cancel anytime by 14 March", {{end, false}}},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(dates::find_end(Text{text}, today), expected) << text;
@@ -115,6 +119,8 @@ TEST(TrialLength, IsNoGuaranteeOrNoticePeriod)
         {"your first month free", Length{1, Length::Unit::months}},
         {"free, with a 30-day money-back guarantee", {}},
         {"a 400-day trial", {}},
+        {"It sold for $610,470.00 in 30 days", {}},
+        {"$0.00 for 30 days", Length{30}},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(dates::trial_length(Text{text}), expected) << text;
