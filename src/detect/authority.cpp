@@ -1,7 +1,6 @@
 #include "detect/authority.hpp"
 
 #include "base/text.hpp"
-#include "base/url.hpp"
 #include "detect/catalogue.hpp"
 #include "detect/sender.hpp"
 
@@ -51,11 +50,13 @@ std::string registrable_domain(std::string_view domain)
 {
     const auto lower = text::lower(domain);
     const auto labels = text::split(lower, '.');
-    if (labels.size() <= 2)
+    // A service's customers have their names under its domain, as organisations have theirs under "co.uk".
+    const auto hosted_under = catalogue::customers_domain(lower);
+    std::size_t keep = hosted_under ? text::split(*hosted_under, '.').size() + 1 : 2;
+    if (labels.size() <= keep)
         return lower;
-    const auto& top = labels.back();
-    const auto& second = labels[labels.size() - 2];
-    const std::size_t keep = is_shared_second_level(second, top) ? 3 : 2;
+    if (!hosted_under && is_shared_second_level(labels[labels.size() - 2], labels.back()))
+        keep = 3;
     std::string registrable;
     for (auto label = labels.end() - static_cast<std::ptrdiff_t>(keep); label != labels.end(); ++label)
         registrable.append(registrable.empty() ? "" : ".").append(*label);
@@ -77,9 +78,7 @@ bool fails_authentication(const MailMessage& mail)
 bool is_from_service(const MailMessage& mail, std::string_view service)
 {
     const auto* known = catalogue::find(service);
-    const auto host = domain_of(mail.from_address);
-    return known && catalogue::same_service(known->name, service) &&
-           std::ranges::any_of(known->domains, [&](const auto& domain) { return url::is_in_domain(host, domain); });
+    return known && catalogue::same_service(known->name, service) && known->sends_from(mail.from_address);
 }
 
 std::string origin_of(const MailMessage& mail)

@@ -150,7 +150,8 @@ std::optional<Finding> running_trial(const Reading& reading, const Facts& facts)
     auto finding = finding_of(reading, facts);
     if (lone)
         finding.ends_on = lone;
-    const auto by_length = facts.length ? facts.length->after(reading.day) : std::nullopt;
+    // Only a length of its own implies that the trial started on the mail's day.
+    const auto by_length = facts.length && !facts.length_counts_down ? facts.length->after(reading.day) : std::nullopt;
     const bool fits_length = by_length && std::chrono::abs(*by_length - *finding.ends_on) <= Days{1};
     if (fits_length)
         finding.started_on = reading.day;

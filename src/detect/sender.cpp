@@ -72,6 +72,9 @@ bool leads_to_cancelling(std::string_view link, const Service& service)
 
 bool is_free_mail(std::string_view domain)
 {
+    // A service that gives its customers addresses on its own domain, as a mail service does.
+    if (const auto customers = catalogue::customers_domain(domain); customers && customers->size() == domain.size())
+        return true;
     return text::is_one_of(domain.substr(0, domain.find('.')),
                            {"gmail",  "googlemail", "outlook", "hotmail", "live",   "msn",      "yahoo",     "ymail",
                             "icloud", "me",         "mac",     "aol",     "gmx",    "web",      "t-online",  "freenet",

@@ -89,7 +89,7 @@ Just a reminder: your free trial ends in 3 days. You still have 2 audiobooks to 
 Your membership then continues at £7.99 a month.
 
 © 2026 Audible Ltd, 1 Principal Place, London)",
-     "certain trial Audible, from 2026-03-10, until 2026-03-13, £7.99 monthly"},
+     "certain trial Audible, until 2026-03-13, £7.99 monthly"},
 
     {"Stripe", "invoice+statements@stripe.com", "Your receipt from Plotline Labs, Inc. #2291-0847",
      R"(Receipt from Plotline Labs, Inc.

@@ -256,6 +256,27 @@ TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
          {},
          {sent_by(lumen, "Lumen Notes", "lumen@gmail.com"), closing_lumen("other@gmail.com")},
          "active 12-24"},
+        // Under a domain where a service hosts its customers, each customer is an organisation of its own.
+        {"another customer of the host",
+         {},
+         {sent_by(lumen, "Lumen Notes", "help@lumen.zendesk.com"), closing_lumen("help@rival.zendesk.com")},
+         "active 12-24"},
+        {"the same customer of the host",
+         {},
+         {sent_by(lumen, "Lumen Notes", "help@lumen.zendesk.com"), closing_lumen("billing@lumen.zendesk.com")},
+         "cancelled 12-18"},
+        {"a person at a mail service",
+         {},
+         {sent_by(lumen, "Lumen Notes", "lumen@hey.com"), closing_lumen("other@hey.com")},
+         "active 12-24"},
+        {"a customer in the service's name",
+         {trial("Zendesk", "2026-12-25")},
+         {sent_by(of_trial(cancellation("2026-12-18")), "Zendesk", "support@acme.zendesk.com")},
+         "active 12-25"},
+        {"the hosting service itself",
+         {trial("Zendesk", "2026-12-25")},
+         {sent_by(of_trial(cancellation("2026-12-18")), "Zendesk", "billing@zendesk.com")},
+         "cancelled 12-18"},
     });
 }
 
