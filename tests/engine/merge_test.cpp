@@ -169,7 +169,6 @@ TEST_F(Merge, ACancellationClosesOnlyWhatRanOnItsDay)
          {closed(paying, cancelled, "2026-12-11")},
          {cancellation("2026-12-10")},
          "cancelled 12-11 €10"},
-        {"never tracked", {}, {cancellation("2026-12-10"), receipt("2026-12-01", eur(1000))}, "dismissed 12-10"},
         // A mailbox read again from its start brings back the cancellations of trials long over.
         {"older than the mail it was found in",
          {},
@@ -194,6 +193,8 @@ TEST_F(Merge, ACancellationClosesOnlyWhatRanOnItsDay)
          {of_trial(cancellation("2026-11-30"))},
          "active 12-25"},
         {"after that", {trial("Figma", "2026-12-25")}, {of_trial(cancellation("2026-12-02"))}, "cancelled 12-02"},
+        // Last, so that the list of dismissed records below is this case's.
+        {"never tracked", {}, {cancellation("2026-12-10"), receipt("2026-12-01", eur(1000))}, "dismissed 12-10"},
     });
     // Unlike what deleting leaves, the record of a cancellation never tracked is listed with the dismissed ones.
     ASSERT_THAT(state().refused, testing::SizeIs(1));
