@@ -1,5 +1,6 @@
-import { readFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { setTimeout as pause } from 'node:timers/promises';
 import { expect } from 'vitest';
 import { Dunst, Keldora, Panel, daysFromToday, test, until, type Desktop } from './harness';
 
@@ -57,6 +58,59 @@ test('reminders wait for the notification server, and each button does its work'
     ['Figma', 'Notion', 'Canva'].map((service) => `${service} charges €9.99`),
   );
 });
+
+test('a notification from before a restart still acts, and goes once a button has', async ({ desktop }) => {
+  const dunst = await Dunst.start(desktop);
+  const before = await startOverdue(desktop, { island: false }, ['Figma']);
+  await expect.poll(() => dunst.showing()).toBe(1);
+  await before.quit();
+
+  const keldora = await Keldora.start(desktop);
+  await dunst.press('Snooze 1 day', 'Figma');
+  await expect.poll(() => keldora.trial('Figma')).toMatchObject({ status: 'active', snoozed_until: daysFromToday(1) });
+  await expect.poll(() => dunst.showing()).toBe(0);
+  expect(dunst.received('summary')).toHaveLength(1);
+});
+
+/** The next whole minute that is at least `seconds` away, as the program's zone (UTC) writes it. */
+function minuteAfter(seconds: number): { day: string; time: string; moment: number } {
+  const moment = Math.ceil((Date.now() + seconds * 1000) / 60_000) * 60_000;
+  const text = new Date(moment).toISOString();
+  return { day: text.slice(0, 10), time: text.slice(11, 16), moment };
+}
+
+const damages: [string, (file: string) => void][] = [
+  ['damaged', (file) => writeFileSync(file, readFileSync(file, 'utf8').replace(/"at"/, '"at":{'))],
+  ['cut', (file) => writeFileSync(file, readFileSync(file, 'utf8').slice(0, 20))],
+  ['emptied', (file) => writeFileSync(file, '')],
+  ['deleted', (file) => rmSync(file)],
+];
+
+test.concurrent.for(damages)(
+  'a planned-reminder file %s while its moment passes: the reminder comes once, and never again',
+  async ([, damage], { desktop }) => {
+    const dunst = await Dunst.start(desktop);
+    const before = await Keldora.start(desktop);
+    const { day, time, moment } = minuteAfter(20);
+    await before.set({ onboarded: true, first_warning_days: 0, quiet_hours: false, island: false, notify_at: time });
+    // Its last reminder comes the day before the charge.
+    await before.addTrial('Figma', day === daysFromToday(0) ? 1 : 2);
+    const file = join(desktop.dataFolder, 'pending-reminders.json');
+    await until('the reminder to be on disk', () => readFileSync(file, 'utf8').includes(`${day}T${time}`));
+    await before.quit();
+
+    damage(file);
+    await pause(moment - Date.now() + 1000);
+    const keldora = await Keldora.start(desktop);
+    await expect.poll(() => dunst.received('summary')).toEqual([expect.stringMatching(/^Figma charges €9.99/)]);
+    await keldora.quit();
+
+    const again = await Keldora.start(desktop);
+    await expect.poll(async () => (await again.state()).notifications).toBe('allowed');
+    await pause(3000);
+    expect(dunst.received('summary')).toHaveLength(1);
+  },
+);
 
 test('a name from mail is no markup in a notification', async ({ desktop }) => {
   const dunst = await Dunst.start(desktop);
