@@ -5,7 +5,12 @@ import { expect } from 'vitest';
 import { Dunst, Keldora, Panel, daysFromToday, test, until, type Desktop } from './harness';
 
 /** Adds the trials, and starts Keldora again as if it had been off while their reminders came due. */
-async function startOverdue(desktop: Desktop, settings: object, services: string[]): Promise<Keldora> {
+async function startOverdue(
+  desktop: Desktop,
+  settings: object,
+  services: string[],
+  env: NodeJS.ProcessEnv = {},
+): Promise<Keldora> {
   const before = await Keldora.start(desktop);
   await before.set({ onboarded: true, first_warning_days: 0, ...settings });
   for (const [index, service] of services.entries()) await before.addTrial(service, 10 + index);
@@ -19,7 +24,7 @@ async function startOverdue(desktop: Desktop, settings: object, services: string
 
   const overdue = requests.map((request) => ({ ...request, at: `${daysFromToday(-1)}T09:00:00` }));
   desktop.write('.local/share/app.keldora/pending-reminders.json', JSON.stringify(overdue));
-  return Keldora.start(desktop);
+  return Keldora.start(desktop, [], env);
 }
 
 test('reminders wait for the notification server, and each button does its work', async ({ desktop }) => {
@@ -148,6 +153,31 @@ test('the island shows a due reminder without taking the keyboard, and Later sno
   await expect.poll(() => desktop.windows('Keldora reminder')).toHaveLength(0);
   await keldora.main.call('island_try');
   await desktop.window('Keldora reminder');
+});
+
+test('with a bus address that leads nowhere, a due reminder comes on the island', async ({ desktop }) => {
+  const gone = { DBUS_SESSION_BUS_ADDRESS: `unix:path=${desktop.home}/run/gone` };
+  const keldora = await startOverdue(desktop, { island: true }, ['Figma'], gone);
+  await (await keldora.page('island')).shows('Figma takes €9.99');
+  expect((await keldora.state()).notifications).toBe('unavailable');
+  expect(await keldora.quit()).toBe(0);
+});
+
+test('a bus that goes away leaves the reminders to the island, and Keldora says so once', async ({ desktop }) => {
+  await Dunst.start(desktop);
+  const keldora = await Keldora.start(desktop);
+  const { day, time } = minuteAfter(5);
+  await keldora.set({ onboarded: true, first_warning_days: 0, quiet_hours: false, island: true, notify_at: time });
+  await keldora.addTrial('Figma', day === daysFromToday(0) ? 1 : 2);
+  await expect.poll(async () => (await keldora.state()).notifications).toBe('allowed');
+
+  // The driver goes with the bus, so the screen is all that can be looked at.
+  process.kill(Number(await desktop.run('pgrep', '-f', `dbus-daemon .*${desktop.home}/bus$`)), 'SIGKILL');
+  const island = await desktop.window('Keldora reminder');
+  await expect.poll(async () => (await desktop.geometry(island)).height).toBeGreaterThan(100);
+  await desktop.screenshot('island-without-a-bus');
+  expect(keldora.process.stderr.match(/session bus has gone/g)).toHaveLength(1);
+  expect(await keldora.quit()).toBe(0);
 });
 
 test('a panel that comes later gets the icon; a click opens the popover, and the menu quits', async ({ desktop }) => {
