@@ -48,8 +48,9 @@ void decode_with_gmime(const Profile& profile)
     }
 }
 
-/// As in the application: into a database file, with the state built anew after every change.
-void first_scan(const Profile& profile)
+/// As in the application: into a database file, with the state built anew after every change. `sync`
+/// stands in for the way the store syncs its commits.
+void first_scan(const Profile& profile, std::string_view sync = {})
 {
     const auto folder = profile.root / "data";
     remove_all(folder);
@@ -58,7 +59,10 @@ void first_scan(const Profile& profile)
     NoJudge judge;
     std::optional<Engine> engine;
     const auto refresh = [&] { benchmark::DoNotOptimize(json::write(engine->ui_state().value())); };
-    engine.emplace(engine::open_store(folder).value(), Engine::Setup{clock, secrets, refresh});
+    auto store = engine::open_store(folder).value();
+    if (!sync.empty() && !store.execute(fmt::format("PRAGMA synchronous = {}", sync)))
+        throw std::logic_error{"the store's syncing was not changed"};
+    engine.emplace(std::move(store), Engine::Setup{clock, secrets, refresh});
     engine->save_settings({.subscriptions = true}).value();
 
     Scanner scanner{*engine, judge, scan::real_sources(folder, clock)};
@@ -80,6 +84,8 @@ void scans()
     const double gmime = milliseconds([&] { decode_with_gmime(profile); });
     report({"First scan of 10,000 mails, against GMime alone", large, gmime, "ms", 4});
     report({"That scan, against one of 1,000 mails", large, small, "ms", 12});
+    const double unsynced = milliseconds([&] { first_scan(profile, "NORMAL"); });
+    report({"That scan, syncing each commit, against syncing only checkpoints", large, unsynced, "ms", 1.5});
 }
 
 /// Half are subscriptions with a year of payments, and one in ten is dismissed.

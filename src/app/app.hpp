@@ -49,6 +49,8 @@ public:
     /// Sends the pages the present state and wakes the state loop. The engine has this done after
     /// every change, so there is no need to after one of its operations.
     void refresh();
+    /// Only sends the pages the present state.
+    void send_state();
 
     /// While one lives, refreshes wait, and then come as one. For a command whose later steps the pages
     /// must find done in the state that they are sent.
@@ -78,7 +80,6 @@ public:
     Commands commands{tasks};
 
 private:
-    void send_state();
     void answer_snapshot(const Commands::Reply& reply);
 
     /// Held from building a state until it is on its way, so that none can overtake a newer one.

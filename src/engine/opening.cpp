@@ -20,7 +20,7 @@ StoreResult<> set_damaged_settings_aside(Store& store)
     const auto settings = store::load_settings(store);
     if (settings || settings.error().kind != StoreError::Kind::unreadable)
         return {};
-    log_line("settings", "They can't be read, so the defaults are used.");
+    log_line("settings", "Some of them can't be read, and take their defaults.");
     return store::set_settings_aside(store);
 }
 
