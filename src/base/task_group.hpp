@@ -19,7 +19,8 @@ public:
     ~TaskGroup();
 
     /// Runs `work`, from any thread. `name` names the thread, and the log line if `work` throws.
-    /// Once the group has been stopped nothing is run, and the answer is false.
+    /// Once the group has been stopped, or when no thread can be started, nothing is run and the answer
+    /// is false.
     bool start(std::string name, std::function<void(std::stop_token)> work);
 
     /// Asks every task to stop, without waiting.
