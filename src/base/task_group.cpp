@@ -53,6 +53,13 @@ bool TaskGroup::start(std::string name, std::function<void(std::stop_token)> wor
     return true;
 }
 
+std::size_t TaskGroup::running()
+{
+    const std::scoped_lock lock{mutex_};
+    tasks_.remove_if([](const Task& task) { return task.done.load(); });
+    return tasks_.size();
+}
+
 void TaskGroup::request_stop()
 {
     stop_.request_stop();

@@ -23,6 +23,9 @@ public:
     /// is false.
     bool start(std::string name, std::function<void(std::stop_token)> work);
 
+    /// How many tasks have not yet ended.
+    [[nodiscard]] std::size_t running();
+
     /// Asks every task to stop, without waiting.
     void request_stop();
 
