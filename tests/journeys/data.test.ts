@@ -110,7 +110,7 @@ test('deleting everything leaves no trace in the folder or the keyring', async (
   await keldora.main.shows('Set up Keldora');
 });
 
-test('under the loosest umask, all that Keldora writes itself is the user’s alone', async ({ desktop }) => {
+test('under the loosest umask, all that Keldora and its pages write is the user’s alone', async ({ desktop }) => {
   const keldora = await Keldora.start(desktop, ['-c', 'umask 000 && exec "$0"', program], {}, '/bin/sh');
   await keldora.set({ onboarded: true, assistants: true });
   await keldora.addTrial('Figma', 5);
@@ -119,8 +119,6 @@ test('under the loosest umask, all that Keldora writes itself is the user’s al
   const open: string[] = [];
   for (const entry of readdirSync(desktop.dataFolder, { recursive: true, withFileTypes: true })) {
     const path = join(entry.parentPath, entry.name);
-    // What WebKit's own processes write there takes the umask; its closed folders keep it from others.
-    if (path.startsWith(join(desktop.dataFolder, 'pages/'))) continue;
     const mode = statSync(path).mode & 0o777;
     if (mode !== (entry.isDirectory() ? 0o700 : 0o600)) open.push(`${path} ${mode.toString(8)}`);
   }
