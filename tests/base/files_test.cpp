@@ -1,3 +1,4 @@
+#include "base/desktop_entry.hpp"
 #include "base/files.hpp"
 #include "base/process.hpp"
 #include "support/builders.hpp"
@@ -51,6 +52,11 @@ TEST(KeepPrivate, ClosesWhatWeMakeToOthersButLeavesTheProgramsWeStartTheUsersUma
 
     const auto started = process::run({"sh", "-c", "umask"}, std::chrono::seconds{10}, {});
     EXPECT_EQ(started.value().output, "0000\n");
+    const auto entry = folder.write("tell.desktop", fmt::format("[Desktop Entry]\nType=Application\nName=Tell\n"
+                                                                "Exec=sh -c \"umask > {}\"\n",
+                                                                (folder.path() / "told").string()));
+    must(desktop_entry::launch(entry, {}));
+    EXPECT_TRUE(eventually([&] { return files::read(folder.path() / "told").value_or("") == "0000\n"; }));
     EXPECT_EQ(::umask(022), 077);
 }
 
