@@ -54,9 +54,7 @@ void run_bridge(const std::filesystem::path& program)
         TRY(connection.write_line(std::move(request), {}));
         return connection.read_line({});
     }};
-    for (std::string line; std::cout && std::getline(std::cin, line) && text::is_valid_utf8(line);)
-        if (const auto answer = protocol.answer(line))
-            std::cout << *answer << '\n' << std::flush;
+    protocol.serve(std::cin, std::cout);
 }
 
 } // namespace keldora::assistants

@@ -119,6 +119,21 @@ TEST_F(Serving, ASilentClientHoldsUpNeitherOthersNorTheEnd)
     EXPECT_EQ(must(silent.read_line({})), "");
 }
 
+TEST_F(Serving, ServesAFewAtOnceAndClosesTheRest)
+{
+    std::vector<Connection> idle;
+    for (int i = 0; i < 8; ++i)
+        idle.push_back(connection());
+    clock.await_sleepers(8);
+    EXPECT_EQ(must(connection().read_line({})), "");
+
+    // Those that say nothing in time are let go, and make room.
+    clock.advance(std::chrono::seconds{5});
+    for (auto& waiting : idle)
+        EXPECT_EQ(must(waiting.read_line({})), "");
+    EXPECT_EQ(ask(connection()), no_trials);
+}
+
 TEST_F(Serving, SwitchingOffTurnsAwayThoseWhoAreInAlready)
 {
     auto inside = connection();

@@ -6,6 +6,9 @@
 #include "support/scratch.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
 
 namespace keldora::test {
 namespace {
@@ -44,6 +47,33 @@ TEST(NewStore, HasEveryTableIndexAndTriggerAndCountsIdsFromNothing)
     EXPECT_EQ(must(store.column<std::string>("SELECT kind || ' ' || id FROM last_ids ORDER BY kind")),
               (std::vector<std::string>{"source 0", "trial 0"}));
     EXPECT_EQ(must(store.value<std::int64_t>("PRAGMA user_version")), 5);
+}
+
+TEST(NewStore, ItsFilesAreTheOwnersAloneWhateverTheUmask)
+{
+    const ScratchFolder folder;
+    const auto file = folder / "keldora.db";
+    const auto modes = [&] {
+        std::map<std::string, std::filesystem::perms> found;
+        for (const auto& entry : std::filesystem::directory_iterator{folder.path()})
+            found[entry.path().filename()] = entry.status().permissions();
+        return found;
+    };
+    const auto owner_only = std::filesystem::perms{0600};
+    const std::map<std::string, std::filesystem::perms> closed{
+        {"keldora.db", owner_only}, {"keldora.db-shm", owner_only}, {"keldora.db-wal", owner_only}};
+
+    const auto usual = ::umask(0);
+    auto store = must(store::open(file));
+    must(store::save_trial(store, trial("Figma", "2026-12-31")));
+    EXPECT_EQ(modes(), closed);
+
+    // As an older version left them, open to everyone.
+    for (const auto* name : {"keldora.db", "keldora.db-wal", "keldora.db-shm"})
+        std::filesystem::permissions(folder / name, std::filesystem::perms{0666});
+    const auto again = must(store::open(file));
+    EXPECT_EQ(modes(), closed);
+    ::umask(usual);
 }
 
 TEST_F(Schema, TheFirstVersionMigratesWithItsRows)
