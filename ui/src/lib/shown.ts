@@ -3,6 +3,19 @@
 import { flushSync, mount, unmount, type Component } from 'svelte';
 import { afterEach } from 'vitest';
 
+// Views come and go at once, as for a person who asked for reduced motion.
+const matches = window.matchMedia;
+window.matchMedia = (query) =>
+  query.includes('reduce') ? ({ ...matches(query), matches: true } as MediaQueryList) : matches(query);
+
+// A cancelled animation rejects a promise that nobody waits for.
+const animate = Element.prototype.animate;
+Element.prototype.animate = function (...args) {
+  const animation = animate.apply(this, args);
+  animation.finished.catch(() => {});
+  return animation;
+};
+
 let mounted: Record<string, unknown>[] = [];
 
 afterEach(() => {

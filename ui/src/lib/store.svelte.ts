@@ -63,6 +63,7 @@ class PageStore {
   #known = $state.raw(readLocal('known', []));
   #clock = $state(Date.now());
   #toastTimer?: number;
+  #toastHeld = new Set<'pointer' | 'focus'>();
   #busy = false;
   #saving = Promise.resolve(true);
   #savesWaiting = 0;
@@ -172,9 +173,23 @@ class PageStore {
   }
 
   say(text: string, undo?: () => void) {
-    clearTimeout(this.#toastTimer);
     this.toast = { text, undo };
-    this.#toastTimer = setTimeout(() => (this.toast = null), undo ? 7000 : 4000);
+    this.#toastHeld.clear();
+    this.#dropToastLater();
+  }
+
+  /** A toast stays while the pointer or the focus is on it, so that its Undo can't vanish from under them. */
+  holdToast(by: 'pointer' | 'focus', held: boolean) {
+    if (held) this.#toastHeld.add(by);
+    else this.#toastHeld.delete(by);
+    this.#dropToastLater();
+  }
+
+  #dropToastLater() {
+    clearTimeout(this.#toastTimer);
+    const toast = this.toast;
+    if (!toast || this.#toastHeld.size) return;
+    this.#toastTimer = setTimeout(() => (this.toast = null), toast.undo ? 7000 : 4000);
   }
 
   undo = () => {
