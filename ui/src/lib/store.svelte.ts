@@ -208,9 +208,12 @@ class PageStore {
     }
   }
 
-  /** A second change of status while one is under way is dropped. */
+  /** A second change of status while one is under way is refused, with a word, not applied to what now shows. */
   async #alone(work: () => Promise<unknown>) {
-    if (this.#busy) return false;
+    if (this.#busy) {
+      this.say('One moment: the last change isn’t made yet.');
+      return false;
+    }
     this.#busy = true;
     const done = await this.run(work());
     this.#busy = false;
