@@ -38,11 +38,21 @@ export function popUp(close: () => void, area = (self: HTMLElement) => self): At
       on(
         self,
         'outrostart',
-        () => document.activeElement?.closest('dialog, [role=dialog]:not([inert])') || opener?.focus(),
+        () => document.activeElement?.closest('dialog, [role=dialog]:not([inert])') || focusBack(opener),
       ),
     ];
     return () => stops.forEach((stop) => stop());
   };
+}
+
+/**
+ * Puts the focus back where the user was: on `opener` while it is still there (a menu item that opened a sheet is
+ * not), else on the row or card of the entry that it was about, else on the shown page itself.
+ */
+export function focusBack(opener: HTMLElement | null, entry?: number) {
+  const row = entry === undefined ? null : document.querySelector<HTMLElement>(`[data-entry="${entry}"]`);
+  const place = opener?.isConnected ? opener : (row ?? document.querySelector<HTMLElement>('[role=tabpanel], h1'));
+  place?.focus();
 }
 
 /** Up and Down move the focus among `items`. Gives the item that got it. */
