@@ -156,15 +156,15 @@ std::vector<Notification> BusNotifications::showing()
 void BusNotifications::withdraw(std::string_view id)
 {
     if (const auto shown = find(id))
-        close(*shown);
+        close(shown->server, shown->number);
 }
 
-void BusNotifications::close(const Shown& shown)
+void BusNotifications::close(const std::string& server, std::uint32_t number)
 {
     // The server answers with NotificationClosed, and that is when it is forgotten.
-    g_dbus_connection_call(bus_, shown.server.c_str(), service_path, service, "CloseNotification",
-                           g_variant_new("(u)", shown.number), nullptr, G_DBUS_CALL_FLAGS_NONE, patience_ms, nullptr,
-                           nullptr, nullptr);
+    g_dbus_connection_call(bus_, server.c_str(), service_path, service, "CloseNotification",
+                           g_variant_new("(u)", number), nullptr, G_DBUS_CALL_FLAGS_NONE, patience_ms, nullptr, nullptr,
+                           nullptr);
 }
 
 std::optional<BusNotifications::Shown> BusNotifications::find(std::string_view id)
@@ -193,16 +193,15 @@ void BusNotifications::on_signal(std::string_view server, std::string_view name,
         shown_.erase(shown);
         return;
     }
-    const Shown pressed = *shown;
+    const auto& trials = shown->notification.trials;
+    const auto trial = trials.size() == 1 ? std::optional{trials.front()} : std::nullopt;
     lock.unlock();
 
-    const auto& trials = pressed.notification.trials;
-    const auto trial = trials.size() == 1 ? std::optional{trials.front()} : std::nullopt;
     const char* action = nullptr;
     g_variant_get_child(arguments, 1, "&s", &action);
     listener_.answered(from_name<NotificationAction>(action).value_or(NotificationAction::open), trial);
     // A reminder waits for an answer, and servers that keep it after one leave a button that has done its work.
-    close(pressed);
+    close(std::string{server}, number);
 }
 
 void BusNotifications::on_server_changed(std::string_view server)

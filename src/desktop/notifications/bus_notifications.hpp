@@ -34,7 +34,7 @@ private:
     };
 
     [[nodiscard]] std::optional<Shown> find(std::string_view id);
-    void close(const Shown& shown);
+    void close(const std::string& server, std::uint32_t number);
     void on_signal(std::string_view server, std::string_view name, GVariant* arguments);
     void on_server_changed(std::string_view server);
 
