@@ -7,8 +7,8 @@ function misfits(page: Page): Promise<string[]> {
     const named = (element: Element) =>
       (element.textContent?.trim() || element.getAttribute('aria-label') || '').slice(0, 40);
     const found: string[] = [];
-    // Words kept for screen readers alone lie in a box of a pixel, and are not shown.
-    const unseen = (element: Element | null) => !!element && element.getBoundingClientRect().width <= 1;
+    // Words kept for screen readers alone are clipped away.
+    const unseen = (element: Element | null) => !!element && getComputedStyle(element).clipPath !== 'none';
 
     const toolbar = [...document.querySelectorAll('.top > :not(.tool), .top .part > *')].map((item) => ({
       item,
