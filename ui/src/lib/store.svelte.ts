@@ -254,7 +254,9 @@ class PageStore {
     const close = this.sheetCloser();
     return this.#alone(async () => {
       for (const decision of decisions) await this.#decide(decision);
-      const added = decisions.filter(({ mine }) => mine).length;
+      const mine = decisions.filter(({ mine }) => mine);
+      if (mine.length) this.selected = mine[0].trial.id;
+      const added = mine.length;
       const refused = decisions.length - added;
       close();
       this.say(
