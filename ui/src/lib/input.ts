@@ -47,11 +47,13 @@ export function popUp(close: () => void, area = (self: HTMLElement) => self): At
 
 /**
  * Puts the focus back where the user was: on `opener` while it is still there (a menu item that opened a sheet is
- * not), else on the row or card of the entry that it was about, else on the shown page itself.
+ * not), else on the row or card of the entry that it was about, else on the shown tab or onboarding step.
  */
 export function focusBack(opener: HTMLElement | null, entry?: number) {
   const row = entry === undefined ? null : document.querySelector<HTMLElement>(`[data-entry="${entry}"]`);
-  const place = opener?.isConnected ? opener : (row ?? document.querySelector<HTMLElement>('[role=tabpanel], h1'));
+  const place = opener?.isConnected
+    ? opener
+    : (row ?? document.querySelector<HTMLElement>('[role=tabpanel], main[tabindex]'));
   place?.focus();
 }
 
