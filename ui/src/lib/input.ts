@@ -21,9 +21,9 @@ export const takesFocus: Attachment<HTMLElement> = (element) => void tick().then
 
 /**
  * A pop-up closes on Escape, when the window loses the focus, and on a press outside `area` (itself, unless
- * given). The focus then returns to where it was.
+ * given). The focus then returns to where it was, or to the row or card of the entry it is `about`.
  */
-export function popUp(close: () => void, area = (self: HTMLElement) => self): Attachment<HTMLElement> {
+export function popUp(close: () => void, area = (self: HTMLElement) => self, about?: number): Attachment<HTMLElement> {
   return (self) => {
     const opener = document.activeElement as HTMLElement | null;
     const stops = [
@@ -38,7 +38,7 @@ export function popUp(close: () => void, area = (self: HTMLElement) => self): At
       on(
         self,
         'outrostart',
-        () => document.activeElement?.closest('dialog, [role=dialog]:not([inert])') || focusBack(opener),
+        () => document.activeElement?.closest('dialog, [role=dialog]:not([inert])') || focusBack(opener, about),
       ),
     ];
     return () => stops.forEach((stop) => stop());
