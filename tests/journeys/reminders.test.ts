@@ -48,6 +48,7 @@ test('reminders wait for the notification server, and each button does its work'
 
   await dunst.press('Snooze 1 day', 'Figma');
   await expect.poll(() => keldora.trial('Figma')).toMatchObject({ status: 'active', snoozed_until: daysFromToday(1) });
+  await expect.poll(() => dunst.showing()).toBe(2);
 
   await dunst.press('Keep it', 'Notion');
   await expect.poll(() => keldora.trial('Notion')).toMatchObject({ status: 'kept' });

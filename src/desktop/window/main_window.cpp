@@ -146,7 +146,7 @@ WindowSize MainWindow::size() const
 void MainWindow::fit_screen(std::optional<WindowSize> wanted)
 {
     fitted_to_ = room();
-    const auto fit = WindowFit::within(fitted_to_, wanted);
+    const auto fit = WindowFit::within(fitted_to_, wanted, desktop::text_scale());
     webkit_web_view_set_zoom_level(page_.web_view(), fit.zoom);
     page_.widget().set_size_request(static_cast<int>(fit.minimum.width), static_cast<int>(fit.minimum.height));
     resize(static_cast<int>(fit.size.width), static_cast<int>(fit.size.height));
