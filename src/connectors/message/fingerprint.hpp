@@ -1,0 +1,13 @@
+#pragma once
+
+#include "connectors/message/headers.hpp"
+
+#include <string>
+
+namespace keldora::message {
+
+/// Sixteen hexadecimal digits that tell one message from another by the headers that its sender and
+/// its servers wrote. They stay the same wherever the message is moved, and whatever flags it gets.
+[[nodiscard]] std::string fingerprint(const Headers& headers);
+
+} // namespace keldora::message
