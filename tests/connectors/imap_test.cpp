@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "support/builders.hpp"
 #include "support/dovecot.hpp"
+#include "support/faulty_link.hpp"
 #include "support/local_server.hpp"
 #include "support/mail.hpp"
 #include "support/manual_clock.hpp"
@@ -165,9 +166,15 @@ TEST_F(ImapSource, GivesThePasswordToNoServerThatIsNotProven)
         return StartsWith(fmt::format("localhost has no secure connection on port {}: ", port));
     };
     TestAuthority stranger;
-    for (const auto& bad : {authority.issue("DNS:elsewhere.example"), stranger.issue()}) {
+    const std::pair<Certificate, std::string_view> faults[] = {
+        {authority.issue("DNS:elsewhere.example"),
+         "localhost's certificate is for another server. Check the server's name."},
+        {stranger.issue(), "localhost's certificate comes from an authority that this computer doesn't trust."},
+        {authority.issue_expired(), "localhost's certificate has expired."},
+    };
+    for (const auto& [bad, expected] : faults) {
         const ScriptedImap server{bad, {}};
-        EXPECT_THAT(check(server.port()), insecure(server.port()));
+        EXPECT_EQ(check(server.port()), expected);
         EXPECT_THAT(server.commands(), IsEmpty());
     }
 
@@ -195,7 +202,9 @@ TEST_F(ImapSource, GivesNoCursorWhenTheServerFailsHalfWay)
         {{"EXAMINE", "TAG NO locked\r\n"}, "The inbox couldn't be read: no response: locked"},
         {{"SEARCH", "TAG BAD what\r\n"}, "The mail server refused the search."},
         {{"TEXT", "* SEARCH 1"}, "Couldn't reach the mail server. Keldora will try again."},
-        {{"FETCH", "* 1 FETCH (UID 1 BODY[] {99}\r\nFrom: a"}, "The inbox couldn't be read: connection lost"},
+        {{"FETCH", "* 1 FETCH (UID 1 BODY[] {99}\r\nFrom: a"},
+         "Couldn't reach the mail server. Keldora will try again."},
+        {{"EXAMINE", "* OK [UIDVALIDITY 4]\r\n"}, "Couldn't reach the mail server. Keldora will try again."},
         {{"FETCH", "TAG NO later\r\n"}, "The inbox couldn't be read: no response: later"},
     };
     for (const auto& [rule, expected] : cases) {
@@ -206,6 +215,41 @@ TEST_F(ImapSource, GivesNoCursorWhenTheServerFailsHalfWay)
     const ScriptedImap server{certificate, {{"EXAMINE", "TAG BAD no inbox\r\n"}}};
     EXPECT_EQ(check(server.port()), "The inbox couldn't be opened: bad response: no inbox");
     EXPECT_EQ(server.commands().back(), "LOGOUT");
+}
+
+TEST_F(ImapSource, KeepsItsPlaceOnALinkThatDropsAndWorksOffABacklogOnOneThatCrawls)
+{
+    Dovecot server{certificate};
+    for (int i = 0; i < 8; ++i)
+        server.deliver(raw_mail("Trial " + std::to_string(i), clock.utc_now() - 1h, std::string(20'000, 'x')),
+                       clock.utc_now() - 1h);
+    const auto through = [&](const FaultyLink& link, const Cursor& cursor) {
+        return Imap{{"localhost", link.port(), "ada"}, "key", secrets, network, 1}.fetch(cursor, false);
+    };
+    // Far more than a login and a search take, and far less than eight messages.
+    constexpr std::size_t before_the_mail = 40'000;
+
+    const FaultyLink dropping{server.port(), FaultyLink::Fault::drop, before_the_mail};
+    const auto dropped = through(dropping, {});
+    ASSERT_TRUE(dropping.has_gone_bad());
+    EXPECT_EQ(dropped.error(), SourceError::unreachable("the mail server"));
+
+    const FaultyLink crawling{server.port(), FaultyLink::Fault::trickle, before_the_mail};
+    auto slow = std::async(std::launch::async, [&] { return through(crawling, {}); });
+    ASSERT_TRUE(eventually([&] { return crawling.has_gone_bad(); }));
+    EXPECT_TRUE(eventually([&] {
+        clock.advance(10s);
+        return slow.wait_for(0s) == std::future_status::ready;
+    }));
+    const auto timed_out = slow.get();
+    ASSERT_FALSE(timed_out);
+    EXPECT_EQ(error_of(timed_out), unreachable);
+    EXPECT_EQ(timed_out.error().cursor, R"({"validity":4,"uid":8,"waiting":[1,2,3,4,5,6,7,8],"batch":4})");
+
+    const auto smaller = must(fetch(server.port(), timed_out.error().cursor));
+    EXPECT_EQ(smaller.messages.size(), 4);
+    EXPECT_EQ(smaller.cursor, R"({"validity":4,"uid":8,"waiting":[5,6,7,8],"batch":4})");
+    EXPECT_EQ(must(fetch(server.port(), smaller.cursor)).cursor, R"({"validity":4,"uid":8})");
 }
 
 TEST_F(ImapSource, CopesWithWhatServersLack)

@@ -17,14 +17,18 @@ struct Place {
     std::uint32_t validity = 0;
     Uid uid = 0;              ///< A message with a higher one is new.
     std::vector<Uid> waiting; ///< Found by a search, and not fetched yet.
+    /// Smaller than the usual batch after one has run out of time, until the backlog is worked off.
+    std::size_t batch = batch_size;
 
     static Result<Place> deserialize(const Json& stored)
     {
-        const auto json = TRY(connectors::as_object(stored, {"validity", "uid", "waiting"}));
+        const auto json = TRY(connectors::as_object(stored, {"validity", "uid", "waiting", "batch"}));
         Place place;
         TRY(json::read(json, "validity", place.validity));
         TRY(json::read(json, "uid", place.uid));
         TRY(json::read_if_present(json, "waiting", place.waiting));
+        TRY(json::read_if_present(json, "batch", place.batch));
+        place.batch = std::clamp<std::size_t>(place.batch, 1, batch_size);
         return place;
     }
 
@@ -33,12 +37,17 @@ struct Place {
         Json json = {{"validity", validity}, {"uid", uid}};
         if (!waiting.empty())
             json["waiting"] = waiting;
+        if (batch < batch_size)
+            json["batch"] = batch;
         return json::write(json);
     }
 };
 
+/// A connection that drops is no fault of the mailbox's, and the next try may well get through.
 SourceError unreadable(const CommandError& error)
 {
+    if (error.lost)
+        return SourceError::unreachable("the mail server");
     return connectors::io_error("The inbox couldn't be read", error.description);
 }
 
@@ -91,9 +100,11 @@ std::vector<Uid> take_batch(Place& place)
 {
     std::ranges::sort(place.waiting);
     place.waiting.erase(std::ranges::unique(place.waiting).begin(), place.waiting.end());
-    auto uids = connectors::take_first(place.waiting, batch_size);
+    auto uids = connectors::take_first(place.waiting, place.batch);
     if (!uids.empty())
         place.uid = std::max(place.uid, uids.back());
+    if (place.waiting.empty())
+        place.batch = batch_size;
     return uids;
 }
 
@@ -114,11 +125,22 @@ SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, bool deep
     auto work = can_follow ? follow(session, *stored, stop) : first_run(session, inbox, deep, now, stop);
     auto place = TRY(std::move(work).map_error(search_failure));
 
+    auto before = place;
     const auto uids = take_batch(place);
     Batch batch{.cursor = place.serialize(), .more = !place.waiting.empty()};
     if (uids.empty())
         return batch;
-    for (const Fetched& fetched : TRY(session.fetch(uids, stop).map_error(unreadable)))
+    const auto answers = session.fetch(uids, stop);
+    if (!answers) {
+        auto error = unreadable(answers.error());
+        // Out of time: on a slow link, a smaller batch gets through where this one did not.
+        if (stop.stop_requested()) {
+            before.batch = std::max<std::size_t>(uids.size() / 2, 1);
+            error.cursor = before.serialize();
+        }
+        return fail(std::move(error));
+    }
+    for (const Fetched& fetched : *answers)
         if (auto mail = message_of(fetched, place.validity, now))
             batch.messages.push_back(std::move(*mail));
     return batch;

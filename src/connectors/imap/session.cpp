@@ -17,7 +17,8 @@ constexpr std::size_t longest_explanation = 500;
 
 CommandError broken(std::string description)
 {
-    return {std::move(description)};
+    const bool lost = description == "connection lost" || description.starts_with("io: ");
+    return {.description = std::move(description), .lost = lost};
 }
 
 void ignore(Response&) {}
@@ -36,7 +37,7 @@ CommandResult<> outcome_of(const Status& status)
         return {};
     const auto description = fmt::format("{} response: {}", status.word == Status::Word::no ? "no" : "bad",
                                          text::first_bytes(status.text, longest_explanation));
-    return fail(CommandError{description, status.word != Status::Word::other});
+    return fail(CommandError{.description = description, .refused = status.word != Status::Word::other});
 }
 
 } // namespace

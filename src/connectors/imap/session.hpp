@@ -13,6 +13,7 @@ namespace keldora::imap {
 struct CommandError {
     std::string description;
     bool refused = false; ///< The server has said no, and the session can go on.
+    bool lost = false;    ///< The connection has dropped: the server may do better next time.
 };
 
 template <class T = void>
