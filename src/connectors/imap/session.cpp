@@ -23,14 +23,6 @@ CommandError broken(std::string description)
 
 void ignore(Response&) {}
 
-CommandResult<std::string> quoted(std::string_view argument)
-{
-    // A line break would end the command, and start one of the argument's own making.
-    if (argument.find_first_of(std::string_view{"\r\n\0", 3}) != std::string_view::npos)
-        return fail(broken("validate: a line break or NUL in an argument"));
-    return '"' + text::replace_all(text::replace_all(argument, "\\", "\\\\"), "\"", "\\\"") + '"';
-}
-
 CommandResult<> outcome_of(const Status& status)
 {
     if (status.word == Status::Word::ok)
@@ -41,6 +33,13 @@ CommandResult<> outcome_of(const Status& status)
 }
 
 } // namespace
+
+CommandResult<std::string> quoted(std::string_view argument)
+{
+    if (argument.find_first_of(std::string_view{"\r\n\0", 3}) != std::string_view::npos)
+        return fail(broken("validate: a line break or NUL in an argument"));
+    return '"' + text::replace_all(text::replace_all(argument, "\\", "\\\\"), "\"", "\\\"") + '"';
+}
 
 SourceResult<Session> Session::open(const Login& login, std::string_view password, const Network& network,
                                     const std::stop_token& stop)
@@ -90,7 +89,8 @@ CommandResult<std::vector<Uid>> Session::search(std::string_view query, const st
     return uids;
 }
 
-CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop)
+CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop,
+                                                   std::size_t bytes)
 {
     std::vector<Fetched> answers;
     const auto collect = [&](Response& response) {
@@ -98,8 +98,7 @@ CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, co
         if (auto* const fetched = std::get_if<Fetched>(&response); fetched && fetched->uid && fetched->text)
             answers.push_back(std::move(*fetched));
     };
-    const auto command =
-        fmt::format("UID FETCH {} (UID INTERNALDATE BODY.PEEK[]<0.{}>)", fmt::join(uids, ","), most_message_bytes);
+    const auto command = fmt::format("UID FETCH {} (UID INTERNALDATE BODY.PEEK[]<0.{}>)", fmt::join(uids, ","), bytes);
     TRY(run(command, collect, stop));
     return answers;
 }

@@ -35,4 +35,11 @@ std::string fingerprint(const Headers& headers)
     return fmt::format("{:016x}", hash.value());
 }
 
+std::string digest(std::string_view text)
+{
+    Hash hash;
+    hash.add(text);
+    return fmt::format("{:016x}", hash.value());
+}
+
 } // namespace keldora::message
