@@ -46,6 +46,8 @@ public:
 
     /// The failure of an answer that is not what the service should send.
     [[nodiscard]] SourceError unreadable() const;
+    /// The failure of an answer larger than Keldora reads, which the service would send the same way again.
+    [[nodiscard]] SourceError too_large() const;
 
 private:
     [[nodiscard]] SourceResult<Body> conclude(Result<http::Response> answer) const;

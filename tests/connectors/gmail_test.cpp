@@ -152,6 +152,18 @@ TEST_F(GmailSource, PassesOverAMessageThatCannotBeReadAtThreeScansInARow)
     EXPECT_EQ(must(fetch(cut.error().cursor)).cursor, R"({"history":"1"})");
 }
 
+TEST_F(GmailSource, ReadsTheHeadersOfAMessageTooLargeToReadWhole)
+{
+    add_message("a");
+    add_message("c");
+    on("/messages/b?format=full", std::string((std::size_t{64} << 20) + 1, ' '));
+    on("/messages/b?format=metadata",
+       R"({"id":"b","payload":{"headers":[{"name":"From","value":"a@b.example"},{"name":"Subject","value":"Big"}]}})");
+    const auto batch = must(fetch(R"(["1",["a","b","c"]])"));
+    EXPECT_THAT(subjects_of(batch.messages), ElementsAre("a", "Big", "c"));
+    EXPECT_EQ(batch.messages.at(1).text, "");
+}
+
 TEST(GmailMessage, IsPutTogetherFromItsHeadersAndParts)
 {
     const auto part = [](const char* type, std::string data, const char* filename = "") {

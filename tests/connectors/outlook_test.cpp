@@ -3,6 +3,8 @@
 #include "connectors/outlook/account.hpp"
 #include "signed_in.hpp"
 
+#include "support/mail.hpp"
+
 #include <gmock/gmock.h>
 
 namespace keldora::test {
@@ -101,6 +103,34 @@ TEST_F(OutlookSource, TurnsItemsIntoMail)
 
     on("/empty", R"({"value":null})");
     EXPECT_TRUE(must(fetch(cursor_at("/empty"))).messages.empty());
+}
+
+TEST_F(OutlookSource, ReadsWhatItCanOfAnOddItemAndNeverLetsItHoldUpTheRest)
+{
+    std::vector<Json> items(4, item("fine"));
+    items[0]["body"] = "not a body";
+    items[0]["subject"] = "Odd body";
+    items[1]["receivedDateTime"] = 12;
+    items[1]["subject"] = "Odd date";
+    items[2] = "no item at all";
+    items[3]["subject"] = "Fine";
+    on("/watch", page(items, {}));
+    const auto batch = must(fetch(cursor_at("/watch")));
+    EXPECT_THAT(subjects_of(batch.messages), ElementsAre("Odd body", "Odd date", "Fine"));
+    EXPECT_EQ(batch.messages.at(0).text, "");
+
+    // A page that can't be read at all is asked for again next time, so nothing of it is lost.
+    const std::pair<HttpReply, std::string_view> unreadable[] = {
+        {{.body = "<html><body>502 Bad Gateway</body></html>"}, "Outlook sent something Keldora couldn't read."},
+        {{.body = R"({"value":[],"value":[]})"}, "Outlook sent something Keldora couldn't read."},
+        {{.body = std::string((std::size_t{64} << 20) + 1, ' ')}, "Outlook sent more at once than Keldora reads."},
+    };
+    for (const auto& [reply, expected] : unreadable) {
+        on("/broken", reply);
+        const auto failed = fetch(cursor_at("/broken"));
+        EXPECT_EQ(error_of(failed), expected);
+        EXPECT_EQ(failed.error().cursor, std::nullopt);
+    }
 }
 
 TEST_F(OutlookSource, SaysWhatIsWrongAndSendsItsTokenNowhereElse)

@@ -117,7 +117,7 @@ SourceResult<Batch> Gmail::read_batch(const Cursor& cursor, bool deep, const std
 SourceError Gmail::count_failure(Place place, Unread unread) const
 {
     // Trouble on the way may pass, and says nothing about the message.
-    if (unread.error != client_.unreadable())
+    if (unread.error != client_.unreadable() && unread.error != client_.too_large())
         return std::move(unread.error);
     const bool again = place.failing && place.failing->id == unread.id;
     place.failing = Place::Failing{unread.id, again ? place.failing->tries + 1 : 1};
@@ -209,13 +209,17 @@ Result<std::vector<MailMessage>, Gmail::Unread> Gmail::fetch_messages(std::span<
 SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const std::string& id, const std::stop_token& stop)
 {
     const auto token = TRY(session_.access_token(stop));
-    const auto address = address_of("/messages/" + url::encode(id), {{"format", "full"}});
-    const auto body = TRY(client_.get_text(address, token, stop));
-    if (!body)
+    const auto path = "/messages/" + url::encode(id);
+    auto body = client_.get_text(address_of(path, {{"format", "full"}}), token, stop);
+    // Gmail would send it the same way every time: its headers alone still tell what it is about.
+    if (!body && body.error() == client_.too_large())
+        body = client_.get_text(address_of(path, {{"format", "metadata"}}), token, stop);
+    const auto text = TRY(std::move(body));
+    if (!text)
         return std::nullopt;
     // Also a message whose parts a sender has nested more deeply than JSON is read here: the batch fails,
     // and the scans count how often.
-    const auto message = json::parse_as<gmail::Message>(*body);
+    const auto message = json::parse_as<gmail::Message>(*text);
     if (!message)
         return fail(client_.unreadable());
     return gmail::message_of(*message, session_.network().clock.utc_now());
