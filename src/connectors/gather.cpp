@@ -59,9 +59,9 @@ SourceError sign_in_again(std::string_view name)
 }
 
 SourceResult<Client::Body> Client::get_text(const std::string& url, const std::string& token,
-                                            const std::stop_token& stop) const
+                                            const std::stop_token& stop, const http::Headers& headers) const
 {
-    http::Request request{.url = url, .headers = headers_};
+    http::Request request{.url = url, .headers = headers};
     request.headers["Authorization"] = "Bearer " + token;
 
     auto delay = first_delay;
