@@ -7,11 +7,16 @@ namespace keldora::sql {
 StoreResult<Database> Database::open(const std::filesystem::path& file)
 {
     sqlite3* connection = nullptr;
-    const int code = sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code = sqlite3_open_v2(file.c_str(), &connection,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     Database database{connection};
-    if (code != SQLITE_OK)
-        return failure(connection);
-    return database;
+    if (code == SQLITE_OK)
+        return database;
+    auto failed = failure(connection);
+    // A connection that never opened doesn't know its file.
+    if (failed.value().kind == StoreError::Kind::read_only)
+        failed.value().detail = file.parent_path().string();
+    return failed;
 }
 
 StoreResult<> Database::execute(const std::string& script)

@@ -187,7 +187,8 @@ TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
         TRY(set(id, Status::cancelled));
         return store::save_trial(store, large);
     });
-    EXPECT_EQ(error_of(outcome), "Keldora's database had a problem: database or disk is full");
+    EXPECT_EQ(error_of(outcome),
+              "The disk is full, so Keldora can't save what changed. Free some space and try again.");
     EXPECT_EQ(must(store::list_trials(store)), before);
 
     must(store.execute("PRAGMA max_page_count = 1000"));
