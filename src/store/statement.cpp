@@ -156,7 +156,7 @@ Result<> Statement::get(int column, UtcMoment& field) const
 
 Result<> Statement::get(int column, Json& field) const
 {
-    field = TRY(json::parse(TRY(text(column))));
+    field = TRY(json::parse_stored(TRY(text(column))));
     return {};
 }
 
