@@ -40,12 +40,17 @@ std::string salvage_text(const store::Salvage& saved)
 
 } // namespace
 
+std::filesystem::path database_file(const std::filesystem::path& data_folder)
+{
+    return data_folder / "keldora.db";
+}
+
 Result<Store> open_store(const std::filesystem::path& data_folder, const std::function<void(std::string)>& tell)
 {
     if (const auto made = files::make_private_folder(data_folder); !made)
         return fail("Keldora can't use its folder: {}", made.error().message());
     apple_mail::remove_index_copies(data_folder);
-    const auto file = data_folder / "keldora.db";
+    const auto file = database_file(data_folder);
     // Whatever can still be read of a damaged database is worth more than a program that won't start.
     if (!TRY(opens_whole(file))) {
         const auto saved = TRY(store::salvage(file));

@@ -16,6 +16,9 @@ namespace keldora::engine {
 [[nodiscard]] Result<Store> open_store(const std::filesystem::path& data_folder,
                                        const std::function<void(std::string)>& tell = {});
 
+/// Where `open_store` keeps the records.
+[[nodiscard]] std::filesystem::path database_file(const std::filesystem::path& data_folder);
+
 /// The sample data, in memory.
 [[nodiscard]] Result<Store> open_demo_store();
 

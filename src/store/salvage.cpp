@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 namespace keldora::store {
 namespace {
@@ -16,9 +17,11 @@ constexpr std::array tables_by_key{"settings", "given_reminders"};
 /// Past a page that can't be read, the next rows may still be reachable further on.
 constexpr std::int64_t widest_jump = std::int64_t{1} << 40;
 
+constexpr std::string_view damaged_suffix = ".damaged";
+
 std::filesystem::path beside(const std::filesystem::path& file, int number)
 {
-    const auto suffix = number == 1 ? std::string{".damaged"} : fmt::format(".damaged-{}", number);
+    const auto suffix = number == 1 ? std::string{damaged_suffix} : fmt::format("{}-{}", damaged_suffix, number);
     return file.parent_path() / (file.stem().string() + suffix + file.extension().string());
 }
 
@@ -149,6 +152,18 @@ StoreResult<bool> is_damaged(Store& store)
     if (!checked)
         return checked.error().kind == StoreError::Kind::damaged ? StoreResult<bool>{true} : fail(checked.error());
     return *checked != "ok";
+}
+
+void remove_damaged_copies(const std::filesystem::path& file)
+{
+    const auto prefix = file.stem().string() + std::string{damaged_suffix};
+    std::error_code error;
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator{file.parent_path(), error})
+        if (entry.path().filename().string().starts_with(prefix))
+            copies.push_back(entry.path());
+    for (const auto& copy : copies)
+        std::filesystem::remove(copy, error);
 }
 
 StoreResult<Salvage> salvage(const std::filesystem::path& file)

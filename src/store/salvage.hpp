@@ -20,4 +20,7 @@ struct Salvage {
 /// that can still be read. A row that can't be read, or that refers to one that couldn't, stays behind.
 [[nodiscard]] StoreResult<Salvage> salvage(const std::filesystem::path& file);
 
+/// Removes every damaged copy that `salvage` set aside beside `file`, as far as the system lets it.
+void remove_damaged_copies(const std::filesystem::path& file);
+
 } // namespace keldora::store

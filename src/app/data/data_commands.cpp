@@ -7,6 +7,8 @@
 #include "app/window/launch_pictures.hpp"
 #include "base/files.hpp"
 #include "connectors/apple_mail/index.hpp"
+#include "engine/opening.hpp"
+#include "store/salvage.hpp"
 
 namespace keldora::app {
 namespace {
@@ -78,6 +80,7 @@ Result<> delete_all(App& app, LaunchPictures& pictures, const std::stop_token& s
     // The records are gone, so from here on nothing may keep the rest from following.
     if (!app.flags.demo) {
         apple_mail::remove_index_copies(app.data_folder);
+        store::remove_damaged_copies(engine::database_file(app.data_folder));
         std::error_code ignored;
         std::filesystem::remove(app.data_folder / calendar_file, ignored);
     }
