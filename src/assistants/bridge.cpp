@@ -6,7 +6,11 @@
 #include "base/process.hpp"
 #include "base/program.hpp"
 #include "base/text.hpp"
+#include "store/error.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <thread>
@@ -23,9 +27,17 @@ bool start_application(const std::filesystem::path& program)
     return !environment("KELDORA_DATA_DIR") && is_installed(program) && process::start_detached({program, "--hidden"});
 }
 
+/// Keldora can't run in a folder it may not write, whatever its settings say: asking for assistants to be turned on
+/// would send the user the wrong way.
+bool may_not_write(const std::filesystem::path& folder)
+{
+    return ::access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM);
+}
+
 Result<Connection> reach_application(const std::filesystem::path& program)
 {
-    const auto path = socket_path(data_folder());
+    const auto folder = data_folder();
+    const auto path = socket_path(folder);
     auto connection = Connection::open(path);
     if (!connection && start_application(program)) {
         for (int tries = 0; !connection && tries < tries_after_starting; ++tries) {
@@ -33,13 +45,21 @@ Result<Connection> reach_application(const std::filesystem::path& program)
             connection = Connection::open(path);
         }
     }
-    if (!connection)
-        return fail(
-            "Keldora isn't letting assistants in. Ask the user to open Keldora and turn on Settings, Assistants.");
-    return connection;
+    if (connection)
+        return connection;
+    if (may_not_write(folder))
+        return fail(std::string(StoreError{StoreError::Kind::read_only, folder.string()}));
+    return fail("Keldora isn't letting assistants in. Ask the user to open Keldora and turn on Settings, Assistants.");
 }
 
 } // namespace
+
+Result<std::string> forward(const std::filesystem::path& program, std::string request)
+{
+    auto connection = TRY(reach_application(program));
+    TRY(connection.write_line(std::move(request), {}));
+    return connection.read_line({});
+}
 
 void run_bridge(const std::filesystem::path& program)
 {
@@ -49,11 +69,7 @@ void run_bridge(const std::filesystem::path& program)
     // A client that leaves ends the bridge like the end of its input, not by a signal.
     std::signal(SIGPIPE, SIG_IGN);
 
-    Protocol protocol{[&](std::string request) -> Result<std::string> {
-        auto connection = TRY(reach_application(program));
-        TRY(connection.write_line(std::move(request), {}));
-        return connection.read_line({});
-    }};
+    Protocol protocol{[&](std::string request) { return forward(program, std::move(request)); }};
     protocol.serve(std::cin, std::cout);
 }
 

@@ -15,6 +15,8 @@ constexpr std::size_t deepest_nesting = 128;
 /// Builds a value from the parser's events, refusing what the library would let pass.
 class StrictBuilder {
 public:
+    explicit StrictBuilder(bool keeps_repeats) : keeps_repeats_{keeps_repeats} {}
+
     bool null() { return add(nullptr); }
     bool boolean(bool value) { return add(value); }
     bool number_integer(std::int64_t value) { return add(value); }
@@ -30,7 +32,7 @@ public:
     {
         const auto [place, is_new] = open_.back().seen.insert(name);
         open_.back().keys.push_back(&*place);
-        return is_new || refuse(fmt::format("duplicate field `{}`", name));
+        return is_new || keeps_repeats_ || refuse(fmt::format("duplicate field `{}`", name));
     }
 
     bool end_array() { return add(std::move(close().values)); }
@@ -89,9 +91,20 @@ private:
         return false;
     }
 
+    bool keeps_repeats_;
     std::vector<Level> open_;
     Result<Json> result_;
 };
+
+Result<Json> parse_with(std::string_view text, bool keeps_repeats)
+{
+    StrictBuilder builder{keeps_repeats};
+    // The library would take a NUL for the end of the text.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        return fail("invalid JSON at byte {}", nul + 1);
+    Json::sax_parse(text, &builder);
+    return builder.take();
+}
 
 std::string describe(const Json& value)
 {
@@ -111,12 +124,12 @@ std::string describe(const Json& value)
 
 Result<Json> parse(std::string_view text)
 {
-    StrictBuilder builder;
-    // The library would take a NUL for the end of the text.
-    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-        return fail("invalid JSON at byte {}", nul + 1);
-    Json::sax_parse(text, &builder);
-    return builder.take();
+    return parse_with(text, false);
+}
+
+Result<Json> parse_stored(std::string_view text)
+{
+    return parse_with(text, true);
 }
 
 std::string write(const Json& value)
@@ -157,6 +170,17 @@ Result<> expect_object(const Json& value, std::string_view record)
 {
     if (!value.is_object())
         return invalid_type(value, fmt::format("struct {}", record));
+    return {};
+}
+
+Result<> expect_once(const Json& object, std::string_view key)
+{
+    if (!object.is_object())
+        return {};
+    const auto& members = object.get_ref<const Json::object_t&>();
+    const auto named = [&](const auto& member) { return member.first == key; };
+    if (std::ranges::count_if(members, named) > 1)
+        return fail("duplicate field `{}`", key);
     return {};
 }
 

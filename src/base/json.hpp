@@ -27,6 +27,10 @@ namespace keldora::json {
 
 /// Refuses repeated keys, nesting beyond 128 levels, bad UTF-8 and anything after the value.
 [[nodiscard]] Result<Json> parse(std::string_view text);
+/// For a document that Keldora wrote and reads back, which an older or newer version may have added keys to: a key
+/// given twice is kept twice. A reader that doesn't know the key skips it whatever it holds, and one that knows it
+/// refuses that field alone. The rest is refused as by `parse`.
+[[nodiscard]] Result<Json> parse_stored(std::string_view text);
 
 /// Without white space. Bytes that are not UTF-8 become U+FFFD; a whole double is written as 1.0.
 [[nodiscard]] std::string write(const Json& value);
@@ -42,6 +46,8 @@ namespace keldora::json {
 [[nodiscard]] tl::unexpected<std::string> invalid_type(const Json& value, std::string_view expected);
 /// Fails unless `value` is an object; `record` names it in the error.
 [[nodiscard]] Result<> expect_object(const Json& value, std::string_view record);
+/// Fails when the object holds `key` more than once, which only a document read by `parse_stored` can.
+[[nodiscard]] Result<> expect_once(const Json& object, std::string_view key);
 
 namespace detail {
 
@@ -106,6 +112,7 @@ template <class T>
 {
     if (!detail::is_a<T, std::optional> && !object.contains(key))
         return fail("missing field `{}`", key);
+    TRY(expect_once(object, key));
     return as<T>(member(object, key));
 }
 
@@ -128,6 +135,12 @@ template <class T>
 [[nodiscard]] Result<T> parse_as(std::string_view text)
 {
     return as<T>(TRY(parse(text)));
+}
+
+template <class T>
+[[nodiscard]] Result<T> parse_stored_as(std::string_view text)
+{
+    return as<T>(TRY(parse_stored(text)));
 }
 
 } // namespace keldora::json

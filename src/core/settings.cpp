@@ -78,8 +78,10 @@ Result<Settings> Settings::deserialize(const Json& json)
     TRY(json::expect_object(json, "Settings"));
     Settings settings;
     for (const Key& key : keys)
-        if (json.contains(key.name))
+        if (json.contains(key.name)) {
+            TRY(json::expect_once(json, key.name));
             TRY(std::visit([&](auto member) { return read(json[key.name], settings.*member); }, key.member));
+        }
     return settings;
 }
 
@@ -89,7 +91,7 @@ Settings Settings::salvage(const Json& json)
     if (!json.is_object())
         return settings;
     for (const Key& key : keys)
-        if (json.contains(key.name))
+        if (json.contains(key.name) && json::expect_once(json, key.name))
             std::visit(
                 [&](auto member) {
                     auto value = settings.*member;

@@ -117,7 +117,10 @@ private:
         const auto folder = data_folder();
         if (!flags_.demo)
             claim_ = TRY(claim_folder(folder));
-        auto store = TRY(flags_.demo ? engine::open_demo_store() : engine::open_store(folder));
+        std::optional<std::string> salvaged;
+        auto store =
+            TRY(flags_.demo ? engine::open_demo_store()
+                            : engine::open_store(folder, [&](std::string text) { salvaged = std::move(text); }));
 
         desktop_.emplace(Desktop::Setup{.flags = flags_,
                                         .timing = timing_,
@@ -127,7 +130,21 @@ private:
                                         .sandboxed = sandboxed_.get(),
                                         .quit = [this] { quit(); }},
                          std::move(store));
-        return desktop_->start();
+        TRY(desktop_->start());
+        if (salvaged)
+            tell_salvaged(*salvaged);
+        return {};
+    }
+
+    /// The user has to know that something was lost, and where to look for it.
+    void tell_salvaged(const std::string& text)
+    {
+        salvaged_.emplace("Keldora's database was damaged", false, Gtk::MESSAGE_WARNING, Gtk::BUTTONS_CLOSE);
+        salvaged_->set_title("Keldora");
+        salvaged_->set_secondary_text(text::valid_utf8(text));
+        salvaged_->set_skip_taskbar_hint(false);
+        salvaged_->signal_response().connect([this](int) { salvaged_->hide(); });
+        salvaged_->present();
     }
 
     /// Whoever started Keldora from a menu has no standard error to read.
@@ -161,6 +178,7 @@ private:
     FileDescriptor claim_;
     std::optional<Desktop> desktop_;
     std::optional<Gtk::MessageDialog> failure_;
+    std::optional<Gtk::MessageDialog> salvaged_;
     bool failed_ = false;
     bool wants_restart_ = false;
     std::vector<guint> signal_sources_; ///< They call on this object, and must not outlive it.

@@ -4,6 +4,7 @@
 #include "base/log.hpp"
 #include "connectors/apple_mail/index.hpp"
 #include "core/demo.hpp"
+#include "store/salvage.hpp"
 #include "store/sources.hpp"
 #include "store/trials.hpp"
 #include "store/values.hpp"
@@ -24,14 +25,42 @@ StoreResult<> set_damaged_settings_aside(Store& store)
     return store::set_settings_aside(store);
 }
 
+StoreResult<bool> opens_whole(const std::filesystem::path& file)
+{
+    auto store = store::open(file);
+    if (!store)
+        return store.error().kind == StoreError::Kind::damaged ? StoreResult<bool>{false} : fail(store.error());
+    return !TRY(store::is_damaged(*store));
+}
+
+std::string salvage_text(const store::Salvage& saved)
+{
+    return fmt::format("Keldora's database was damaged. {} {} could be saved into a new one; the damaged file is kept "
+                       "at {}.",
+                       saved.records, saved.records == 1 ? "record" : "records", saved.damaged.string());
+}
+
 } // namespace
 
-Result<Store> open_store(const std::filesystem::path& data_folder)
+std::filesystem::path database_file(const std::filesystem::path& data_folder)
+{
+    return data_folder / "keldora.db";
+}
+
+Result<Store> open_store(const std::filesystem::path& data_folder, const std::function<void(std::string)>& tell)
 {
     if (const auto made = files::make_private_folder(data_folder); !made)
         return fail("Keldora can't use its folder: {}", made.error().message());
     apple_mail::remove_index_copies(data_folder);
-    auto store = TRY(store::open(data_folder / "keldora.db"));
+    const auto file = database_file(data_folder);
+    // Whatever can still be read of a damaged database is worth more than a program that won't start.
+    if (!TRY(opens_whole(file))) {
+        const auto saved = TRY(store::salvage(file));
+        log_line("store", salvage_text(saved));
+        if (tell)
+            tell(salvage_text(saved));
+    }
+    auto store = TRY(store::open(file));
     TRY(set_damaged_settings_aside(store));
     return store;
 }

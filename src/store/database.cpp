@@ -33,14 +33,19 @@ StoreResult<Database> Database::open_with(const std::filesystem::path& file, int
     sqlite3* connection = nullptr;
     const int code = sqlite3_open_v2(file.c_str(), &connection, flags, nullptr);
     Database database{connection};
-    if (code != SQLITE_OK)
-        return failure(connection);
-    return database;
+    if (code == SQLITE_OK)
+        return database;
+    auto failed = failure(connection);
+    // A connection that never opened doesn't know its file.
+    if (failed.value().kind == StoreError::Kind::read_only)
+        failed.value().detail = file.parent_path().string();
+    return failed;
 }
 
 StoreResult<Database> Database::open(const std::filesystem::path& file)
 {
-    return open_with(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // File names as URIs let a damaged copy be attached read-only, to save what it still holds.
+    return open_with(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
 }
 
 StoreResult<Database> Database::open_existing(const std::filesystem::path& file)

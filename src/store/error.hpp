@@ -14,6 +14,9 @@ struct StoreError {
         too_new,    ///< The schema is a later version's.
         gone,       ///< No trial has that id.
         conflict,   ///< A change of status that is not allowed.
+        full,       ///< The disk has no room for the write.
+        read_only,  ///< The system lets Keldora read its folder, not write it; `detail` names the folder.
+        damaged,    ///< The file is not a database, or parts of it are broken.
     };
 
     Kind kind = Kind::database;

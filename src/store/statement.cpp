@@ -4,13 +4,43 @@
 #include "base/json.hpp"
 #include "base/text.hpp"
 
+#include <cerrno>
+#include <filesystem>
 #include <utility>
 
 namespace keldora::sql {
 
+namespace {
+
+/// SQLite's words for these ("disk I/O error", "unable to open database file") say nothing that the user could act on.
+StoreError::Kind cause_of(int code, int system_error)
+{
+    // The system's error is only the latest one's, which a logical error leaves as it was.
+    if (code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
+        system_error = 0;
+    if (code == SQLITE_FULL || system_error == ENOSPC || system_error == EDQUOT)
+        return StoreError::Kind::full;
+    if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM || system_error == EROFS ||
+        system_error == EACCES || system_error == EPERM)
+        return StoreError::Kind::read_only;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        return StoreError::Kind::damaged;
+    return StoreError::Kind::database;
+}
+
+std::string folder_of(sqlite3* connection)
+{
+    const char* file = connection ? sqlite3_db_filename(connection, "main") : nullptr;
+    return file && *file ? std::filesystem::path{file}.parent_path().string() : std::string{};
+}
+
+} // namespace
+
 tl::unexpected<StoreError> failure(sqlite3* connection)
 {
-    return fail(StoreError{StoreError::Kind::database, sqlite3_errmsg(connection)});
+    const auto kind = cause_of(sqlite3_extended_errcode(connection) & 0xff, sqlite3_system_errno(connection));
+    return fail(StoreError{kind, kind == StoreError::Kind::read_only ? folder_of(connection)
+                                                                     : std::string{sqlite3_errmsg(connection)}});
 }
 
 StoreResult<bool> Statement::step()
@@ -126,7 +156,7 @@ Result<> Statement::get(int column, UtcMoment& field) const
 
 Result<> Statement::get(int column, Json& field) const
 {
-    field = TRY(json::parse(TRY(text(column))));
+    field = TRY(json::parse_stored(TRY(text(column))));
     return {};
 }
 

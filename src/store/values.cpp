@@ -35,7 +35,7 @@ StoreResult<> save_settings(Store& store, const Settings& settings)
 StoreResult<> set_settings_aside(Store& store)
 {
     const auto text = TRY(get_value(store, settings_key));
-    const auto document = json::parse(text.value_or("{}"));
+    const auto document = json::parse_stored(text.value_or("{}"));
     return store.transaction([&]() -> StoreResult<> {
         TRY(store.run("UPDATE OR REPLACE settings SET key = 'damaged_settings' WHERE key = ?1", settings_key));
         // One value that can't be read costs the user that one alone.

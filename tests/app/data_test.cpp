@@ -146,6 +146,19 @@ TEST_F(Data, DeletingEverythingNeverGivesAnIdOutAgain)
     EXPECT_GT(add_trial("Canva", "2026-12-29"), id);
 }
 
+TEST_F(Data, DeletingEverythingLeavesNoCopyOfADamagedDatabase)
+{
+    const std::string copies[] = {"keldora.damaged.db", "keldora.damaged.db-wal", "keldora.damaged-2.db"};
+    for (const auto& name : copies)
+        must(files::write_atomically(data_folder / name, "trials"));
+    must(files::write_atomically(data_folder / "notes.txt", "mine"));
+
+    ASSERT_TRUE(call("delete_all"));
+    for (const auto& name : copies)
+        EXPECT_FALSE(exists(data_folder / name)) << name;
+    EXPECT_TRUE(exists(data_folder / "notes.txt"));
+}
+
 TEST_F(Data, DeletingEverythingSignsOutAndUndoesWhatTheSettingsHadSwitched)
 {
     const Source inbox{.kind = "imap", .display_name = "localhost", .account = "ada@localhost"};

@@ -242,23 +242,23 @@ TEST_F(Notified, ACrashAtTheHandOverRepeatsAtMostTheOneBeingHandedOver)
     EXPECT_THAT(shown_unprompted_at("2026-12-28 12:00"), ElementsAre(StartsWith("Figma")));
 }
 
-TEST_F(Notified, EvenWhenTheDiskRefusesButNoWarningCountsAsGiven)
+TEST_F(Notified, EvenWhenTheDiskRefusesTheirFileWhichIsNoRefusalByTheDesktop)
 {
     remove(request_file);
     create_directories(request_file / "in the way");
-    const auto notion = add_trial("Notion", "2026-12-24");
+    add_trial("Notion", "2026-12-24");
     settle();
-    EXPECT_TRUE(app().engine.reminders_failed());
-    EXPECT_EQ(must(app().engine.trial(notion)).warned_at, std::nullopt);
+    EXPECT_FALSE(app().engine.reminders_failed());
     EXPECT_THAT(shown_at("2026-12-21 09:00"), ElementsAre(StartsWith("Notion charges")));
 
-    remove_all(request_file);
-    app().on.focused();
+    // Only a server that refuses them is reported as one.
+    notifications.running = false;
+    EXPECT_THAT(shown_at("2026-12-23 09:00"), IsEmpty());
+    app().changed.notify();
     EXPECT_TRUE(eventually([&] {
         clock.shorten_pauses(400ms);
-        return !app().engine.reminders_failed();
+        return app().engine.reminders_failed();
     }));
-    EXPECT_EQ(must(app().engine.trial(notion)).warned_at, local("2026-12-23 09:00"));
 }
 
 TEST_F(Notified, UntilTheTrialNoLongerRuns)

@@ -62,16 +62,27 @@ test('the demo and another data folder run beside the application; the demo keep
 });
 
 test('a failure to start is shown in a dialog, and loses nothing', async ({ desktop }) => {
-  const damaged = 'This is no database, though it is long enough to be taken for one.'.repeat(20);
-  const database = desktop.write('.local/share/app.keldora/keldora.db', damaged);
+  const database = desktop.write('.local/share/app.keldora/keldora.db', '');
+  await desktop.run('sqlite3', database, 'PRAGMA user_version = 99');
+  const made = readFileSync(database);
   const keldora = desktop.spawn(program);
 
   await desktop.window('Keldora');
   await desktop.screenshot('set-up-failure');
   await press(desktop, 'Escape');
   expect(await keldora.ended).toBe(1);
-  expect(keldora.stderr).toContain("Keldora can't start: Keldora's database had a problem");
-  expect(readFileSync(database, 'utf8')).toBe(damaged);
+  expect(keldora.stderr).toContain("Keldora can't start: This data was made by a newer version of Keldora.");
+  expect(readFileSync(database).equals(made)).toBe(true);
+});
+
+test('a damaged database is set aside, and the user reads what was saved of it', async ({ desktop }) => {
+  const damaged = 'This is no database, though it is long enough to be taken for one.'.repeat(20);
+  const database = desktop.write('.local/share/app.keldora/keldora.db', damaged);
+  const keldora = desktop.spawn(program);
+
+  await desktop.window('Keldora');
+  expect(keldora.stderr).toContain('0 records could be saved into a new one; the damaged file is kept at');
+  expect(readFileSync(database.replace(/keldora\.db$/, 'keldora.damaged.db'), 'utf8')).toBe(damaged);
 });
 
 test('the page comes back when its process has been killed', async ({ desktop }) => {

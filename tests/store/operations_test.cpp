@@ -1,3 +1,4 @@
+#include "store/documents.hpp"
 #include "store/events.hpp"
 #include "store/sources.hpp"
 #include "store/trials.hpp"
@@ -175,6 +176,48 @@ TEST_F(StoreOperations, SettingsSetAsideKeepWhatCanStillBeRead)
     }
 }
 
+TEST_F(StoreOperations, StoredDocumentsSkipUnknownKeysEvenRepeatedAndRefuseOnlyARepeatedKnownOne)
+{
+    constexpr std::string_view unreadable = "Keldora's database holds something it can't read: ";
+    struct Case {
+        std::string_view stored;
+        std::string_view refused; ///< Empty when the settings load as they are.
+        Settings kept;            ///< What they are, or what setting them aside keeps of them.
+    };
+    const Case cases[] = {
+        {R"({"island":false,"later":1,"later":{"a":[{"b":"x"}]},"later":null})", "", {.island = false}},
+        {R"({"a":{"b":1,"b":2},"currency":"JPY"})", "", {.currency = "JPY"}},
+        {R"({"onboarded":true,"island":false,"onboarded":true})", "duplicate field `onboarded`", {.island = false}},
+        {R"({"later":1,"later":2,"currency":"JPY","currency":"USD","offers":true})",
+         "duplicate field `currency`",
+         {.offers = true}},
+    };
+    for (const auto& [stored, refused, kept] : cases) {
+        must(store::put_value(store, "settings", stored));
+        if (refused.empty()) {
+            EXPECT_EQ(must(store::load_settings(store)), kept) << stored;
+            continue;
+        }
+        EXPECT_EQ(error_of(store::load_settings(store)), std::string{unreadable} + std::string{refused}) << stored;
+        must(store::set_settings_aside(store));
+        EXPECT_EQ(must(store::load_settings(store)), kept) << stored;
+    }
+
+    must(store::put_value(store, "paid", R"({"minor":5,"note":1,"currency":"EUR","note":[2]})"));
+    EXPECT_EQ(must(store::load_document<Money>(store, "paid")), eur(5));
+    must(store::put_value(store, "paid", R"({"minor":5,"currency":"EUR","minor":6})"));
+    EXPECT_EQ(error_of(store::load_document<Money>(store, "paid")),
+              std::string{unreadable} + "duplicate field `minor`");
+
+    // A mailbox's settings are read and written again whole, so what a later version added stays.
+    must(store::upsert_source(store, "imap", "Mail", "me@example.org", nullptr));
+    must(store.execute(R"(UPDATE sources SET config = '{"port":993,"later":1,"later":2}')"));
+    auto source = must(store::list_sources(store)).at(0);
+    EXPECT_EQ(must(json::field<int>(source.config, "port")), 993);
+    must(store::update_source(store, source));
+    EXPECT_EQ(json::write(must(store::list_sources(store)).at(0).config), R"({"port":993,"later":1,"later":2})");
+}
+
 TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
 {
     const auto id = add(trial("Figma", "2026-12-31"));
@@ -187,7 +230,8 @@ TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
         TRY(set(id, Status::cancelled));
         return store::save_trial(store, large);
     });
-    EXPECT_EQ(error_of(outcome), "Keldora's database had a problem: database or disk is full");
+    EXPECT_EQ(error_of(outcome),
+              "The disk is full, so Keldora can't save what changed. Free some space and try again.");
     EXPECT_EQ(must(store::list_trials(store)), before);
 
     must(store.execute("PRAGMA max_page_count = 1000"));

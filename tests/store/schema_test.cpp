@@ -115,7 +115,7 @@ TEST_F(Schema, AMigrationThatFailsMidwayLeavesNoTraceAndIsTriedAgain)
 TEST_F(Schema, AFileThatIsNoDatabaseIsAnError)
 {
     EXPECT_EQ(error_of(store::open(folder.write("notes.txt", std::string(4096, 'x')))),
-              "Keldora's database had a problem: file is not a database");
+              "Keldora's database is damaged: file is not a database");
 }
 
 TEST(Database, OpensAFileThatMustBeThereWithoutMakingIt)

@@ -49,7 +49,11 @@ Result<> DurableNotifier::schedule(std::span<const Notice> notices, std::span<co
     show_overdue(listed, now, stop);
     replace_pending(notices, listed.trials, now);
     wake_.notify();
-    return file_.save(pending_);
+    // The file is only a copy of the plan, which the database keeps: a full disk is no refusal by the desktop.
+    save({});
+    if (!last_refusal_.empty())
+        return fail("The notification server refused a reminder: {}", last_refusal_);
+    return {};
 }
 
 void DurableNotifier::forget_all()

@@ -37,8 +37,12 @@ Result<> RequestFile::save(const std::vector<ReminderRequest>& requests)
         return {};
 
     on_disk_.reset();
-    if (const auto written = files::write_atomically(*path_, json::write(requests)); !written)
+    if (const auto written = files::write_atomically(*path_, json::write(requests)); !written) {
+        // An older copy would be taken for the plan at the next start, in place of the database's.
+        std::error_code ignored;
+        std::filesystem::remove(*path_, ignored);
         return fail("{} can't be written: {}", path_->string(), written.error().message());
+    }
     on_disk_ = requests;
     return {};
 }

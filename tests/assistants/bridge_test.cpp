@@ -1,0 +1,39 @@
+#include "assistants/bridge.hpp"
+#include "support/builders.hpp"
+#include "support/small_filesystem.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace keldora::test {
+namespace {
+
+constexpr auto not_let_in =
+    "Keldora isn't letting assistants in. Ask the user to open Keldora and turn on Settings, Assistants.";
+
+TEST(Bridge, NamesTheTrueCauseWhenKeldoraCantBeReached)
+{
+    enum class Folder { writable, missing, read_only };
+    const std::pair<Folder, std::string> cases[] = {
+        {Folder::writable, not_let_in},
+        {Folder::missing, not_let_in},
+        {Folder::read_only, "Keldora may not write in its folder {}. Allow it, then try again."},
+    };
+    for (const auto& [kind, expected] : cases) {
+        const auto said = in_small_filesystem(1024 * 1024, [&](const std::filesystem::path& scratch) {
+            const auto data = kind == Folder::missing ? scratch / "missing" : scratch;
+            if (kind == Folder::read_only)
+                make_read_only(scratch);
+            // Set only in the child that runs this, and a folder so given never starts the application.
+            ::setenv("KELDORA_DATA_DIR", data.c_str(), 1);
+            return data.string() + "|" + error_of(assistants::forward("", "{}"));
+        });
+        const auto folder = said.substr(0, said.find('|'));
+        EXPECT_EQ(said.substr(said.find('|') + 1), fmt::format(fmt::runtime(expected), folder))
+            << static_cast<int>(kind);
+    }
+}
+
+} // namespace
+} // namespace keldora::test
