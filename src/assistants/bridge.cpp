@@ -5,7 +5,6 @@
 #include "base/environment.hpp"
 #include "base/process.hpp"
 #include "base/program.hpp"
-#include "base/text.hpp"
 #include "store/error.hpp"
 
 #include <unistd.h>
