@@ -1,6 +1,8 @@
 #include "connectors/mail_source.hpp"
+#include "connectors/thunderbird/thunderbird.hpp"
 #include "engine/engine_fixture.hpp"
 #include "engine/scanner.hpp"
+#include "support/mail.hpp"
 
 #include <latch>
 #include <thread>
@@ -8,6 +10,7 @@
 namespace keldora::test {
 namespace {
 
+using namespace std::chrono_literals;
 using Page = SourceResult<Batch>;
 
 MailMessage mail_from(const std::string& service, std::string subject, std::string body)
@@ -288,6 +291,34 @@ TEST_F(Scanning, AKeyringThatWaitsForAPersonHoldsUpNeitherEditsNorQuitting)
     keyring.refused.count_down();
     removal.join();
     EXPECT_EQ(row().id, inbox);
+}
+
+TEST_F(Scanning, AMailProgramsFileIsReadInItsOrderAcrossPages)
+{
+    // More than a page, each of them decoded in several shares at once.
+    constexpr int count = 450;
+    std::string file;
+    std::vector<std::string> expected;
+    for (int number = 0; number < count; ++number) {
+        // Names that differ in letters, which is how services tell apart.
+        const std::string service{
+            'Q', static_cast<char>('a' + number / 26 % 26), static_cast<char>('a' + number % 26), 'o', 'r', 'a'};
+        file += mbox_entry(fmt::format("From: {0} <hello@{0}.example>\nSubject: Your free trial has started\n"
+                                       "Date: {1}\n\n{2}\n",
+                                       service, date_header(clock.utc_now() - Days{1} + std::chrono::seconds{number}),
+                                       welcome(service).text));
+        expected.push_back(service);
+    }
+    const auto mailbox = folder.write("mail/a.default/Mail/Local Folders/Inbox", file);
+    folder.write("mail/a.default/Mail/Local Folders/Inbox.msf", "");
+    std::filesystem::last_write_time(mailbox, std::chrono::file_clock::from_sys(clock.utc_now() - 1h));
+
+    Scanner reading{engine, *this, [&](const Source& source, Secrets&) -> SourceResult<std::unique_ptr<MailSource>> {
+                        return std::make_unique<Thunderbird>(thunderbird::Roots{folder / "mail"}, source.id, clock);
+                    }};
+    reading.scan_task(inbox, {});
+    EXPECT_EQ(services(), expected);
+    EXPECT_EQ(row().cursor, fmt::format(R"({{"a.default/Mail/Local Folders/Inbox":{}}})", file.size()));
 }
 
 TEST_F(Scanning, ScansBesideEditsLoseNothingOfEither)

@@ -1,8 +1,8 @@
 #include "connectors/thunderbird/thunderbird.hpp"
 
 #include "base/json.hpp"
+#include "connectors/message/decoding.hpp"
 #include "connectors/message/headers.hpp"
-#include "connectors/message/message.hpp"
 #include "connectors/message/mime.hpp"
 #include "connectors/thunderbird/mbox.hpp"
 
@@ -44,13 +44,14 @@ bool is_deleted(std::string_view header_block)
 }
 
 /// Most of a large file is old, so the headers alone decide whether the body is worth decoding.
-std::optional<MailMessage> read_message(std::string_view raw, std::uint64_t end, std::string_view key, UtcMoment since)
+std::optional<message::RawMail> worth_decoding(std::string_view raw, std::uint64_t end, std::string_view key,
+                                               UtcMoment since)
 {
     const message::Headers headers{raw};
     const auto sent = mime::date(headers.last("Date"));
     if (!sent || *sent < since || is_deleted(headers.block()))
         return std::nullopt;
-    return message::from_rfc822(raw, fmt::format("thunderbird:{}:{}", key, end), *sent);
+    return message::RawMail{std::string{raw}, fmt::format("thunderbird:{}:{}", key, end), *sent};
 }
 
 } // namespace
@@ -68,6 +69,8 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
     auto before = parse_place(cursor.value_or("")).value_or(Place{});
     Place place;
     Batch batch;
+    message::Decoding decoding{batch.messages};
+    std::size_t taken = 0;
     bool keeps_mail = false;
 
     for (const auto& file : files) {
@@ -82,9 +85,11 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
 
         // The clock is read anew: a file written while earlier ones were read is not from the future.
         const auto end = mbox->read(offset, clock_.utc_now(), [&](std::string_view raw, std::uint64_t message_end) {
-            if (auto message = read_message(raw, message_end, file.key, since))
-                batch.messages.push_back(std::move(*message));
-            batch.more = batch.messages.size() >= page_size;
+            if (auto mail = worth_decoding(raw, message_end, file.key, since)) {
+                decoding.add(std::move(*mail));
+                ++taken;
+            }
+            batch.more = taken >= page_size;
             return !batch.more && !stop.stop_requested();
         });
         if (!end)
@@ -94,6 +99,7 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
         offset = *end;
     }
 
+    decoding.finish();
     if (!keeps_mail)
         return fail(SourceError::needs_access(
             "Thunderbird isn't keeping mail on this computer. In its account settings, under Synchronization & "
