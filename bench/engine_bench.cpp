@@ -49,7 +49,7 @@ void decode_with_gmime(const Profile& profile)
     }
 }
 
-/// As in the application: into a database file, with the state built anew after every change.
+/// As in the application: into a database file, with the state built anew whenever the pages are told.
 void first_scan(const Profile& profile)
 {
     const auto folder = profile.root / "data";

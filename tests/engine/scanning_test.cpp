@@ -136,6 +136,45 @@ TEST_F(Scanning, AMailboxWithoutEndIsReadFiveHundredPagesAtATime)
     EXPECT_EQ(changes, 2) << "only that it began and ended";
 }
 
+TEST_F(Scanning, AQuickScanTellsOfWhatItFindsAsItGoesButNotAfterEveryPage)
+{
+    struct Case {
+        Duration page;     ///< How long each fetch takes.
+        Duration building; ///< How long the pages take to be told.
+        int most;          ///< Tellings in the middle of the scan, at most.
+    };
+    const Case cases[] = {
+        {100ms, 0ms, 8}, // forty pages in four seconds: twice a second
+        {500ms, 1s, 3},  // slow to tell: a tenth of the time goes to it
+        {1s, 0ms, 40},   // slow pages: each is told at once
+    };
+    for (const auto& each : cases) {
+        const auto first = records().size();
+        int pages = 0;
+        script = [&](const Fetch& fetch) {
+            clock.advance(each.page);
+            ++pages;
+            return fetch.answer({welcome(fmt::format("Service {}", first + pages))}, pages < 40);
+        };
+        std::vector<std::size_t> found;
+        std::vector<bool> scanning;
+        seen = [&](const UiState& state) {
+            clock.advance(each.building);
+            found.push_back(state.trials.size());
+            scanning.push_back(state.scanning);
+        };
+        scan();
+        SCOPED_TRACE(each.most);
+        ASSERT_GE(found.size(), 3U);
+        const auto middle = std::count(scanning.begin(), scanning.end(), true) - 1;
+        EXPECT_GE(middle, 1) << "the pages saw what was found while it ran";
+        EXPECT_LE(middle, each.most);
+        EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+        EXPECT_FALSE(scanning.back());
+        EXPECT_EQ(found.back() - first, 40U) << "the end tells of all";
+    }
+}
+
 TEST_F(Scanning, SwitchingSubscriptionsOnReadsAgainFromTheStart)
 {
     std::vector<std::pair<int, bool>> asked;
