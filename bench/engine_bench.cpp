@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <gmime/gmime.h>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace keldora::bench {
@@ -48,7 +49,7 @@ void decode_with_gmime(const Profile& profile)
     }
 }
 
-/// As in the application: into a database file, with the state built anew after every change. `sync`
+/// As in the application: into a database file, with the state built anew whenever the pages are told. `sync`
 /// stands in for the way the store syncs its commits.
 void first_scan(const Profile& profile, std::string_view sync = {})
 {
@@ -71,21 +72,40 @@ void first_scan(const Profile& profile, std::string_view sync = {})
         throw std::logic_error{"the mailbox was not read"};
 }
 
+/// The highest memory of the process since the last call, in megabytes.
+double peak_since_last()
+{
+    const double peak = megabytes("VmHWM:");
+    // Lets the next figure count from the memory held now.
+    std::ofstream{"/proc/self/clear_refs"} << "5";
+    return peak;
+}
+
 void scans()
 {
-    double small = 0;
+    double large = 0;
+    double large_peak = 0;
+    double gmime = 0;
+    double unsynced = 0;
     {
-        const auto profile = mailbox_of(1'000);
-        small = milliseconds([&] { first_scan(profile); });
+        const auto profile = mailbox_of(10'000);
+        peak_since_last();
+        large = milliseconds([&] { first_scan(profile); });
+        large_peak = peak_since_last();
+        g_mime_init();
+        gmime = milliseconds([&] { decode_with_gmime(profile); });
+        unsynced = milliseconds([&] { first_scan(profile, "NORMAL"); });
     }
-    const auto profile = mailbox_of(10'000);
-    const double large = milliseconds([&] { first_scan(profile); });
-    g_mime_init();
-    const double gmime = milliseconds([&] { decode_with_gmime(profile); });
-    report({"First scan of 10,000 mails, against GMime alone", large, gmime, "ms", 4});
-    report({"That scan, against one of 1,000 mails", large, small, "ms", 12});
-    const double unsynced = milliseconds([&] { first_scan(profile, "NORMAL"); });
+    report({"First scan of 10,000 mails, against GMime alone", large, gmime, "ms", 1});
+    report({"Peak memory of that scan, against its budget", large_peak, 200, "MB", 1});
     report({"That scan, syncing each commit, against syncing only checkpoints", large, unsynced, "ms", 1.5});
+
+    const auto profile = mailbox_of(100'000);
+    peak_since_last();
+    const double huge = milliseconds([&] { first_scan(profile); }, 2);
+    const double huge_peak = peak_since_last();
+    report({"First scan of 100,000 mails, against 10,000", huge, large, "ms", 11});
+    report({"Peak memory of that scan, against 10,000's", huge_peak, large_peak, "MB", 1.5});
 }
 
 /// Half are subscriptions with a year of payments, and one in ten is dismissed.

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-constexpr int starts = 7;
+constexpr int starts = 5;
 constexpr auto idle_time = 30s;
 
 /// A program, together with every process that it starts.
@@ -103,14 +104,14 @@ public:
         megabytes_.insert(program.megabytes());
     }
 
-    /// The best, since noise only ever adds.
-    [[nodiscard]] double milliseconds() const { return *milliseconds_.begin(); }
+    /// The median, which one start that happens to be lucky or unlucky does not move.
+    [[nodiscard]] double milliseconds() const { return *std::next(milliseconds_.begin(), milliseconds_.size() / 2); }
     /// The worst, since another WebKit that happens to run only ever takes over a share.
     [[nodiscard]] double megabytes() const { return *megabytes_.rbegin(); }
 
 private:
-    std::set<double> milliseconds_;
-    std::set<double> megabytes_;
+    std::multiset<double> milliseconds_;
+    std::multiset<double> megabytes_;
 };
 
 double idle_wake_ups(process::Command command)
@@ -142,8 +143,8 @@ void measure(const fs::path& programs)
         ours.add({keldora, "--demo"});
         reference.add(bare);
     }
-    report(
-        {"First paint of the demo, against a bare webview", ours.milliseconds(), reference.milliseconds(), "ms", 1.3});
+    report({"First paint of the demo, against a bare webview, median of five", ours.milliseconds(),
+            reference.milliseconds(), "ms", 1.2});
     report({"Memory of all its processes, likewise", ours.megabytes(), reference.megabytes(), "MB", 1.35});
     report({"Wake-ups in 30 s, hidden and idle, likewise", idle_wake_ups({keldora}), idle_wake_ups(bare), "", 1.5});
 }

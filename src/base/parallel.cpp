@@ -11,8 +11,8 @@ namespace {
 
 /// Fewer calls than this are not worth a thread.
 constexpr std::size_t smallest_share = 16;
-/// This is background work, which should not take over the computer.
-constexpr std::size_t most_threads = 4;
+/// This is background work: more threads would take over a large computer, for little gain.
+constexpr std::size_t most_threads = 8;
 
 } // namespace
 

@@ -11,8 +11,10 @@
 namespace keldora::pattern {
 namespace {
 
-/// Room for the states of the longest phrase lists. With RE2's default they run six times slower.
-constexpr std::int64_t memory_for_each_pattern = 24 << 20;
+/// Room for the states of the longest phrase lists, which RE2 only takes as it needs them. With its default
+/// they run six times slower; with a sixth of this, a first scan throws them away so often that threads
+/// which match at once wait in turns for it to build them anew.
+constexpr std::int64_t memory_for_each_pattern = 128 << 20;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/archive.hpp"
 #include "engine/draft.hpp"
 #include "engine/listing.hpp"
+#include "engine/telling_pace.hpp"
 #include "engine/ui_state.hpp"
 #include "engine/window_size.hpp"
 #include "store/store.hpp"
@@ -212,6 +213,10 @@ private:
     {
         return locked([&] { return std::exchange(member, value) != value; });
     }
+    /// Tells of a scan's page when it is time to, and of any earlier one that was not told of.
+    void tell_of_page(bool changed);
+    /// Tells of a change whatever the pace, as the start and the end of a scan do.
+    void tell_of_scan();
 
     /// The stored row, unless the read of that source is out of date. Needs the lock.
     [[nodiscard]] StoreResult<std::optional<Source>> source_being_read(SourceId id);
@@ -230,6 +235,7 @@ private:
     Store store_;
     std::map<SourceId, Scan> scans_;
     std::set<TrialId> found_; ///< Found by scans since the user was last told.
+    engine::TellingPace pace_;
     std::optional<UpdateInfo> update_;
     Permission permission_ = Permission::unavailable;
     bool reminders_failed_ = false;

@@ -18,7 +18,7 @@ bool Engine::begin_scan(SourceId id)
 {
     const bool begun = locked([&] { return scans_.try_emplace(id).second; });
     if (begun)
-        setup_.changed();
+        tell_of_scan();
     return begun;
 }
 
@@ -49,8 +49,7 @@ Result<bool> Engine::commit_page(SourceId id, std::span<const FoundMail> page, c
         found_.merge(effects.found);
         return true;
     });
-    if (effects.changed)
-        setup_.changed();
+    tell_of_page(effects.changed);
     return outcome;
 }
 
@@ -65,8 +64,24 @@ Result<> Engine::end_read(SourceId id, const SourceResult<>& outcome)
 bool Engine::end_scan(SourceId id)
 {
     const auto scan = locked([&] { return scans_.extract(id); });
-    setup_.changed();
+    tell_of_scan();
     return scan && scan.mapped().renewed;
+}
+
+void Engine::tell_of_page(bool changed)
+{
+    const auto began = clock().utc_now();
+    if (locked([&] { return pace_.due(began, changed); })) {
+        setup_.changed();
+        locked([&] { pace_.told(began, clock().utc_now()); });
+    }
+}
+
+void Engine::tell_of_scan()
+{
+    const auto began = clock().utc_now();
+    setup_.changed();
+    locked([&] { pace_.told(began, clock().utc_now()); });
 }
 
 Result<std::vector<Trial>> Engine::begin_recheck()

@@ -2,8 +2,10 @@
 
 #include "base/text.hpp"
 #include "connectors/message/body.hpp"
+#include "connectors/message/decoding.hpp"
 #include "connectors/message/links.hpp"
 #include "support/builders.hpp"
+#include "support/mail.hpp"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,28 @@ TEST(FromRfc822, SurvivesEndlessNesting)
     const auto groups = "To: " + repeated("g:", 300'000) + "\n";
     EXPECT_EQ(with(groups + "\nHi").text, "Hi");
     EXPECT_EQ(with(multipart({"\nHi", "Content-Type: message/rfc822\n\n" + groups + "\nInner"})).text, "Hi");
+}
+
+TEST(Decoding, KeepsTheOrderInWhichMessagesCameAndDropsThoseWithoutASender)
+{
+    // Enough for several shares of the work, one of them cut short by a message of 9 MB.
+    std::vector<std::string> expected;
+    std::vector<MailMessage> decoded;
+    {
+        message::Decoding decoding{decoded};
+        for (int number = 0; number < 300; ++number) {
+            const auto subject = std::to_string(number);
+            const bool has_sender = number % 7 != 3;
+            const auto body = number == 100 ? std::string(std::size_t{9} << 20, 'x') : subject;
+            decoding.add({(has_sender ? "From: a@shop.example\n"s : ""s) + "Subject: " + subject + "\n\n" + body,
+                          subject, fallback_time});
+            if (has_sender)
+                expected.push_back(subject);
+        }
+        decoding.finish();
+    }
+    ASSERT_EQ(subjects_of(decoded), expected);
+    EXPECT_EQ(decoded[1].id, "1");
 }
 
 TEST(HtmlToText, GivesTheWordsThatAReaderSees)

@@ -57,10 +57,13 @@ protected:
     ManualClock clock{utc("2026-12-19 10:00")};
     MemorySecrets secrets;
     std::atomic<int> changes = 0;
+    /// Sees each state that the engine's callback builds.
+    std::function<void(const UiState&)> seen = [](const UiState&) {};
 
     /// Its callback asks for the state, as the application's does, and would hang under a lock.
     Engine engine{must(engine::open_store(folder / "data")), {.clock = clock, .secrets = secrets, .changed = [this] {
-                                                                  std::ignore = engine.ui_state();
+                                                                  if (const auto state = engine.ui_state())
+                                                                      seen(*state);
                                                                   ++changes;
                                                               }}};
     /// A second connection, to prepare and inspect what the engine keeps to itself.

@@ -1,6 +1,8 @@
 #include "connectors/mail_source.hpp"
+#include "connectors/thunderbird/thunderbird.hpp"
 #include "engine/engine_fixture.hpp"
 #include "engine/scanner.hpp"
+#include "support/mail.hpp"
 
 #include <latch>
 #include <thread>
@@ -8,6 +10,7 @@
 namespace keldora::test {
 namespace {
 
+using namespace std::chrono_literals;
 using Page = SourceResult<Batch>;
 
 MailMessage mail_from(const std::string& service, std::string subject, std::string body)
@@ -131,6 +134,45 @@ TEST_F(Scanning, AMailboxWithoutEndIsReadFiveHundredPagesAtATime)
     EXPECT_EQ(fetches, 500);
     EXPECT_EQ(row().cursor, "500");
     EXPECT_EQ(changes, 2) << "only that it began and ended";
+}
+
+TEST_F(Scanning, AQuickScanTellsOfWhatItFindsAsItGoesButNotAfterEveryPage)
+{
+    struct Case {
+        Duration page;     ///< How long each fetch takes.
+        Duration building; ///< How long the pages take to be told.
+        int most;          ///< Tellings in the middle of the scan, at most.
+    };
+    const Case cases[] = {
+        {100ms, 0ms, 8}, // forty pages in four seconds: twice a second
+        {500ms, 1s, 3},  // slow to tell: a tenth of the time goes to it
+        {1s, 0ms, 40},   // slow pages: each is told at once
+    };
+    for (const auto& each : cases) {
+        const auto first = records().size();
+        int pages = 0;
+        script = [&](const Fetch& fetch) {
+            clock.advance(each.page);
+            ++pages;
+            return fetch.answer({welcome(fmt::format("Service {}", first + pages))}, pages < 40);
+        };
+        std::vector<std::size_t> found;
+        std::vector<bool> scanning;
+        seen = [&](const UiState& state) {
+            clock.advance(each.building);
+            found.push_back(state.trials.size());
+            scanning.push_back(state.scanning);
+        };
+        scan();
+        SCOPED_TRACE(each.most);
+        ASSERT_GE(found.size(), 3U);
+        const auto middle = std::count(scanning.begin(), scanning.end(), true) - 1;
+        EXPECT_GE(middle, 1) << "the pages saw what was found while it ran";
+        EXPECT_LE(middle, each.most);
+        EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+        EXPECT_FALSE(scanning.back());
+        EXPECT_EQ(found.back() - first, 40U) << "the end tells of all";
+    }
 }
 
 TEST_F(Scanning, SwitchingSubscriptionsOnReadsAgainFromTheStart)
@@ -288,6 +330,34 @@ TEST_F(Scanning, AKeyringThatWaitsForAPersonHoldsUpNeitherEditsNorQuitting)
     keyring.refused.count_down();
     removal.join();
     EXPECT_EQ(row().id, inbox);
+}
+
+TEST_F(Scanning, AMailProgramsFileIsReadInItsOrderAcrossPages)
+{
+    // More than a page, each of them decoded in several shares at once.
+    constexpr int count = 450;
+    std::string file;
+    std::vector<std::string> expected;
+    for (int number = 0; number < count; ++number) {
+        // Names that differ in letters, which is how services tell apart.
+        const std::string service{
+            'Q', static_cast<char>('a' + number / 26 % 26), static_cast<char>('a' + number % 26), 'o', 'r', 'a'};
+        file += mbox_entry(fmt::format("From: {0} <hello@{0}.example>\nSubject: Your free trial has started\n"
+                                       "Date: {1}\n\n{2}\n",
+                                       service, date_header(clock.utc_now() - Days{1} + std::chrono::seconds{number}),
+                                       welcome(service).text));
+        expected.push_back(service);
+    }
+    const auto mailbox = folder.write("mail/a.default/Mail/Local Folders/Inbox", file);
+    folder.write("mail/a.default/Mail/Local Folders/Inbox.msf", "");
+    std::filesystem::last_write_time(mailbox, std::chrono::file_clock::from_sys(clock.utc_now() - 1h));
+
+    Scanner reading{engine, *this, [&](const Source& source, Secrets&) -> SourceResult<std::unique_ptr<MailSource>> {
+                        return std::make_unique<Thunderbird>(thunderbird::Roots{folder / "mail"}, source.id, clock);
+                    }};
+    reading.scan_task(inbox, {});
+    EXPECT_EQ(services(), expected);
+    EXPECT_EQ(row().cursor, fmt::format(R"({{"a.default/Mail/Local Folders/Inbox":{}}})", file.size()));
 }
 
 TEST_F(Scanning, ScansBesideEditsLoseNothingOfEither)

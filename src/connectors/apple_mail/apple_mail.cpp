@@ -5,7 +5,7 @@
 #include "connectors/apple_mail/index.hpp"
 #include "connectors/apple_mail/mail_store.hpp"
 #include "connectors/folder_names.hpp"
-#include "connectors/message/message.hpp"
+#include "connectors/message/decoding.hpp"
 
 namespace keldora {
 namespace apple_mail {
@@ -59,6 +59,7 @@ SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, con
                                                       UtcMoment now, const std::stop_token& stop, Batch& batch)
 {
     MessageFiles message_files{store};
+    message::Decoding decoding{batch.messages};
     std::vector<std::int64_t> missing;
     for (const auto& row : rows) {
         if (stop.stop_requested())
@@ -72,10 +73,10 @@ SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, con
             if (now - received < retry_window)
                 missing.push_back(row.id);
         } else if (const auto raw = message_in(*emlx)) {
-            if (auto message = message::from_rfc822(*raw, fmt::format("apple-mail:{}", row.id), received))
-                batch.messages.push_back(std::move(*message));
+            decoding.add({std::string{*raw}, fmt::format("apple-mail:{}", row.id), received});
         }
     }
+    decoding.finish();
     if (missing.size() > most_missing)
         missing.erase(missing.begin(), missing.end() - most_missing);
     return missing;

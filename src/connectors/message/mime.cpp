@@ -30,6 +30,15 @@ GMimeParserOptions* options()
 
         const char* charsets[] = {"utf-8", "windows-1252", "iso-8859-1", nullptr};
         g_mime_parser_options_set_fallback_charsets(g_mime_parser_options_get_default(), charsets);
+
+        // Messages are read on several threads. GLib makes a class safely on its first use by any of them, but
+        // in a way that the thread checker can't follow; made here, before any thread reads, they are in order.
+        for (const GType type :
+             {GMIME_TYPE_PARSER, GMIME_TYPE_STREAM_MEM, GMIME_TYPE_FILTER_CHARSET, GMIME_TYPE_MESSAGE,
+              GMIME_TYPE_MULTIPART, GMIME_TYPE_PART, GMIME_TYPE_TEXT_PART, GMIME_TYPE_DATA_WRAPPER,
+              GMIME_TYPE_CONTENT_TYPE, GMIME_TYPE_CONTENT_DISPOSITION, GMIME_TYPE_PARAM_LIST, GMIME_TYPE_HEADER_LIST,
+              INTERNET_ADDRESS_LIST_TYPE, INTERNET_ADDRESS_TYPE_MAILBOX, INTERNET_ADDRESS_TYPE_GROUP})
+            g_type_class_ref(type);
         return g_mime_parser_options_get_default();
     }();
     return shared;

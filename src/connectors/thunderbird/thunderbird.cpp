@@ -1,9 +1,9 @@
 #include "connectors/thunderbird/thunderbird.hpp"
 
 #include "base/json.hpp"
+#include "connectors/message/decoding.hpp"
 #include "connectors/message/fingerprint.hpp"
 #include "connectors/message/headers.hpp"
-#include "connectors/message/message.hpp"
 #include "connectors/message/mime.hpp"
 #include "connectors/thunderbird/mbox.hpp"
 
@@ -103,13 +103,14 @@ bool is_deleted(std::string_view header_block)
 }
 
 /// Most of a large file is old, so the headers alone decide whether the body is worth decoding.
-std::optional<MailMessage> read_message(std::string_view raw, std::uint64_t end, std::string_view key, UtcMoment since)
+std::optional<message::RawMail> worth_decoding(std::string_view raw, std::uint64_t end, std::string_view key,
+                                               UtcMoment since)
 {
     const message::Headers headers{raw};
     const auto sent = mime::date(headers.last("Date"));
     if (!sent || *sent < since || is_deleted(headers.block()))
         return std::nullopt;
-    return message::from_rfc822(raw, fmt::format("thunderbird:{}:{}", key, end), *sent);
+    return message::RawMail{std::string{raw}, fmt::format("thunderbird:{}:{}", key, end), *sent};
 }
 
 } // namespace
@@ -127,6 +128,8 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
     auto before = parse_place(cursor.value_or("")).value_or(Place{});
     Place place;
     Batch batch;
+    message::Decoding decoding{batch.messages};
+    std::size_t taken = 0;
     bool keeps_mail = false;
 
     for (const auto& file : files) {
@@ -144,11 +147,13 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
 
         auto start = spot.offset;
         const auto end = mbox->read(spot.offset, now, [&](std::string_view raw, std::uint64_t message_end) {
-            if (auto message = read_message(raw, message_end, file.key, since))
-                batch.messages.push_back(std::move(*message));
+            if (auto mail = worth_decoding(raw, message_end, file.key, since)) {
+                decoding.add(std::move(*mail));
+                ++taken;
+            }
             spot = {message_end, start, mark_of(raw)};
             start = message_end;
-            batch.more = batch.messages.size() >= page_size;
+            batch.more = taken >= page_size;
             return !batch.more && !stop.stop_requested();
         });
         if (!end)
@@ -157,6 +162,7 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
             return fail(connectors::stopped_error());
     }
 
+    decoding.finish();
     if (!keeps_mail)
         return fail(SourceError::needs_access(
             "Thunderbird isn't keeping mail on this computer. In its account settings, under Synchronization & "

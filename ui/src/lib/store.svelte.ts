@@ -2,6 +2,7 @@ import { api } from './api';
 import { errorText, listen } from './channel';
 import { clearLocal, readLocal, writeLocal } from './local';
 import type { Dated, Day, Events, QuickGuess, Settings, SourceKind, Status, TrialView, UiState } from './types';
+import { keepUnchanged } from './unchanged';
 import { compareTexts, plural, statusChangeText } from './words';
 
 export const tabs = ['timeline', 'list', 'settings'] as const;
@@ -123,7 +124,14 @@ class PageStore {
   }
 
   take(state: UiState) {
-    this.snap = state;
+    const before = this.snap;
+    this.snap = before
+      ? {
+          ...state,
+          trials: keepUnchanged(before.trials, state.trials),
+          refused: keepUnchanged(before.refused, state.refused),
+        }
+      : state;
     this.#clock = Date.now();
     const { dataset } = document.documentElement;
     if (state.settings.appearance === 'system') delete dataset.theme;

@@ -1,7 +1,7 @@
 import { dayNumber, dayText } from '$lib/days';
 import { sample } from '$lib/sample';
 import { expect, test } from 'vitest';
-import { firstDayOf, pageShowing, Strip } from './strip';
+import { firstDayOf, pageShowing, rowsInView, rowTop, Strip } from './strip';
 
 const today = dayNumber('2026-12-19');
 const strip = new Strip(firstDayOf(0, today), 1000);
@@ -25,4 +25,17 @@ test('weeks begin on Monday, and a marker leads to the page of its day', () => {
     ['In 3 weeks', 200],
   ]);
   expect(pageShowing(today + 40, today, strip.count)).toBe(2);
+});
+
+test('only the rows in view are drawn, with a few to spare on each side', () => {
+  const height = 600;
+  expect(rowsInView(10_000, 0, height)).toEqual({ from: 0, to: 11 });
+  expect(rowsInView(10_000, rowTop(5_000), height)).toEqual({ from: 4_996, to: 5_012 });
+  expect(rowsInView(3, rowTop(50), height)).toEqual({ from: 3, to: 3 });
+  // Every row that stands even partly in view is among them, wherever the view is scrolled to.
+  for (const top of [0, 1, 59, 83, 84, 12_345, rowTop(400) - 1]) {
+    const { from, to } = rowsInView(10_000, top, height);
+    for (let row = 0; row < 500; row++)
+      if (rowTop(row) + 64 > top && rowTop(row) < top + height) expect([from <= row, row < to]).toEqual([true, true]);
+  }
 });
