@@ -1,3 +1,4 @@
+#include "base/json.hpp"
 #include "connectors/mail_source.hpp"
 #include "connectors/thunderbird/thunderbird.hpp"
 #include "engine/engine_fixture.hpp"
@@ -357,7 +358,9 @@ TEST_F(Scanning, AMailProgramsFileIsReadInItsOrderAcrossPages)
                     }};
     reading.scan_task(inbox, {});
     EXPECT_EQ(services(), expected);
-    EXPECT_EQ(row().cursor, fmt::format(R"({{"a.default/Mail/Local Folders/Inbox":{}}})", file.size()));
+    // The file is read to its end, whatever else its place keeps to know the file again.
+    const auto place = json::parse(row().cursor.value()).value();
+    EXPECT_EQ(place.at("a.default/Mail/Local Folders/Inbox").at("offset"), file.size());
 }
 
 TEST_F(Scanning, ScansBesideEditsLoseNothingOfEither)
