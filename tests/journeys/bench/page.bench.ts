@@ -85,7 +85,7 @@ async function measure(count: number, file: string): Promise<number> {
 bench(
   'page',
   async () => {
-    const file = process.env.KELDORA_PROGRAM ?? program;
+    const file = program;
     const [many, few] = [await measure(10_000, file), await measure(200, file)];
     const ratio = many / few;
     console.log(
