@@ -49,8 +49,9 @@ void decode_with_gmime(const Profile& profile)
     }
 }
 
-/// As in the application: into a database file, with the state built anew after every change.
-void first_scan(const Profile& profile)
+/// As in the application: into a database file, with the state built anew after every change. `sync`
+/// stands in for the way the store syncs its commits.
+void first_scan(const Profile& profile, std::string_view sync = {})
 {
     const auto folder = profile.root / "data";
     remove_all(folder);
@@ -59,7 +60,10 @@ void first_scan(const Profile& profile)
     NoJudge judge;
     std::optional<Engine> engine;
     const auto refresh = [&] { benchmark::DoNotOptimize(json::write(engine->ui_state().value())); };
-    engine.emplace(engine::open_store(folder).value(), Engine::Setup{clock, secrets, refresh});
+    auto store = engine::open_store(folder).value();
+    if (!sync.empty() && !store.execute(fmt::format("PRAGMA synchronous = {}", sync)))
+        throw std::logic_error{"the store's syncing was not changed"};
+    engine.emplace(std::move(store), Engine::Setup{clock, secrets, refresh});
     engine->save_settings({.subscriptions = true}).value();
 
     Scanner scanner{*engine, judge, scan::real_sources(folder, clock)};
@@ -82,6 +86,7 @@ void scans()
     double large = 0;
     double large_peak = 0;
     double gmime = 0;
+    double unsynced = 0;
     {
         const auto profile = mailbox_of(10'000);
         peak_since_last();
@@ -89,9 +94,11 @@ void scans()
         large_peak = peak_since_last();
         g_mime_init();
         gmime = milliseconds([&] { decode_with_gmime(profile); });
+        unsynced = milliseconds([&] { first_scan(profile, "NORMAL"); });
     }
     report({"First scan of 10,000 mails, against GMime alone", large, gmime, "ms", 1});
     report({"Peak memory of that scan, against its budget", large_peak, 200, "MB", 1});
+    report({"That scan, syncing each commit, against syncing only checkpoints", large, unsynced, "ms", 1.5});
 
     const auto profile = mailbox_of(100'000);
     peak_since_last();

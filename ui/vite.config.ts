@@ -3,7 +3,8 @@ import { defineConfig } from 'vite';
 
 export default defineConfig({
   plugins: [svelte()],
-  resolve: { alias: { $lib: '/src/lib' } },
+  // Page tests mount the views, which needs the browser's build of Svelte.
+  resolve: { alias: { $lib: '/src/lib' }, ...(process.env.VITEST && { conditions: ['browser'] }) },
   server: { host: '127.0.0.1', port: 5317, strictPort: true },
   build: {
     target: 'safari18',

@@ -18,8 +18,31 @@ App::App(Platform platform, Store store)
 
 void App::refresh()
 {
+    {
+        const std::scoped_lock lock{holding_};
+        if (holds_ > 0) {
+            held_back_ = true;
+            return;
+        }
+    }
     send_state();
     changed.notify();
+}
+
+App::RefreshHold::RefreshHold(App& app) : app_{app}
+{
+    const std::scoped_lock lock{app_.holding_};
+    ++app_.holds_;
+}
+
+App::RefreshHold::~RefreshHold()
+{
+    {
+        const std::scoped_lock lock{app_.holding_};
+        if (--app_.holds_ > 0 || !std::exchange(app_.held_back_, false))
+            return;
+    }
+    app_.refresh();
 }
 
 void App::send_state()

@@ -49,6 +49,22 @@ public:
     /// Sends the pages the present state and wakes the state loop. The engine has this done after
     /// every change, so there is no need to after one of its operations.
     void refresh();
+    /// Only sends the pages the present state.
+    void send_state();
+
+    /// While one lives, refreshes wait, and then come as one. For a command whose later steps the pages
+    /// must find done in the state that they are sent.
+    class RefreshHold {
+    public:
+        explicit RefreshHold(App& app);
+        RefreshHold(const RefreshHold&) = delete;
+        RefreshHold& operator=(const RefreshHold&) = delete;
+        ~RefreshHold();
+
+    private:
+        App& app_;
+    };
+    [[nodiscard]] RefreshHold hold_refreshes() { return RefreshHold{*this}; }
 
     Hooks on;
     Signal changed; ///< Wakes the state loop.
@@ -64,11 +80,14 @@ public:
     Commands commands{tasks};
 
 private:
-    void send_state();
     void answer_snapshot(const Commands::Reply& reply);
 
     /// Held from building a state until it is on its way, so that none can overtake a newer one.
     std::mutex sending_;
+
+    std::mutex holding_; ///< Guards the two below.
+    int holds_ = 0;
+    bool held_back_ = false;
 };
 
 } // namespace keldora

@@ -43,7 +43,8 @@ Result<Connection> reach_application(const std::filesystem::path& program)
 
 void run_bridge(const std::filesystem::path& program)
 {
-    if (data_folder().empty())
+    // A folder that was chosen is taken as it stands, even an empty one; only a missing home ends the bridge.
+    if (!environment("KELDORA_DATA_DIR") && data_folder().empty())
         return;
     // A client that leaves ends the bridge like the end of its input, not by a signal.
     std::signal(SIGPIPE, SIG_IGN);
@@ -53,9 +54,7 @@ void run_bridge(const std::filesystem::path& program)
         TRY(connection.write_line(std::move(request), {}));
         return connection.read_line({});
     }};
-    for (std::string line; std::cout && std::getline(std::cin, line) && text::is_valid_utf8(line);)
-        if (const auto answer = protocol.answer(line))
-            std::cout << *answer << '\n' << std::flush;
+    protocol.serve(std::cin, std::cout);
 }
 
 } // namespace keldora::assistants

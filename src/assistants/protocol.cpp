@@ -10,6 +10,31 @@ namespace {
 constexpr auto newest_version = "2025-06-18";
 constexpr int parse_error = -32700;
 constexpr int method_not_found = -32601;
+/// As much as the socket to the application carries.
+constexpr std::size_t longest_line = 16 << 20;
+
+struct InputLine {
+    std::string text;
+    bool is_too_long = false;
+};
+
+/// None at the end of the input. What is past `longest_line` is read and dropped.
+std::optional<InputLine> next_line(std::istream& input)
+{
+    std::streambuf& buffer = *input.rdbuf();
+    InputLine line;
+    for (bool any = false;; any = true) {
+        const auto character = buffer.sbumpc();
+        if (character == std::char_traits<char>::eof())
+            return any ? std::optional{std::move(line)} : std::nullopt;
+        if (character == '\n')
+            return line;
+        if (line.text.size() < longest_line)
+            line.text.push_back(static_cast<char>(character));
+        else
+            line.is_too_long = true;
+    }
+}
 
 std::string line_of(const Json& message)
 {
@@ -49,6 +74,19 @@ std::optional<std::string> Protocol::answer(std::string_view line)
     const auto method = json::field<std::string>(*message, "method").value_or("");
     const auto result = result_of(method, json::member(*message, "params"));
     return result ? response(id, "result", *result) : refusal(id, method_not_found, "Keldora doesn't know that method");
+}
+
+void Protocol::serve(std::istream& input, std::ostream& output)
+{
+    const auto readable = [](const std::optional<InputLine>& line) {
+        return line && (line->is_too_long || text::is_valid_utf8(line->text));
+    };
+    for (auto line = next_line(input); output && readable(line); line = next_line(input)) {
+        const auto answer =
+            line->is_too_long ? refusal(nullptr, parse_error, "That message is too long") : this->answer(line->text);
+        if (answer)
+            output << *answer << '\n' << std::flush;
+    }
 }
 
 std::optional<Json> Protocol::result_of(std::string_view method, const Json& params)

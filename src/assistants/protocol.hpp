@@ -3,6 +3,8 @@
 #include "assistants/tools.hpp"
 
 #include <functional>
+#include <istream>
+#include <ostream>
 
 namespace keldora::assistants {
 
@@ -17,6 +19,10 @@ public:
 
     /// None for an empty line and for a notification.
     [[nodiscard]] std::optional<std::string> answer(std::string_view line);
+
+    /// Answers line after line until the input ends or holds what isn't UTF-8. A line longer than the
+    /// socket carries is a parse error, and is never held whole.
+    void serve(std::istream& input, std::ostream& output);
 
 private:
     [[nodiscard]] std::optional<Json> result_of(std::string_view method, const Json& params);

@@ -1,5 +1,6 @@
 #include "assistants/server.hpp"
 
+#include "base/deadline.hpp"
 #include "base/log.hpp"
 #include "engine/engine.hpp"
 
@@ -10,6 +11,21 @@ namespace {
 
 constexpr auto area = "assistants";
 constexpr std::chrono::seconds pause_after_failure{1};
+/// A bridge sends its request as soon as it has connected, and waits for the answer in turn.
+constexpr int most_at_once = 8;
+constexpr std::chrono::seconds time_for_the_request{5};
+
+/// Gives back a place among those served at once, however the serving ends.
+class Place {
+public:
+    explicit Place(std::atomic<int>& taken) : taken_{taken} {}
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place() { --taken_; }
+
+private:
+    std::atomic<int>& taken_;
+};
 
 } // namespace
 
@@ -47,9 +63,17 @@ void Server::serve(Listener listener, const std::stop_token& stop)
 {
     while (!stop.stop_requested()) {
         if (auto accepted = listener.accept(stop)) {
+            // One that can't be served now is closed, and its bridge says that Keldora didn't answer.
+            if (serving_.fetch_add(1) >= most_at_once) {
+                --serving_;
+                continue;
+            }
             const auto connection = std::make_shared<Connection>(std::move(*accepted));
-            connections_.start(
-                area, [this, connection](const std::stop_token& quit) { serve_connection(*connection, quit); });
+            if (!connections_.start(area, [this, connection](const std::stop_token& quit) {
+                    const Place place{serving_};
+                    serve_connection(*connection, quit);
+                }))
+                --serving_;
         } else if (!stop.stop_requested()) {
             // Such as running out of descriptors, which passes.
             log_line(area, accepted.error());
@@ -58,9 +82,16 @@ void Server::serve(Listener listener, const std::stop_token& stop)
     }
 }
 
+Result<std::string> Server::read_request(Connection& connection, const std::stop_token& stop) const
+{
+    // Over before the answer goes, so that its timer is gone by the time the bridge has read it.
+    const Deadline deadline{engine_.clock(), time_for_the_request, stop};
+    return connection.read_line(deadline.token());
+}
+
 void Server::serve_connection(Connection& connection, const std::stop_token& stop)
 {
-    const auto line = connection.read_line(stop);
+    const auto line = read_request(connection, stop);
     if (!line)
         return;
     const auto result = answer(*line);

@@ -4,13 +4,16 @@
 #include "assistants/tools.hpp"
 #include "base/task_group.hpp"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 namespace keldora::assistants {
 
-/// Runs the tools for the bridges, inside the application. Each connection has a thread of its own.
+/// Runs the tools for the bridges, inside the application. Each connection has a thread of its own, and
+/// only a few are served at once: any program of the user's can connect, and idle connections must
+/// not use up the memory that reminders need.
 class Server {
 public:
     /// `tell` is called after a change, once the engine has told of it.
@@ -27,6 +30,7 @@ public:
 private:
     void serve(Listener listener, const std::stop_token& stop);
     void serve_connection(Connection& connection, const std::stop_token& stop);
+    [[nodiscard]] Result<std::string> read_request(Connection& connection, const std::stop_token& stop) const;
     [[nodiscard]] Result<Json> answer(std::string_view line);
 
     Engine& engine_;
@@ -34,6 +38,7 @@ private:
     const std::function<void(const AssistantNote&)> tell_;
 
     TaskGroup connections_;
+    std::atomic<int> serving_ = 0;
     std::mutex mutex_; ///< Guards what follows.
     bool stopped_ = false;
     std::jthread listening_;

@@ -6,6 +6,7 @@
 #include "base/text.hpp"
 
 #include <gio/gdesktopappinfo.h>
+#include <sys/stat.h>
 
 namespace keldora::desktop_entry {
 namespace {
@@ -52,11 +53,14 @@ std::optional<fs::path> find(std::string_view name)
 Result<> launch(const fs::path& entry, const fs::path& document)
 {
     const auto application = load(entry);
-    const glib::Object<GFile> file{document.empty() ? nullptr : g_file_new_for_path(document.c_str())};
-    GList files{.data = file.get()};
+    const glib::String uri{document.empty() ? nullptr : g_filename_to_uri(document.c_str(), nullptr, nullptr)};
+    GList uris{.data = uri.get()};
+    // The application writes the user's own files, with the user's umask rather than ours.
+    const auto give_umask_back = [](gpointer mask) { ::umask(static_cast<mode_t>(GPOINTER_TO_UINT(mask))); };
     glib::Error error;
-    if (!application ||
-        !g_app_info_launch(G_APP_INFO(application.get()), file ? &files : nullptr, nullptr, error.out()))
+    if (!application || !g_desktop_app_info_launch_uris_as_manager(
+                            application.get(), uri ? &uris : nullptr, nullptr, G_SPAWN_SEARCH_PATH, give_umask_back,
+                            GUINT_TO_POINTER(files::users_umask()), nullptr, nullptr, error.out()))
         return fail(error ? error.message() : "its desktop entry can't be read");
     return {};
 }

@@ -84,6 +84,21 @@ void sync_folder_of(const std::filesystem::path& path)
         ::fsync(folder->get());
 }
 
+/// Succeeds also when the folder is already there.
+IoResult<> make_one_folder(const std::filesystem::path& folder, mode_t mode)
+{
+    if (::mkdir(folder.c_str(), mode) == 0) {
+        // Our own umask would close it further.
+        ::chmod(folder.c_str(), mode);
+        return {};
+    }
+    if (errno != EEXIST)
+        return fail_with_errno();
+    if (!is_folder(folder))
+        return fail(std::make_error_code(std::errc::not_a_directory));
+    return {};
+}
+
 } // namespace
 
 IoResult<std::string> read(const std::filesystem::path& path, std::size_t limit)
@@ -131,12 +146,34 @@ bool is_folder(const std::filesystem::path& path)
     return std::filesystem::is_directory(path, ignored);
 }
 
+void keep_private()
+{
+    ::umask(users_umask() | 077);
+}
+
+mode_t users_umask()
+{
+    // Read once, by `keep_private` before any other thread runs, and never changed after.
+    static const mode_t mask = [] {
+        const auto set = ::umask(077);
+        ::umask(set);
+        return set;
+    }();
+    return mask;
+}
+
+IoResult<> make_folders(const std::filesystem::path& path)
+{
+    if (path.empty() || is_folder(path))
+        return {};
+    TRY(make_folders(path.parent_path()));
+    return make_one_folder(path, 0755 & ~users_umask());
+}
+
 IoResult<> make_private_folder(const std::filesystem::path& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return fail(error);
+    TRY(make_folders(folder.parent_path()));
+    TRY(make_one_folder(folder, 0700));
     std::error_code ignored;
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ignored);
     return {};

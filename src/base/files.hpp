@@ -2,6 +2,8 @@
 
 #include "base/result.hpp"
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <limits>
@@ -69,9 +71,21 @@ inline constexpr int owner_only = 0600;
 [[nodiscard]] bool is_file(const std::filesystem::path& path);
 [[nodiscard]] bool is_folder(const std::filesystem::path& path);
 
+/// Makes what this program, and the processes that its libraries start, create the user's alone whatever
+/// the umask. The programs it starts itself get the user's umask back. First thing in `main`, before any
+/// thread starts.
+void keep_private();
+
+/// The umask that the user started this program with.
+[[nodiscard]] mode_t users_umask();
+
 /// Makes the folder, with any missing parents, and closes it to other users where it can: a folder that is
 /// someone else's, or on a disk without owners, keeps its permissions and is used all the same.
 [[nodiscard]] IoResult<> make_private_folder(const std::filesystem::path& folder);
+
+/// Makes the missing folders of `path` as the user's umask would, but never wider than 0755: they are
+/// the user's ordinary folders, such as those of their settings, which others may see into.
+[[nodiscard]] IoResult<> make_folders(const std::filesystem::path& path);
 
 /// A new folder that is closed to other users, named `stem` and something that nobody can guess.
 /// A relative `stem` lies in the system's temporary folder.

@@ -16,11 +16,12 @@ public:
 
     Result<Day> day()
     {
-        const int year = TRY(number(4, 9999));
+        // Written in full or not at all: "2026-1-5" and "26-01-05" are somebody's guess at the form.
+        const int year = TRY(exactly(4, 9999));
         TRY(expect("-"));
-        const int month = TRY(number(2, 12));
+        const int month = TRY(exactly(2, 12));
         TRY(expect("-"));
-        if (const auto date = make_day(year, month, TRY(number(2, 31))))
+        if (const auto date = make_day(year, month, TRY(exactly(2, 31))))
             return *date;
         return fail(out_of_range);
     }
@@ -102,6 +103,15 @@ private:
             value = value * 10 + take_digit();
         if (value > highest)
             return fail(out_of_range);
+        return value;
+    }
+
+    Result<int> exactly(int digits, int highest)
+    {
+        const auto before = rest_.size();
+        const int value = TRY(number(digits, highest));
+        if (before - rest_.size() != static_cast<std::size_t>(digits))
+            return mismatch();
         return value;
     }
 

@@ -8,6 +8,7 @@
 #include <gio/gunixinputstream.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,9 +90,27 @@ private:
     std::jthread timer_;
 };
 
-Launcher make_launcher(int flags)
+/// Ours keeps what we write to ourselves; what the programs that we start write for the user, such as a
+/// browser's downloads or a file manager's new folders, takes the user's own.
+void give_umask_back(gpointer mask)
 {
-    return Launcher{g_subprocess_launcher_new(static_cast<GSubprocessFlags>(flags))};
+    ::umask(static_cast<mode_t>(GPOINTER_TO_UINT(mask)));
+}
+
+void give_umask_back_in_own_session(gpointer mask)
+{
+    give_umask_back(mask);
+    ::setsid();
+}
+
+Launcher make_launcher(int flags, bool own_session = false)
+{
+    Launcher launcher{g_subprocess_launcher_new(static_cast<GSubprocessFlags>(flags))};
+    // Read here, since the child may do nothing but what is safe between fork and exec.
+    g_subprocess_launcher_set_child_setup(launcher.get(),
+                                          own_session ? give_umask_back_in_own_session : give_umask_back,
+                                          GUINT_TO_POINTER(files::users_umask()), nullptr);
+    return launcher;
 }
 
 /// GIO closes our descriptors in the child, and reaps it whenever it ends.
@@ -119,8 +138,7 @@ Outcome<Subprocess> spawn(const Launcher& launcher, const Command& command)
 
 Outcome<Subprocess> spawn_detached(const Command& command)
 {
-    const auto launcher = make_launcher(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE);
-    g_subprocess_launcher_set_child_setup(launcher.get(), [](gpointer) { ::setsid(); }, nullptr, nullptr);
+    const auto launcher = make_launcher(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE, true);
     return spawn(launcher, command);
 }
 

@@ -2,9 +2,11 @@
 
 #include "base/log.hpp"
 
+#include <fmt/format.h>
 #include <pthread.h>
 
 #include <exception>
+#include <system_error>
 
 namespace keldora {
 namespace {
@@ -37,12 +39,25 @@ bool TaskGroup::start(std::string name, std::function<void(std::stop_token)> wor
     tasks_.remove_if([](const Task& task) { return task.done.load(); });
 
     Task& task = tasks_.emplace_back();
-    task.thread =
-        std::jthread{[&task, name = std::move(name), work = std::move(work), stop = stop_.get_token()]() mutable {
+    try {
+        task.thread = std::jthread{[&task, name, work = std::move(work), stop = stop_.get_token()]() mutable {
             run(name, std::move(work), stop);
             task.done = true;
         }};
+    } catch (const std::system_error& refused) {
+        // Out of memory or of threads, which passes: the caller hears of it, and the program goes on.
+        tasks_.pop_back();
+        log_line(name, fmt::format("no thread could be started: {}", refused.what()));
+        return false;
+    }
     return true;
+}
+
+std::size_t TaskGroup::running()
+{
+    const std::scoped_lock lock{mutex_};
+    tasks_.remove_if([](const Task& task) { return task.done.load(); });
+    return tasks_.size();
 }
 
 void TaskGroup::request_stop()

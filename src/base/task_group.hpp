@@ -19,8 +19,12 @@ public:
     ~TaskGroup();
 
     /// Runs `work`, from any thread. `name` names the thread, and the log line if `work` throws.
-    /// Once the group has been stopped nothing is run, and the answer is false.
+    /// Once the group has been stopped, or when no thread can be started, nothing is run and the answer
+    /// is false.
     bool start(std::string name, std::function<void(std::stop_token)> work);
+
+    /// How many tasks have not yet ended.
+    [[nodiscard]] std::size_t running();
 
     /// Asks every task to stop, without waiting.
     void request_stop();

@@ -2,7 +2,10 @@
 
 #include "base/text.hpp"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace keldora::url {
 
@@ -45,6 +48,16 @@ std::string form(const Pairs& pairs)
     return encoded;
 }
 
+namespace {
+
+/// A name or a value of a query, decoded.
+std::string plain(std::string_view part)
+{
+    return text::valid_utf8(decode(text::replace_all(part, "+", " ")));
+}
+
+} // namespace
+
 std::map<std::string, std::string> query_of(std::string_view address)
 {
     address = address.substr(0, address.find('#'));
@@ -52,9 +65,6 @@ std::map<std::string, std::string> query_of(std::string_view address)
     if (start == std::string_view::npos)
         return {};
 
-    const auto plain = [](std::string_view part) {
-        return text::valid_utf8(decode(text::replace_all(part, "+", " ")));
-    };
     std::map<std::string, std::string> pairs;
     for (const auto pair : text::split(address.substr(start + 1), '&')) {
         const auto equals = pair.find('=');
@@ -63,6 +73,28 @@ std::map<std::string, std::string> query_of(std::string_view address)
                 equals == std::string_view::npos ? "" : plain(pair.substr(equals + 1));
     }
     return pairs;
+}
+
+std::string with_pair(std::string_view address, std::string_view name, std::string_view value)
+{
+    const auto fragment = std::min(address.find('#'), address.size());
+    const auto start = std::min(address.find('?'), fragment);
+    const auto query = start < fragment ? address.substr(start + 1, fragment - start - 1) : std::string_view{};
+
+    // The pairs that stay are not written anew: a service may read its own links byte for byte.
+    std::vector<std::string> pairs;
+    bool is_set = false;
+    for (const auto pair : text::split(query, '&')) {
+        if (pair.empty())
+            continue;
+        if (plain(pair.substr(0, pair.find('='))) != name)
+            pairs.emplace_back(pair);
+        else if (!std::exchange(is_set, true))
+            pairs.push_back(form({{std::string{name}, std::string{value}}}));
+    }
+    if (!is_set)
+        pairs.push_back(form({{std::string{name}, std::string{value}}}));
+    return fmt::format("{}?{}{}", address.substr(0, start), fmt::join(pairs, "&"), address.substr(fragment));
 }
 
 bool is_in_domain(std::string_view host, std::string_view domain)

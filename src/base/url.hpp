@@ -25,6 +25,10 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 /// The decoded pairs of an address's query. Of several with one name, the last counts.
 [[nodiscard]] std::map<std::string, std::string> query_of(std::string_view address);
 
+/// `address` with its query's pair `name` set to `value`, in the place of the first of that name, and
+/// the other pairs as they were written.
+[[nodiscard]] std::string with_pair(std::string_view address, std::string_view name, std::string_view value);
+
 /// Whether the host is the domain or lies below it.
 [[nodiscard]] bool is_in_domain(std::string_view host, std::string_view domain);
 

@@ -59,9 +59,9 @@ SourceError sign_in_again(std::string_view name)
 }
 
 SourceResult<Client::Body> Client::get_text(const std::string& url, const std::string& token,
-                                            const std::stop_token& stop) const
+                                            const std::stop_token& stop, const http::Headers& headers) const
 {
-    http::Request request{.url = url, .headers = headers_};
+    http::Request request{.url = url, .headers = headers};
     request.headers["Authorization"] = "Bearer " + token;
 
     auto delay = first_delay;
@@ -79,6 +79,8 @@ SourceResult<Client::Body> Client::conclude(Result<http::Response> answer) const
 {
     if (!answer || is_over_quota(*answer))
         return fail(SourceError::unreachable(name_));
+    if (answer->is_success() && answer->too_large)
+        return fail(too_large());
     if (answer->is_success())
         return answer->body ? SourceResult<Body>{std::move(*answer->body)} : fail(unreadable());
 
@@ -95,6 +97,11 @@ SourceResult<Client::Body> Client::conclude(Result<http::Response> answer) const
 SourceError Client::unreadable() const
 {
     return SourceError::failed(name_ + " sent something Keldora couldn't read.");
+}
+
+SourceError Client::too_large() const
+{
+    return SourceError::failed(name_ + " sent more at once than Keldora reads.");
 }
 
 } // namespace keldora::gather

@@ -19,23 +19,25 @@ namespace keldora::gather {
 /// One service's REST interface. Any number of threads may use it at once.
 class Client {
 public:
-    /// `name` is the service's, as the user knows it. `headers` go with every request.
-    Client(std::string name, const Network& network, http::Headers headers = {})
-        : name_{std::move(name)}, headers_{std::move(headers)}, clock_{network.clock}, http_{network.trust}
+    /// `name` is the service's, as the user knows it.
+    Client(std::string name, const Network& network)
+        : name_{std::move(name)}, clock_{network.clock}, http_{network.trust}
     {}
 
     using Body = std::optional<std::string>;
 
     /// The whole body of a successful answer. None when the service says that the resource is gone.
+    /// `headers` go with the request, besides the credentials.
     [[nodiscard]] SourceResult<Body> get_text(const std::string& url, const std::string& token,
-                                              const std::stop_token& stop) const;
+                                              const std::stop_token& stop, const http::Headers& headers = {}) const;
 
     /// The same, read as a `Record`.
     template <class Record>
     [[nodiscard]] SourceResult<std::optional<Record>> get_json(const std::string& url, const std::string& token,
-                                                               const std::stop_token& stop) const
+                                                               const std::stop_token& stop,
+                                                               const http::Headers& headers = {}) const
     {
-        const auto body = TRY(get_text(url, token, stop));
+        const auto body = TRY(get_text(url, token, stop, headers));
         if (!body)
             return std::optional<Record>{};
         auto record = json::parse_as<Record>(*body);
@@ -46,12 +48,13 @@ public:
 
     /// The failure of an answer that is not what the service should send.
     [[nodiscard]] SourceError unreadable() const;
+    /// The failure of an answer larger than Keldora reads, which the service would send the same way again.
+    [[nodiscard]] SourceError too_large() const;
 
 private:
     [[nodiscard]] SourceResult<Body> conclude(Result<http::Response> answer) const;
 
     std::string name_;
-    http::Headers headers_;
     const Clock& clock_;
     http::Client http_;
 };

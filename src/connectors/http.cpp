@@ -169,8 +169,10 @@ private:
                           .headers = headers_of(message.get()),
                           .body = read_body(stream.get(), request.body_limit, cancellable.get())};
         // Closing reads what is left of the body, and that may have no end.
-        if (!response.body)
+        if (!response.body) {
+            response.too_large = response.body.error().starts_with("the answer is larger than");
             g_cancellable_cancel(cancellable.get());
+        }
         g_input_stream_close(stream.get(), cancellable.get(), nullptr);
         return response;
     }

@@ -47,6 +47,7 @@ struct Response {
     Headers headers; ///< Their names are in lower case.
     /// An error when it was too large, was cut off or came too late.
     Result<std::string> body;
+    bool too_large = false; ///< Larger than the request's `body_limit`, so the body was not read.
 
     [[nodiscard]] bool is_success() const { return status >= 200 && status <= 299; }
     [[nodiscard]] bool is_server_error() const { return status >= 500 && status <= 599; }

@@ -51,13 +51,15 @@ public:
         const auto items = TRY(find_items());
         if (items.empty())
             return std::nullopt;
-        if (!secret_item_load_secret_sync(items.front().get(), cancellable_.get(), error_.out()))
-            return fail(error_.message());
-
-        const Value value{secret_item_get_secret(items.front().get())};
-        gsize size = 0;
-        const char* const bytes = secret_value_get(value.get(), &size);
-        return std::string{bytes, size};
+        auto secret = TRY(load(items.front()));
+        // An item that has locked again since it was found gives nothing, which is no password.
+        if (secret.empty()) {
+            TRY(unlock(items.front().get()));
+            secret = TRY(load(items.front()));
+        }
+        if (secret.empty())
+            return fail(still_locked);
+        return secret;
     }
 
     Result<> write(const std::string& text)
@@ -79,6 +81,16 @@ public:
     }
 
 private:
+    Result<std::string> load(const Item& item)
+    {
+        if (!secret_item_load_secret_sync(item.get(), cancellable_.get(), error_.out()))
+            return fail(error_.message());
+        const Value value{secret_item_get_secret(item.get())};
+        gsize size = 0;
+        const char* const bytes = value ? secret_value_get(value.get(), &size) : nullptr;
+        return bytes ? std::string{bytes, size} : std::string{};
+    }
+
     /// A prompt that is dismissed, or cannot be shown, fails without an error.
     [[nodiscard]] tl::unexpected<std::string> refusal() const { return fail(error_ ? error_.message() : still_locked); }
 

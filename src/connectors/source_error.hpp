@@ -2,6 +2,7 @@
 
 #include "base/result.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,10 +20,16 @@ struct SourceError {
 
     Kind kind = Kind::failed;
     std::string text; ///< The sentence for the user; for `unreachable`, the name of the service.
+    /// What the failed read has learnt, such as that a link is too slow for a whole batch, as a cursor
+    /// that replaces the stored one. None keeps the stored one as it is.
+    std::optional<std::string> cursor;
 
-    [[nodiscard]] static SourceError needs_access(std::string text) { return {Kind::needs_access, std::move(text)}; }
-    [[nodiscard]] static SourceError unreachable(std::string name) { return {Kind::unreachable, std::move(name)}; }
-    [[nodiscard]] static SourceError failed(std::string text) { return {Kind::failed, std::move(text)}; }
+    [[nodiscard]] static SourceError needs_access(std::string text)
+    {
+        return {Kind::needs_access, std::move(text), {}};
+    }
+    [[nodiscard]] static SourceError unreachable(std::string name) { return {Kind::unreachable, std::move(name), {}}; }
+    [[nodiscard]] static SourceError failed(std::string text) { return {Kind::failed, std::move(text), {}}; }
 
     bool operator==(const SourceError&) const = default;
 };

@@ -111,7 +111,8 @@ std::vector<Source> sources()
 {
     return {
         source(1, "apple_mail", "Apple Mail", "local files", SourceState::reading),
-        source(2, "gmail", "Gmail", "alex.example@gmail.com", SourceState::connected),
+        // Cut short, so that it can't be anybody's real address.
+        source(2, "gmail", "Gmail", "alex@…", SourceState::connected),
         source(3, "outlook", "Outlook", "Microsoft sign-in", SourceState::connected),
     };
 }

@@ -18,6 +18,8 @@ struct MailMessage {
     std::vector<std::string> links; ///< The https links of the HTML body, at most 60.
     std::optional<std::string> to;  ///< The first recipient, in lower case.
     UtcMoment received;
+    /// What the receiving servers found of its signatures, one `Authentication-Results` header each.
+    std::vector<std::string> authentication;
 
     bool operator==(const MailMessage&) const = default;
 };

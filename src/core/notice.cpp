@@ -66,6 +66,7 @@ Notice group_notice(LocalMoment moment, std::span<const Reminder> group)
         if (const auto price = price_text(*trial))
             notice.body += ' ' + *price;
         notice.trials.push_back(trial->id);
+        notice.reasons.push_back(kind);
     }
     return notice;
 }
@@ -95,6 +96,7 @@ Notice single_notice(LocalMoment moment, NoticeKind kind, const Trial& trial)
         .body = std::string{advice(trial, today)},
         .at = moment,
         .kind = kind,
+        .reasons = {kind},
     };
 }
 

@@ -30,6 +30,7 @@ struct Notice {
     std::string body;
     LocalMoment at;
     NoticeKind kind = NoticeKind::first;
+    std::vector<NoticeKind> reasons; ///< Why each of `trials` is in it: never a group.
 
     bool operator==(const Notice&) const = default;
 };

@@ -82,17 +82,24 @@ LocalMoment late_moment(const Trial& trial, const Settings& settings, Now now)
 
 using Agenda = std::map<LocalMoment, std::vector<Reminder>>;
 
-void plan_trial(Agenda& agenda, const Trial& trial, Day ends_on, const Settings& settings, Now now)
+bool is_last(NoticeKind kind)
 {
+    return kind == NoticeKind::final || kind == NoticeKind::late;
+}
+
+void plan_trial(Agenda& agenda, const Trial& trial, Day ends_on, const Settings& settings, Now now,
+                std::span<const Given> given)
+{
+    const auto is_new = [&](NoticeKind kind) { return !is_given(given, trial, kind, ends_on, settings); };
     auto snooze = snooze_moment(trial, settings);
     if (snooze && day_of(*snooze) > ends_on)
         snooze.reset();
-    if (snooze && is_ahead(now, *snooze))
+    if (snooze && is_ahead(now, *snooze) && is_new(NoticeKind::snoozed))
         agenda[*snooze].push_back({NoticeKind::snoozed, &trial});
 
     const auto remind = [&](NoticeKind kind, LocalMoment moment) {
         const bool silenced = snooze && moment <= *snooze;
-        if (!silenced && is_ahead(now, moment))
+        if (!silenced && is_ahead(now, moment) && is_new(kind))
             agenda[moment].push_back({kind, &trial});
     };
 
@@ -151,12 +158,32 @@ bool is_ahead(Now now, LocalMoment moment)
     return to_utc(moment, now.zone) > now.instant;
 }
 
-std::vector<Notice> plan(std::span<const Trial> trials, const Settings& settings, Now now)
+bool is_given(std::span<const Given> given, const Trial& trial, NoticeKind kind, Day ends_on, const Settings& settings)
+{
+    const auto snooze = snooze_moment(trial, settings);
+    return std::ranges::any_of(given, [&](const Given& one) {
+        if (one.trial != trial.id)
+            return false;
+        if (kind == NoticeKind::snoozed)
+            return one.kind == NoticeKind::snoozed && one.at == snooze;
+        if (one.ends_on != ends_on || one.kind == NoticeKind::snoozed)
+            return false;
+        return is_last(kind) ? is_last(one.kind) : true;
+    });
+}
+
+Given given_now(const Trial& trial, NoticeKind kind, Day ends_on, LocalMoment at, const Settings& settings)
+{
+    const auto snooze = kind == NoticeKind::snoozed ? snooze_moment(trial, settings) : std::nullopt;
+    return {.trial = trial.id, .kind = kind, .ends_on = ends_on, .at = snooze.value_or(at)};
+}
+
+std::vector<Notice> plan(std::span<const Trial> trials, const Settings& settings, Now now, std::span<const Given> given)
 {
     Agenda agenda;
     for (const Trial& trial : trials)
         if (trial.status == Status::active && trial.ends_on)
-            plan_trial(agenda, trial, *trial.ends_on, settings, now);
+            plan_trial(agenda, trial, *trial.ends_on, settings, now, given);
 
     std::vector<Notice> notices;
     notices.reserve(agenda.size());
@@ -180,9 +207,10 @@ std::vector<WarnMark> warning_marks(std::span<const Notice> notices, std::span<c
     return marks;
 }
 
-ReminderPlan make_plan(std::span<const Trial> trials, const Settings& settings, Now now, Duration look_back)
+ReminderPlan make_plan(std::span<const Trial> trials, const Settings& settings, Now now, Duration look_back,
+                       std::span<const Given> given)
 {
-    ReminderPlan made{.notices = plan(trials, settings, {now.instant - look_back, now.zone})};
+    ReminderPlan made{.notices = plan(trials, settings, {now.instant - look_back, now.zone}, given)};
     made.marks = warning_marks(made.notices, trials, settings, now.local());
     for (const Trial& trial : trials)
         if (trial.status == Status::active)

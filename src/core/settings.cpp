@@ -83,6 +83,23 @@ Result<Settings> Settings::deserialize(const Json& json)
     return settings;
 }
 
+Settings Settings::salvage(const Json& json)
+{
+    Settings settings;
+    if (!json.is_object())
+        return settings;
+    for (const Key& key : keys)
+        if (json.contains(key.name))
+            std::visit(
+                [&](auto member) {
+                    auto value = settings.*member;
+                    if (read(json[key.name], value))
+                        settings.*member = std::move(value);
+                },
+                key.member);
+    return settings;
+}
+
 void to_json(Json& json, const Settings& settings)
 {
     for (const Key& key : keys)

@@ -41,6 +41,8 @@ struct Settings {
 
     /// Missing keys take their defaults and unknown keys are ignored. An array holds the values in order.
     [[nodiscard]] static Result<Settings> deserialize(const Json& json);
+    /// Every value of a document that can't be read as a whole that still can be; the defaults for the rest.
+    [[nodiscard]] static Settings salvage(const Json& json);
 
     bool operator==(const Settings&) const = default;
 };

@@ -33,11 +33,27 @@ bool reaches_desktop(const Flags& flags)
     return !flags.demo || environment("KELDORA_DEMO_SYSTEM");
 }
 
+/// None when the address leads nowhere. A bus that goes away later leaves Keldora running: by default
+/// GLib would end the process with it.
+glib::Object<GDBusConnection> session_bus()
+{
+    glib::Object<GDBusConnection> bus{g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)};
+    if (bus)
+        g_dbus_connection_set_exit_on_close(bus.get(), false);
+    return bus;
+}
+
+/// Like the requests, only outside the demo.
+std::optional<std::filesystem::path> folder_to_keep(const Desktop::Setup& setup)
+{
+    return setup.flags.demo ? std::nullopt : std::optional{setup.data_folder};
+}
+
 std::unique_ptr<Notifier> choose_notifier(const Desktop::Setup& setup, const Clock& clock, NotificationServer& server)
 {
     if (!reaches_desktop(setup.flags))
         return std::make_unique<NoNotifier>();
-    const RequestFile file{setup.flags.demo ? std::nullopt : std::optional{setup.data_folder}};
+    const RequestFile file{folder_to_keep(setup)};
     return std::make_unique<DurableNotifier>(clock, server, file);
 }
 
@@ -66,6 +82,8 @@ Desktop::Desktop(const Setup& setup, Store store)
     : quit_{setup.quit},
       clock_{choose_clock(setup.flags)},
       secrets_{choose_secrets(setup.flags)},
+      bus_{session_bus()},
+      notifications_{bus_.get(), ShownFile{folder_to_keep(setup)}},
       notifier_{choose_notifier(setup, *clock_, notifications_)},
       judge_{choose_judge(setup)},
       widget_{choose_widget(setup)},

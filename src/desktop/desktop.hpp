@@ -60,8 +60,8 @@ private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Secrets> secrets_;
     XdgOpener opener_;
-    glib::Object<GDBusConnection> bus_{g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)};
-    BusNotifications notifications_{bus_.get()};
+    glib::Object<GDBusConnection> bus_;
+    BusNotifications notifications_;
     std::unique_ptr<Notifier> notifier_;
     std::unique_ptr<Judge> judge_;
     std::unique_ptr<Widget> widget_;

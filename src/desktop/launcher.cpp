@@ -171,9 +171,14 @@ private:
 Exit run(const Flags& flags, const Timing& timing, Assets pages)
 {
     choose_drawing();
-    // The answer is there by the time that GTK has started.
-    auto sandboxed = std::async(std::launch::async, can_sandbox);
     introduce_to_desktop();
+    // Without a display GTK would end the process with a warning of its own.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        log_line("Keldora starts", fmt::format("cannot open display: {}", environment("DISPLAY").value_or("")));
+        return {.status = EXIT_FAILURE};
+    }
+    // The answer is there by the time that the application has started.
+    auto sandboxed = std::async(std::launch::async, can_sandbox);
     const Glib::RefPtr<Launcher> launcher{new Launcher{flags, timing, pages, std::move(sandboxed)}};
 
     auto words = command_line_for(flags);

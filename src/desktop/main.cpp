@@ -2,6 +2,7 @@
 #include "app/timing.hpp"
 #include "app/update/updater.hpp"
 #include "assistants/bridge.hpp"
+#include "base/files.hpp"
 #include "base/program.hpp"
 #include "desktop/launcher.hpp"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     using namespace keldora;
 
+    files::keep_private();
     const Timing timing;
     const auto program = running_program();
     const std::vector<std::string> words{argv, argv + argc};

@@ -5,7 +5,9 @@
 #include "base/url.hpp"
 #include "detect/embedded.hpp"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace keldora {
 
@@ -16,7 +18,46 @@ Result<Service> Service::deserialize(const Json& json)
     TRY(json::read(json, "domains", service.domains));
     TRY(json::read(json, "trial_days", service.trial_days));
     TRY(json::read(json, "cancel_url", service.cancel_url));
+    TRY(json::read_if_present(json, "customer_domains", service.customer_domains));
+    TRY(json::read_if_present(json, "own_senders", service.own_senders));
     return service;
+}
+
+namespace {
+
+std::string host_of(std::string_view address)
+{
+    auto host = text::ascii_lower(address.substr(address.rfind('@') + 1));
+    host.erase(host.find_last_not_of('>') + 1);
+    return host;
+}
+
+/// "Sam <Sam@Example.org>" gives "sam@example.org".
+std::string bare_address(std::string_view address)
+{
+    address = address.substr(0, address.find_last_not_of('>') + 1);
+    if (const auto opening = address.rfind('<'); opening != std::string_view::npos)
+        address.remove_prefix(opening + 1);
+    return text::ascii_lower(text::trim(address));
+}
+
+/// Whether an address on one of the service's domains is the service's own.
+bool speaks_on(const Service& service, std::string_view domain, std::string_view address)
+{
+    const auto has = [](const auto& list, std::string_view item) {
+        return std::ranges::find(list, item) != list.end();
+    };
+    return !has(service.customer_domains, domain) || has(service.own_senders, bare_address(address));
+}
+
+} // namespace
+
+bool Service::sends_from(std::string_view address) const
+{
+    const auto host = host_of(address);
+    return std::ranges::any_of(domains, [&](const std::string& domain) {
+        return url::is_in_domain(host, domain) && speaks_on(*this, domain, address);
+    });
 }
 
 namespace catalogue {
@@ -34,12 +75,14 @@ struct Catalogue {
             by_name[text::lower(service.name)] = &service;
             for (const auto& domain : service.domains)
                 by_domain[domain] = &service;
+            customer_domains.insert(service.customer_domains.begin(), service.customer_domains.end());
         }
     }
 
     std::vector<Service> services;
     Index by_name;
     Index by_domain;
+    std::set<std::string, std::less<>> customer_domains;
 };
 
 const Catalogue& loaded()
@@ -106,11 +149,24 @@ const Service* named_in(std::string_view text)
 
 const Service* by_sender(std::string_view address)
 {
-    auto host = text::ascii_lower(address.substr(address.rfind('@') + 1));
-    host.erase(host.find_last_not_of('>') + 1);
+    const auto host = host_of(address);
     for (std::string_view domain = host;; domain.remove_prefix(domain.find('.') + 1)) {
-        if (const auto* service = look_up(loaded().by_domain, domain); service || domain.find('.') == npos)
+        if (const auto* service = look_up(loaded().by_domain, domain); service && speaks_on(*service, domain, address))
             return service;
+        if (domain.find('.') == npos)
+            return nullptr;
+    }
+}
+
+std::optional<std::string_view> customers_domain(std::string_view host)
+{
+    const auto lowered = text::ascii_lower(host);
+    const auto& known = loaded().customer_domains;
+    for (std::string_view domain = lowered;; domain.remove_prefix(domain.find('.') + 1)) {
+        if (const auto found = known.find(domain); found != known.end())
+            return *found;
+        if (domain.find('.') == npos)
+            return std::nullopt;
     }
 }
 

@@ -220,6 +220,17 @@ constexpr Pass passes[] = {
     {TODAY, &Reader::fixed<0>},
 };
 
+/// The full stop after "5 Jan." may as well end the sentence; left out of the date, it still ends it for the
+/// words around the date, so that the next sentence's words don't count as this one's.
+pattern::Capture without_full_stop(pattern::Capture span)
+{
+    if (span.text.ends_with('.')) {
+        --span.end;
+        span.text.remove_suffix(1);
+    }
+    return span;
+}
+
 } // namespace
 
 std::vector<FoundDate> find_all(const pattern::Text& text, Day today)
@@ -228,7 +239,7 @@ std::vector<FoundDate> find_all(const pattern::Text& text, Day today)
     std::map<std::size_t, FoundDate> by_end;
     for (const Pass& pass : passes) {
         for (const Match& match : pass.form.find_all(text)) {
-            const pattern::Capture& span = pass.only_first_group ? *match.group(1) : match;
+            const auto span = without_full_stop(pass.only_first_group ? *match.group(1) : match);
             if (const auto next = by_end.upper_bound(span.start); next != by_end.end() && next->second.start < span.end)
                 continue;
             if (const auto day = (reader.*pass.read)(match))

@@ -13,7 +13,7 @@ using pattern::Pattern;
 using pattern::Window;
 
 constinit const Pattern CHARGE_WORDS{
-    R"(charge|bill|\bdue\b|fällig|zahlst|kostet|\bbuchen\b|verrechne|beitrag|se cobrar|se debita|facturar|)"
+    R"(charge|\bbill(?:s|ed|ing)?\b|\bdue\b|fällig|zahlst|kostet|\bbuchen\b|verrechne|beitrag|se cobrar|se debita|facturar|)"
     R"(चार्ज|भुगतान|बिलिंग|خصم|تحصيل|يحتسب|سيحتسب|يسحب|سيسحب|يتجدد|سيتجدد|يجدد|تجدد|debitar|debitad|débité|)"
     R"(first (?:payment|billing) date|starting|we'll take|will take|cargo|débito|cobro|renews?|converts?|)"
     R"(rolls? (?:in|over )?to|kicks? in|carr(?:y|ies) on at|continues? (?:at|as)|next billing|entra no|)"
@@ -25,7 +25,7 @@ constinit const Pattern CHARGE_WORDS{
 
 constinit const Pattern END_WORDS{
     R"(\bends?\b|ending|\bwraps? up\b|\bconcludes?\b|\bruns out\b|\bfinish(?:es|ing)?\b|expir|until|)"
-    R"(\btill\b|\bthrough\b|cancel (?:before|by)|\bby\b|before|termina|acaba|finaliza|vence|\baté\b|hasta|)"
+    R"(\btill\b|\bthrough\b|cancel (?:before|by)|\bby(?: the)?\W{0,2}$|before|termina|acaba|finaliza|vence|\baté\b|hasta|)"
     R"(antes d|jusqu|\bfin\b|\bfim\b|avant|termine|endet|\bende\b|\bbis\b|läuft|vor dem|enden|testende|)"
     R"(schluss|ablauf|caduca|dura hasta|finishes|is on until|تنتهي|ينتهي|ستنتهي|سينتهي|انتهاء|حتى|نهاية|)"
     R"(الى غاية|\bقبل\b|khatam|खत्म|समाप्त|पूर[ाी]|start of your paid)"};

@@ -89,6 +89,12 @@ std::optional<Day> lone_date(const Reading& reading)
     return days.size() == 1 ? std::optional{days.front()} : std::nullopt;
 }
 
+/// Sent to a list by someone the catalogue doesn't know, about no trial by name: an ad for one, at best.
+bool is_strangers_mass_mailing(const Reading& reading)
+{
+    return !reading.sender && !TRIAL.matches(reading.mail.subject) && UNSUBSCRIBE.matches(reading.mail.text);
+}
+
 int invitation_penalty(const Signals& is, const Facts& facts)
 {
     if (is.invitation_in_subject && !is.free_start && !is.started)
@@ -144,16 +150,18 @@ std::optional<Finding> running_trial(const Reading& reading, const Facts& facts)
     auto finding = finding_of(reading, facts);
     if (lone)
         finding.ends_on = lone;
-    const auto by_length = facts.length ? facts.length->after(reading.day) : std::nullopt;
+    // Only a length of its own implies that the trial started on the mail's day.
+    const auto by_length = facts.length && !facts.length_counts_down ? facts.length->after(reading.day) : std::nullopt;
     const bool fits_length = by_length && std::chrono::abs(*by_length - *finding.ends_on) <= Days{1};
     if (fits_length)
         finding.started_on = reading.day;
     if (lone)
         finding.ends_stated = fits_length;
 
-    const bool certain = score.reaches(70) && is.evidence && finding.ends_on &&
+    // A day worked out from a length alone is a guess; a mass mailing from a stranger is asked about.
+    const bool certain = score.reaches(70) && is.evidence && (facts.end || lone) &&
                          (is.started || is.free_start || !is.invitation_in_subject) &&
-                         (!lone || fits_length || will_be_charged(reading.text));
+                         (!lone || fits_length || will_be_charged(reading.text)) && !is_strangers_mass_mailing(reading);
     finding.level = certain ? Level::certain : Level::probable;
     finding.confidence = score.confidence();
     return finding;
@@ -165,7 +173,7 @@ std::optional<Finding> hint(const Reading& reading, const Facts& facts)
     const auto& mail = reading.mail;
     const auto& text = reading.text;
     const bool has_trial_word = TRIAL.matches(text);
-    if (!reading.sender && !TRIAL.matches(mail.subject) && UNSUBSCRIBE.matches(mail.text))
+    if (is_strangers_mass_mailing(reading))
         return std::nullopt;
     if (!has_trial_word && (ORDER.matches(mail.subject) || !(ZERO_AMOUNT.matches(text) || FREE_WORDS.matches(text))))
         return std::nullopt;

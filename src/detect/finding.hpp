@@ -24,6 +24,8 @@ struct Finding {
     bool ends_stated = false; ///< `ends_on` stands in the mail, and was not just worked out from a length.
     Level level = Level::hint;
     std::optional<BillingPeriod> billing_period;
+    /// A notice that the price changes from this day on. Nothing is charged then, so it is no next charge.
+    std::optional<Day> price_from;
 
     bool operator==(const Finding&) const = default;
 };

@@ -34,15 +34,6 @@ constinit const Pattern CANCEL_WORDS{
 /// Decoration comes off one layer at a time, so a name of any length could take any time.
 constexpr std::size_t longest_sender_name = 256;
 
-bool is_free_mail(std::string_view domain)
-{
-    return text::is_one_of(domain.substr(0, domain.find('.')),
-                           {"gmail",  "googlemail", "outlook", "hotmail", "live",   "msn",      "yahoo",     "ymail",
-                            "icloud", "me",         "mac",     "aol",     "gmx",    "web",      "t-online",  "freenet",
-                            "proton", "protonmail", "pm",      "sapo",    "orange", "free",     "laposte",   "wanadoo",
-                            "sfr",    "libero",     "bluewin", "mail",    "zoho",   "fastmail", "rediffmail"});
-}
-
 std::string undecorated(std::string_view sender_name)
 {
     std::string name{text::first_characters(text::strip(text::trim(sender_name), "\""), longest_sender_name)};
@@ -78,6 +69,18 @@ bool leads_to_cancelling(std::string_view link, const Service& service)
 }
 
 } // namespace
+
+bool is_free_mail(std::string_view domain)
+{
+    // A service that gives its customers addresses on its own domain, as a mail service does.
+    if (const auto customers = catalogue::customers_domain(domain); customers && customers->size() == domain.size())
+        return true;
+    return text::is_one_of(domain.substr(0, domain.find('.')),
+                           {"gmail",  "googlemail", "outlook", "hotmail", "live",   "msn",      "yahoo",     "ymail",
+                            "icloud", "me",         "mac",     "aol",     "gmx",    "web",      "t-online",  "freenet",
+                            "proton", "protonmail", "pm",      "sapo",    "orange", "free",     "laposte",   "wanadoo",
+                            "sfr",    "libero",     "bluewin", "mail",    "zoho",   "fastmail", "rediffmail"});
+}
 
 std::string domain_of(std::string_view address)
 {

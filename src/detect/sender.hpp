@@ -11,6 +11,9 @@ namespace keldora::extract {
 /// In lower case; empty for an address without "@".
 [[nodiscard]] std::string domain_of(std::string_view address);
 
+/// A domain whose addresses anyone can have.
+[[nodiscard]] bool is_free_mail(std::string_view domain);
+
 /// Whether two addresses share a domain that is not a free-mail provider's.
 [[nodiscard]] bool same_organisation(std::string_view a, std::string_view b);
 

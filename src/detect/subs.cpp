@@ -97,7 +97,8 @@ struct Receipt {
         : failed{PAYMENT_FAILED.matches(reading.text)},
           renewal{RENEWAL_WORDS.matches(reading.text)},
           names_subscription{SUBSCRIPTION_WORDS.matches(reading.text)},
-          numbered{RECEIPT_FROM.matches(reading.subject)}
+          numbered{RECEIPT_FROM.matches(reading.subject)},
+          repriced{PRICE_CHANGE.matches(reading.text)}
     {}
 
     void read_details(const Reading& reading)
@@ -119,6 +120,7 @@ struct Receipt {
     bool renewal;
     bool names_subscription;
     bool numbered; ///< The subject is a processor's "Your receipt from ... #1234-5678".
+    bool repriced;
 
     bool payment = false;
     std::optional<PriceFound> price;
@@ -158,7 +160,7 @@ detect::Score weigh(const Reading& reading, const Receipt& receipt, bool has_per
     score.add_if(receipt.next.has_value(), 10);
     score.add_if(has_period, 10);
     score.add_if(receipt.failed && receipt.priced_period(), 15);
-    score.add_if(receipt.failed || PRICE_CHANGE.matches(text), 30);
+    score.add_if(receipt.failed || receipt.repriced, 30);
     score.add_if(receipt.payment, 20);
     score.add_if(receipt.renewal, 35);
     score.add_if(receipt.covers_a_range() || receipt.names_subscription, 20);
@@ -219,6 +221,10 @@ std::optional<Finding> running_subscription(const Reading& reading, const Receip
     auto finding = build_finding(reading, score.confidence(), certain ? Level::certain : Level::probable);
     finding.price = price;
     finding.billing_period = period;
+    if (receipt.repriced && !receipt.payment) {
+        finding.price_from = receipt.next.value_or(reading.day);
+        return finding;
+    }
     finding.ends_on = receipt.next;
     finding.ends_stated = receipt.next.has_value();
     if (receipt.payment && !receipt.failed) {
@@ -239,7 +245,9 @@ std::optional<Finding> find_subscription(const Reading& reading)
     // Most mail ends here, before its amounts and dates are read.
     Receipt receipt{reading};
     const auto* const wallet_merchant = paid_through_wallet(reading);
-    const bool names_one = receipt.names_subscription || receipt.renewal;
+    // Only the service itself tells of a new price for a plan that the mail need not name.
+    const bool names_one =
+        receipt.names_subscription || receipt.renewal || (receipt.repriced && reading.sender != nullptr);
     if (!names_one && !receipt.failed && !receipt.numbered && !wallet_merchant)
         return std::nullopt;
 

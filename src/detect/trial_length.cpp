@@ -20,7 +20,7 @@ constinit const Pattern LENGTH{
 
 constinit const Pattern FREE_PERIOD_WORDS{
     R"(trial|free|on us|on the house|complimentary|unlocked|full access|guest|evaluat|oferta|)"
-    R"(por cuenta nuestra|por nossa conta|sem pagar|sin pagar|débourser|0[.,]00|nothing|no charge|)"
+    R"(por cuenta nuestra|por nossa conta|sem pagar|sin pagar|débourser|(?:^|[^\d.,])0[.,]00\b|nothing|no charge|)"
     R"(for the next|sin costo|sem custo|sans frais|grátis|gratis|gratuit|teste|avalia|experiment|prueba|)"
     R"(essai|offert|probe|test|kostenlos|ensaio|não paga|isen[çt]|oferecid|experiência|starting today|)"
     R"(from today|beginnend heute|ausprobieren|a partir de hoy|desde hoy|d'aujourd'hui|ab heute|ab sofort|)"
@@ -56,19 +56,24 @@ bool is_free_period(const pattern::Text& text, const pattern::Match& length)
 
 } // namespace
 
-std::optional<Length> trial_length(const pattern::Text& text)
+std::optional<StatedLength> stated_length(const pattern::Text& text)
 {
     for (const auto& match : LENGTH.find_all(text))
         if (const auto count = number_value(match[1]); count >= 1 && count <= 365 && is_free_period(text, match))
-            return length_of(*count, match[2]);
+            return StatedLength{length_of(*count, match[2]), match.start, match.end};
 
     const auto uncounted = FREE_MONTH_OR_WEEK.find(text);
     if (!uncounted)
         return std::nullopt;
     const auto unit = text::lower((*uncounted)[uncounted->first_group()]);
-    if (text::is_one_of(unit, {"week", "woche", "semana", "semaine", "اسبوع", "सप्ताह"}))
-        return Length{7};
-    return Length{1, Length::Unit::months};
+    const bool week = text::is_one_of(unit, {"week", "woche", "semana", "semaine", "اسبوع", "सप्ताह"});
+    return StatedLength{week ? Length{7} : Length{1, Length::Unit::months}, uncounted->start, uncounted->end};
+}
+
+std::optional<Length> trial_length(const pattern::Text& text)
+{
+    const auto stated = stated_length(text);
+    return stated ? std::optional{stated->length} : std::nullopt;
 }
 
 } // namespace keldora::dates

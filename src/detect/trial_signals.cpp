@@ -2,7 +2,10 @@
 
 #include "base/text.hpp"
 #include "detect/currencies.hpp"
+#include "detect/dates.hpp"
 #include "detect/phrases.hpp"
+
+#include <algorithm>
 
 namespace keldora::extract {
 namespace {
@@ -75,9 +78,16 @@ bool has_trial_signal(const pattern::Text& text, const Facts& facts, const Signa
 
 Facts::Facts(const detect::Reading& reading)
     : end{dates::find_end(reading.text, reading.day)},
-      length{dates::trial_length(reading.text)},
       price{prices::find_price(reading.text, prices::currency_of_sender(reading.mail.from_address))}
-{}
+{
+    const auto stated = dates::stated_length(reading.text);
+    if (!stated)
+        return;
+    length = stated->length;
+    length_counts_down = std::ranges::any_of(dates::find_all(reading.text, reading.day), [&](const auto& date) {
+        return date.start < stated->end && stated->start < date.end;
+    });
+}
 
 Signals read_signals(const detect::Reading& reading, const Facts& facts)
 {
@@ -94,7 +104,8 @@ Signals read_signals(const detect::Reading& reading, const Facts& facts)
 
     const bool running = TRIAL_RUNNING.matches(text);
     const bool confirmed = end_confirmed(text, facts);
-    const bool issue = !is.started && NEWSLETTER.matches(text);
+    // A story in an issue may well say that something "has begun".
+    const bool issue = NEWSLETTER.matches(text);
     const bool paid = PAID.matches(text);
     const bool paid_like = paid || is.receipt_in_subject;
 

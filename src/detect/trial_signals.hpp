@@ -13,6 +13,8 @@ struct Facts {
 
     std::optional<dates::EndDate> end;
     std::optional<dates::Length> length;
+    /// The length is a date's own words, as in "ends in 3 days": it says when, not since when.
+    bool length_counts_down = false;
     std::optional<prices::PriceFound> price;
 };
 

@@ -118,6 +118,16 @@ std::optional<Alert> check(std::span<const Trial> same_service, const Trial* pre
     return std::nullopt;
 }
 
+std::optional<Alert> repriced(const Trial& previous, const Trial& current, Day from)
+{
+    const auto before = money::of_trial(previous);
+    const auto after = money::of_trial(current);
+    const bool dearer = current.kind == TrialKind::subscription && current.status == Status::active && before &&
+                        after && before->currency == after->currency &&
+                        previous.billing_period == current.billing_period && before->minor < after->minor;
+    return dearer ? std::optional{Alert{current.id, from, Alert::Dearer{*before}}} : std::nullopt;
+}
+
 StoreResult<> record(Store& store, const Alert& alert, Day today, UtcMoment now)
 {
     if (alert.from)

@@ -47,6 +47,9 @@ namespace alerts {
 [[nodiscard]] std::optional<Alert> check(std::span<const Trial> same_service, const Trial* previous,
                                          const Trial& current, Day today);
 
+/// The alert of a notice that `current`'s price rises from the day `from`, as it has just been put into it.
+[[nodiscard]] std::optional<Alert> repriced(const Trial& previous, const Trial& current, Day from);
+
 /// Keeps the alert in place of its subscription's last one. The trial that it came from did charge
 /// after all, and becomes converted.
 [[nodiscard]] StoreResult<> record(Store& store, const Alert& alert, Day today, UtcMoment now);

@@ -83,15 +83,24 @@ public:
 
     /// Moments that passed within `look_back` of `now` still count as ahead, except in the demo.
     [[nodiscard]] Result<ReminderPlan> plan_reminders(Now now, Duration look_back = {});
-    /// Records the warnings among notices that the island has shown.
+    /// Records the notices that the island has shown as given, with the warnings among them.
     [[nodiscard]] Result<> reminders_shown(std::span<const Notice> notices);
+    /// Records reminders that have reached the user, so that no plan brings them up again.
+    [[nodiscard]] Result<> reminders_given(std::span<const Given> given);
+    [[nodiscard]] Result<std::vector<Given>> given_reminders();
+    /// The plan as it was when the notifier last took one, less what has been given since; none when no
+    /// plan was ever taken. It stands in for the notifier's copy when that is lost.
+    [[nodiscard]] Result<std::optional<std::vector<Notice>>> last_plan();
+    // The state loop sends the pages these three changes itself, since it is their only cause. Each
+    // gives whether the pages' state has changed.
+
     /// The notifier has taken a plan's notices: records its marks, and clears `reminders_failed`.
-    [[nodiscard]] Result<> reminders_scheduled(std::span<const WarnMark> marks);
+    [[nodiscard]] Result<bool> reminders_scheduled(std::span<const WarnMark> marks);
     /// The notifier has refused a plan's notices.
-    void reminders_refused();
+    [[nodiscard]] bool reminders_refused();
     [[nodiscard]] bool reminders_failed();
     [[nodiscard]] Permission notification_state();
-    void set_notification_state(Permission permission);
+    [[nodiscard]] bool set_notification_state(Permission permission);
     /// What scans have found and the user should be told of now, by end day; each record comes once.
     /// Nothing during a scan, onboarding or quiet hours.
     [[nodiscard]] std::vector<Trial> take_found();
@@ -155,8 +164,10 @@ public:
     [[nodiscard]] bool end_scan(SourceId id);
     /// The records whose mail is to be judged once more.
     [[nodiscard]] Result<std::vector<Trial>> begin_recheck();
-    /// Steps back those whose mail no longer convinces, and notes that the re-check has been done.
-    [[nodiscard]] Result<> end_recheck(std::span<const TrialId> doubted);
+    /// Steps back one of them whose mail no longer convinces.
+    [[nodiscard]] Result<> doubt(const Trial& listed);
+    /// Notes that the re-check has been done.
+    [[nodiscard]] Result<> end_recheck();
 
 private:
     /// Runs `work` under the lock, and gives what it gives.
@@ -193,6 +204,13 @@ private:
     {
         if (locked([&] { return std::exchange(member, value) != value; }))
             setup_.changed();
+    }
+
+    /// The same, for a change that the caller tells of.
+    template <class T>
+    [[nodiscard]] bool exchange(T& member, const T& value)
+    {
+        return locked([&] { return std::exchange(member, value) != value; });
     }
 
     /// The stored row, unless the read of that source is out of date. Needs the lock.

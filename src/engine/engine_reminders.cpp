@@ -1,5 +1,7 @@
 #include "engine/engine.hpp"
 
+#include "base/iso_time.hpp"
+#include "store/given.hpp"
 #include "store/trials.hpp"
 #include "store/values.hpp"
 
@@ -7,6 +9,35 @@
 
 namespace keldora {
 namespace {
+
+/// When the notifier last took a plan.
+constexpr std::string_view planned_key = "reminders_planned";
+
+const Trial* find(std::span<const Trial> trials, TrialId id)
+{
+    const auto found = std::ranges::find(trials, id, &Trial::id);
+    return found == trials.end() ? nullptr : &*found;
+}
+
+/// A snooze is known by its moment, which only the record holds.
+std::vector<Given> as_given(std::span<const Given> given, const Listing& listed)
+{
+    std::vector<Given> kept;
+    for (const Given& one : given)
+        if (const Trial* trial = find(listed.trials, one.trial))
+            kept.push_back(reminders::given_now(*trial, one.kind, one.ends_on, one.at, listed.settings));
+    return kept;
+}
+
+std::vector<Given> given_in(std::span<const Notice> notices, const Listing& listed)
+{
+    std::vector<Given> given;
+    for (const Notice& notice : notices)
+        for (std::size_t i = 0; i < notice.trials.size() && i < notice.reasons.size(); ++i)
+            if (const Trial* trial = find(listed.trials, notice.trials[i]); trial && trial->ends_on)
+                given.push_back({notice.trials[i], notice.reasons[i], *trial->ends_on, notice.at});
+    return as_given(given, listed);
+}
 
 bool is_worth_telling(const Trial& record, Day today)
 {
@@ -18,8 +49,10 @@ bool is_worth_telling(const Trial& record, Day today)
 
 Result<ReminderPlan> Engine::plan_reminders(Now now, Duration look_back)
 {
-    const auto listed = TRY(trials());
-    return reminders::make_plan(listed.trials, listed.settings, now, setup_.demo ? Duration{} : look_back);
+    const std::scoped_lock lock{mutex_};
+    const auto listed = TRY(engine::listing(store_));
+    const auto given = TRY(store::list_given(store_));
+    return reminders::make_plan(listed.trials, listed.settings, now, setup_.demo ? Duration{} : look_back, given);
 }
 
 Result<> Engine::reminders_shown(std::span<const Notice> notices)
@@ -31,21 +64,58 @@ Result<> Engine::reminders_shown(std::span<const Notice> notices)
     auto marks = reminders::warning_marks(notices, listed.trials, listed.settings, clock().local_now());
     // These notices are only a part of the plan, so a warning that is not among them still stands.
     std::erase_if(marks, [](const WarnMark& mark) { return !mark.warning; });
-    TRY(store::mark_warned(store_, marks));
+    const auto given = given_in(notices, listed);
+    TRY(store_.transaction([&]() -> StoreResult<> {
+        TRY(store::add_given(store_, given));
+        return store::mark_warned(store_, marks);
+    }));
     return {};
 }
 
-Result<> Engine::reminders_scheduled(std::span<const WarnMark> marks)
+Result<> Engine::reminders_given(std::span<const Given> given)
 {
-    if (!setup_.demo && !marks.empty())
-        TRY(locked([&] { return store::mark_warned(store_, marks); }));
-    assign(reminders_failed_, false);
+    if (setup_.demo || given.empty())
+        return {};
+    const std::scoped_lock lock{mutex_};
+    const auto listed = TRY(engine::listing(store_));
+    TRY(store::add_given(store_, as_given(given, listed)));
     return {};
 }
 
-void Engine::reminders_refused()
+Result<std::vector<Given>> Engine::given_reminders()
 {
-    assign(reminders_failed_, true);
+    return locked([&] { return store::list_given(store_); });
+}
+
+Result<std::optional<std::vector<Notice>>> Engine::last_plan()
+{
+    const std::scoped_lock lock{mutex_};
+    const auto text = TRY(store::get_value(store_, planned_key));
+    const auto planned = text ? iso::parse_utc(*text).value_or(UtcMoment{}) : UtcMoment{};
+    if (planned == UtcMoment{})
+        return std::nullopt;
+    const auto listed = TRY(engine::listing(store_));
+    const auto given = TRY(store::list_given(store_));
+    // A little earlier than the hand-over: what was shown meanwhile is among the given.
+    const Now then{planned - std::chrono::minutes{1}, clock().now().zone};
+    return reminders::plan(listed.trials, listed.settings, then, given);
+}
+
+Result<bool> Engine::reminders_scheduled(std::span<const WarnMark> marks)
+{
+    if (!setup_.demo)
+        TRY(locked([&] {
+            return store_.transaction([&]() -> StoreResult<> {
+                TRY(store::mark_warned(store_, marks));
+                return store::put_value(store_, planned_key, iso::format(clock().utc_now()));
+            });
+        }));
+    return exchange(reminders_failed_, false);
+}
+
+bool Engine::reminders_refused()
+{
+    return exchange(reminders_failed_, true);
 }
 
 bool Engine::reminders_failed()
@@ -58,9 +128,9 @@ Permission Engine::notification_state()
     return locked([&] { return permission_; });
 }
 
-void Engine::set_notification_state(Permission permission)
+bool Engine::set_notification_state(Permission permission)
 {
-    assign(permission_, permission);
+    return exchange(permission_, permission);
 }
 
 std::vector<Trial> Engine::take_found()

@@ -74,9 +74,14 @@ Result<std::vector<Trial>> Engine::begin_recheck()
     return with_store([&] { return recheck::candidates(store_); });
 }
 
-Result<> Engine::end_recheck(std::span<const TrialId> doubted)
+Result<> Engine::doubt(const Trial& listed)
 {
-    return change_if([&] { return recheck::conclude(store_, doubted, clock().now()); });
+    return change_if([&] { return recheck::step_back(store_, listed, clock().now()); });
+}
+
+Result<> Engine::end_recheck()
+{
+    return with_store([&] { return recheck::conclude(store_); });
 }
 
 } // namespace keldora

@@ -86,9 +86,11 @@ StoreResult<std::string> open_cancel_page(Store& store, TrialId id, UtcMoment no
 
 StoreResult<bool> follow_calendar(Store& store, Now now)
 {
-    bool changed = TRY(note_day(store, now.today()));
+    bool changed = false;
     for (Trial& record : TRY(store::list_trials(store)))
         changed |= TRY(pass_end_day(store, std::move(record), now));
+    // Noted only once the records have caught up with it.
+    changed |= TRY(note_day(store, now.today()));
     return changed;
 }
 

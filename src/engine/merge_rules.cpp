@@ -1,6 +1,7 @@
 #include "engine/merge_rules.hpp"
 
 #include "base/saturating.hpp"
+#include "detect/authority.hpp"
 #include "detect/mail_text.hpp"
 #include "detect/merge.hpp"
 #include "engine/by_service.hpp"
@@ -42,18 +43,27 @@ Decision update(const Trial& before, Trial after)
 /// any other, and the rules rely on that.
 class Case {
 public:
-    Case(const FoundMail& found, std::span<const Trial> same_service, std::string_view source, Now now)
+    Case(const FoundMail& found, std::span<const Trial> same_service, std::string_view source, const Origins& origins,
+         Now now)
         : mail_{found.mail},
           finding_{found.finding},
           same_service_{same_service},
           source_{source},
+          origins_{origins},
           now_{now.instant},
           today_{now.today()},
           mail_day_{detect::received_day(found.mail)}
     {
-        for (const Trial& record : same_service)
-            if (accounts_agree(record.account_hint, mail_.to))
-                (record.kind == TrialKind::trial ? trials_ : subscriptions_).push_back(&record);
+        for (const Trial& record : same_service) {
+            if (!accounts_agree(record.account_hint, mail_.to))
+                continue;
+            // A stranger may still tell of a new one, to be checked, but changes nothing that is stored.
+            if (!extract::speaks_for(mail_, record, sender_of(origins, record.id))) {
+                overruled_ = true;
+                continue;
+            }
+            (record.kind == TrialKind::trial ? trials_ : subscriptions_).push_back(&record);
+        }
         sort_by_end(trials_);
     }
 
@@ -65,7 +75,7 @@ public:
         const auto knows_of_it = [&](const Trial& record) {
             return record.status != Status::active && record.closed_on.value_or(mail_day_) >= mail_day_;
         };
-        if (finding_.kind == TrialKind::trial || first_of(subscriptions_, knows_of_it))
+        if (finding_.kind == TrialKind::trial || overruled_ || first_of(subscriptions_, knows_of_it))
             return std::nullopt;
 
         // A tombstone, so that the receipts before this mail, read later, do not start it up again.
@@ -82,7 +92,7 @@ public:
             return std::nullopt;
         const Trial* known = first_of(trials_, [&](const Trial& trial) { return is_same_trial(trial); });
         if (!known)
-            return Create{new_record()};
+            return Create{checked_record()};
         return is_open(*known) ? update(*known, updated_trial(*known)) : std::nullopt;
     }
 
@@ -94,8 +104,11 @@ public:
         std::erase_if(fitting, [&](const Trial* record) { return !is_same_plan(*record); });
         sort_by_start(fitting);
 
-        if (const Trial* open = first_of(fitting, is_open))
+        if (const Trial* open = first_of(fitting, is_open)) {
+            if (finding_.price_from)
+                return repriced(*open);
             return update(*open, updated_subscription(*open));
+        }
         if (first_of(fitting, [&](const Trial& closed) { return trails(closed); }))
             return std::nullopt;
         if (const Trial* cancelled = first_of(fitting, [](const Trial& it) { return it.status == Status::cancelled; }))
@@ -103,7 +116,7 @@ public:
         if (!may_still_run())
             return std::nullopt;
 
-        auto record = new_record();
+        auto record = checked_record();
         core::roll_renewal(record, today_);
         return Create{std::move(record)};
     }
@@ -126,11 +139,43 @@ private:
         return record;
     }
 
-    /// An old cancellation is not about a record that was started after it.
+    /// Beside a record that this mail may not touch, a new one is only a question to the user.
+    [[nodiscard]] Trial checked_record() const
+    {
+        auto record = new_record();
+        if (overruled_ && record.status == Status::active)
+            record.status = Status::detected;
+        return record;
+    }
+
+    static const Origin* origin_of(const Origins& origins, TrialId id)
+    {
+        const auto found = origins.find(id);
+        return found == origins.end() ? nullptr : &found->second;
+    }
+
+    static std::optional<std::string_view> sender_of(const Origins& origins, TrialId id)
+    {
+        const Origin* origin = origin_of(origins, id);
+        return origin && origin->sender ? std::optional<std::string_view>{*origin->sender} : std::nullopt;
+    }
+
+    /// Whether this mail was written after the record came to stand as it is: after the mail that it was
+    /// found in, after it was added by hand, and after the user last changed it.
+    [[nodiscard]] bool is_news_to(const Trial& record) const
+    {
+        auto since = record.source_message_id ? std::optional<UtcMoment>{} : record.created_at;
+        if (const Origin* origin = origin_of(origins_, record.id); origin && origin->known_since)
+            since = std::max(since.value_or(*origin->known_since), *origin->known_since);
+        return !since || mail_.received >= *since;
+    }
+
+    /// An old cancellation, read again with the rest of a mailbox, is not about a record that was started, found
+    /// or changed after it.
     [[nodiscard]] const Trial* running_on_mail_day() const
     {
         const auto had_started = [&](const Trial& record) {
-            return record.status == Status::active && record.started_on <= mail_day_;
+            return record.status == Status::active && record.started_on <= mail_day_ && is_news_to(record);
         };
         const Trial* trial = first_of(trials_, [&](const Trial& record) {
             return had_started(record) && record.ends_on.value_or(mail_day_) >= mail_day_;
@@ -138,8 +183,12 @@ private:
         return trial ? trial : first_of(subscriptions_, had_started);
     }
 
+    /// One service runs separate plans in separate countries, each priced in its own money.
     [[nodiscard]] bool is_same_trial(const Trial& trial) const
     {
+        if (const auto stored = money::of_trial(trial);
+            stored && finding_.price && stored->currency != finding_.price->currency)
+            return false;
         if (finding_.ends_on && trial.ends_on)
             return std::chrono::abs(*finding_.ends_on - *trial.ends_on) < same_trial;
         return now_ - trial.created_at < longest_trial;
@@ -187,6 +236,20 @@ private:
         auto running = updated_subscription(cancelled);
         running.closed_on.reset();
         return Update{cancelled, std::move(running)};
+    }
+
+    /// A new price counts from its day on; when that comes after the next charge, the charge's receipt brings it.
+    [[nodiscard]] Decision repriced(const Trial& subscription) const
+    {
+        auto after = subscription;
+        if (finding_.price && (!subscription.ends_on || subscription.ends_on >= finding_.price_from))
+            take_price(after, subscription.billing_period);
+        if (is_certain())
+            after.status = Status::active;
+        take_link_and_confidence(after);
+        if (after == subscription)
+            return std::nullopt;
+        return Update{subscription, std::move(after), finding_.price_from};
     }
 
     [[nodiscard]] bool is_newer_than(const Trial& subscription) const
@@ -258,18 +321,21 @@ private:
     const Finding& finding_;
     std::span<const Trial> same_service_;
     std::string_view source_;
+    const Origins& origins_;
     UtcMoment now_;
     Day today_;
     Day mail_day_;
     Candidates trials_;        ///< Open ones first, then the latest end.
     Candidates subscriptions_; ///< By id.
+    bool overruled_ = false;   ///< Some record of the service is not this sender's to change.
 };
 
 } // namespace
 
-Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source, Now now)
+Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source,
+                const Origins& origins, Now now)
 {
-    const Case mail{found, same_service, source, now};
+    const Case mail{found, same_service, source, origins, now};
     if (found.finding.level == Level::cancelled)
         return mail.as_cancellation();
     return found.finding.kind == TrialKind::trial ? mail.as_trial() : mail.as_subscription();

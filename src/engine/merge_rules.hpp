@@ -5,7 +5,9 @@
 #include "base/clock.hpp"
 #include "engine/found_mail.hpp"
 
+#include <map>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -24,6 +26,7 @@ struct Create {
 struct Update {
     Trial before;
     Trial after;
+    std::optional<Day> repriced_from; ///< The mail told of a new price from that day on, and no charge.
 };
 
 using Change = std::variant<Close, Create, Update>;
@@ -31,8 +34,18 @@ using Change = std::variant<Close, Create, Update>;
 /// None when the mail changes nothing.
 using Decision = std::optional<Change>;
 
+/// What a record's history tells of where it came from.
+struct Origin {
+    /// The registrable domain of the sender of the mail that it was found in.
+    std::optional<std::string> sender;
+    /// Since when the record stands as it is: the mail that it was found in, or the user's last word on it.
+    std::optional<UtcMoment> known_since;
+};
+
+using Origins = std::map<TrialId, Origin>;
+
 /// `same_service` are the stored records of the finding's service, by id; `source` names the mailbox.
 [[nodiscard]] Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source,
-                              Now now);
+                              const Origins& origins, Now now);
 
 } // namespace keldora::merge

@@ -11,6 +11,7 @@ namespace {
 constexpr Days between_fetches{1};
 constexpr std::size_t largest_feed = 200'000;
 constexpr std::size_t most_entries = 50;
+constexpr std::chrono::seconds feed_time_limit{20};
 
 bool is_plain_text(std::string_view words, std::size_t most_characters)
 {
@@ -35,7 +36,9 @@ bool is_usable(const Offer& offer)
 Result<std::vector<Offer>> download(const http::Client& client, const std::string& address, const std::stop_token& stop)
 {
     const http::Request request{.url = address,
-                                .time_limit = std::chrono::seconds{20},
+                                .time_limit = feed_time_limit,
+                                // A slow connection may take all of the request's time: the feed can wait.
+                                .connect_limit = feed_time_limit,
                                 .body_limit = largest_feed,
                                 .redirects = http::Redirects::https_only};
     const auto response = TRY(client.send(request, stop));

@@ -8,6 +8,8 @@
 #include "store/trials.hpp"
 #include "store/values.hpp"
 
+#include <algorithm>
+
 namespace keldora::engine {
 
 namespace {
@@ -18,7 +20,7 @@ StoreResult<> set_damaged_settings_aside(Store& store)
     const auto settings = store::load_settings(store);
     if (settings || settings.error().kind != StoreError::Kind::unreadable)
         return {};
-    log_line("settings", "They can't be read, so the defaults are used.");
+    log_line("settings", "Some of them can't be read, and take their defaults.");
     return store::set_settings_aside(store);
 }
 
@@ -42,6 +44,9 @@ Result<Store> open_demo_store()
             TRY(store::save_trial(store, record));
     for (Source& source : demo::sources()) {
         source.id = TRY(store::upsert_source(store, source.kind, source.display_name, source.account, source.config));
+        const auto listed = TRY(store::list_sources(store));
+        if (std::ranges::find(listed, source.id, &Source::id) == listed.end())
+            return fail("The demo didn't load");
         TRY(store::update_source(store, source));
     }
     TRY(store::save_settings(store, demo::settings()));

@@ -1,5 +1,8 @@
 #include "engine/page_merge.hpp"
 
+#include "base/json.hpp"
+#include "detect/authority.hpp"
+#include "detect/catalogue.hpp"
 #include "detect/merge.hpp"
 #include "engine/alerts.hpp"
 #include "engine/lifecycle.hpp"
@@ -11,20 +14,65 @@
 namespace keldora::merge {
 namespace {
 
+/// A receipt that names a known service counts only from that service's own domains.
+bool may_tell_of_payment(const MailMessage& mail, const Finding& finding)
+{
+    return !extract::fails_authentication(mail) &&
+           (!catalogue::find(finding.service) || extract::is_from_service(mail, finding.service));
+}
+
 std::vector<Paid> payments_in(std::span<const FoundMail> mails)
 {
     std::vector<Paid> seen;
     for (const auto& [mail, finding] : mails)
         if (finding.kind == TrialKind::subscription && finding.level == Level::certain && finding.price &&
-            finding.started_on)
+            finding.started_on && may_tell_of_payment(mail, finding))
             seen.push_back({finding.service, mail.to, *finding.started_on, *finding.price});
     return seen;
+}
+
+/// The user's own word on a record, which a mail written before it does not overrule.
+bool is_users_word(const Event& event)
+{
+    if (event.kind == "status") {
+        const auto to = json::field<std::optional<Status>>(event.payload, "to");
+        return to && *to == Status::active;
+    }
+    return event.kind == "added" || event.kind == "edited" || event.kind == "snoozed";
+}
+
+void mark_known_since(Origin& origin, UtcMoment since)
+{
+    origin.known_since = std::max(origin.known_since.value_or(since), since);
+}
+
+/// The origins kept in the records' events. Records found before the events kept them have none.
+StoreResult<Origins> origins_in(Store& store)
+{
+    Origins origins;
+    for (const Event& event : TRY(store::list_events(store))) {
+        if (!event.trial_id)
+            continue;
+        Origin& origin = origins[*event.trial_id];
+        if (is_users_word(event))
+            mark_known_since(origin, event.at);
+        if (event.kind != "found" || !event.payload.is_object())
+            continue;
+        if (auto sender = json::field<std::optional<std::string>>(event.payload, "sender"); sender && *sender)
+            origin.sender = std::move(**sender);
+        if (const auto received = json::field<std::optional<UtcMoment>>(event.payload, "received");
+            received && *received)
+            mark_known_since(origin, **received);
+    }
+    return origins;
 }
 
 /// Carries out one decision, and gives the id of the record that it was about.
 struct Writer {
     Store& store;
+    const MailMessage& mail;
     std::span<const Trial> same_service;
+    Origins& origins;
     Now now;
 
     StoreResult<TrialId> operator()(const Close& close) const
@@ -38,13 +86,21 @@ struct Writer {
         record.id = TRY(store::save_trial(store, record));
         TRY(raise_alert(nullptr, record));
         TRY(step_back_twins_of(record));
-        TRY(store::insert_event(store, record.id, "found", now.instant, {{"confidence", record.confidence}}));
+        const auto sender = extract::origin_of(mail);
+        TRY(store::insert_event(store, record.id, "found", now.instant,
+                                {{"confidence", record.confidence}, {"sender", sender}, {"received", mail.received}}));
+        origins[record.id] = {sender, mail.received};
         return record.id;
     }
 
     StoreResult<TrialId> operator()(const Update& update) const
     {
-        TRY(raise_alert(&update.before, update.after));
+        if (update.repriced_from) {
+            if (const auto alert = alerts::repriced(update.before, update.after, *update.repriced_from))
+                TRY(alerts::record(store, *alert, now.today(), now.instant));
+        } else {
+            TRY(raise_alert(&update.before, update.after));
+        }
         return store::save_with_event(store, update.after, "updated_by_email", now.instant);
     }
 
@@ -95,13 +151,14 @@ StoreResult<Effects> page(Store& store, std::span<const FoundMail> mails, std::s
     if (mails.empty())
         return effects;
     RecordsByService records(TRY(store::list_trials(store)));
+    auto origins = TRY(origins_in(store));
     for (const FoundMail& found : mails) {
         const auto same_service = records.of(found.finding.service);
-        const auto change = decide(found, same_service, source, now);
+        const auto change = decide(found, same_service, source, origins, now);
         if (!change)
             continue;
 
-        const TrialId id = TRY(std::visit(Writer{store, same_service, now}, *change));
+        const TrialId id = TRY(std::visit(Writer{store, found.mail, same_service, origins, now}, *change));
         effects.changed = true;
         if (starts_running(*change))
             effects.found.insert(id);

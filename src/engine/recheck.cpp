@@ -51,20 +51,21 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop)
 
     const bool subscriptions_on = engine.settings().subscriptions;
     bool any_came_back = false;
-    std::vector<TrialId> doubted;
     for (const Trial& record : *records) {
         if (const auto mail = spark::message_by_id({*tool}, *record.source_message_id, stop); mail && *mail) {
             any_came_back = true;
             const bool want_subscriptions = subscriptions_on || record.kind == TrialKind::subscription;
+            // Each step back is kept at once, so a pass stopped halfway loses none of them.
             if (!still_convinces(**mail, want_subscriptions, engine.clock().utc_now(), judge, stop))
-                doubted.push_back(record.id);
+                if (const auto stepped = engine.doubt(record); !stepped)
+                    log_line("judging again", stepped.error());
         }
         if (stop.stop_requested())
             return;
     }
 
     if (any_came_back || records->empty())
-        if (const auto ended = engine.end_recheck(doubted); !ended)
+        if (const auto ended = engine.end_recheck(); !ended)
             log_line("judging again", ended.error());
 }
 
@@ -85,20 +86,24 @@ StoreResult<std::vector<Trial>> candidates(Store& store)
     return records;
 }
 
-StoreResult<bool> conclude(Store& store, std::span<const TrialId> doubted, Now now)
+StoreResult<bool> step_back(Store& store, const Trial& listed, Now now)
 {
-    // Listed anew: the user may have taken one in hand meanwhile, or another source's scan have
-    // finished the same pass, and a record must not be stepped back twice.
-    auto records = TRY(candidates(store));
-    std::erase_if(records, [&](const Trial& record) { return std::ranges::count(doubted, record.id) == 0; });
-    for (const Trial& record : records) {
-        if (record.status == Status::active)
-            TRY(engine::ask_again(store, record, now.instant));
-        else
-            TRY(store::set_status(store, record.id, Status::dismissed, now.today(), now.instant));
-    }
-    TRY(store::save_document(store, done_key, 1));
-    return !records.empty();
+    // Looked up anew: the user may have taken it in hand meanwhile, or another source's scan have
+    // stepped it back already, and a record must not be stepped back twice.
+    const auto records = TRY(candidates(store));
+    const auto still = std::ranges::find(records, listed.id, &Trial::id);
+    if (still == records.end() || still->status != listed.status)
+        return false;
+    if (still->status == Status::active)
+        TRY(engine::ask_again(store, *still, now.instant));
+    else
+        TRY(store::set_status(store, still->id, Status::dismissed, now.today(), now.instant));
+    return true;
+}
+
+StoreResult<> conclude(Store& store)
+{
+    return store::save_document(store, done_key, 1);
 }
 
 } // namespace keldora::recheck

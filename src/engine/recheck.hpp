@@ -24,9 +24,12 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop);
 /// None once the pass has been done.
 [[nodiscard]] StoreResult<std::vector<Trial>> candidates(Store& store);
 
-/// Steps back those of `doubted` that still are candidates, and notes that the pass is done. True
-/// when it changed a record.
-[[nodiscard]] StoreResult<bool> conclude(Store& store, std::span<const TrialId> doubted, Now now);
+/// Steps back a record whose mail no longer convinces, if it still is the candidate that was listed.
+/// True when it changed it.
+[[nodiscard]] StoreResult<bool> step_back(Store& store, const Trial& listed, Now now);
+
+/// Notes that the pass has been done.
+[[nodiscard]] StoreResult<> conclude(Store& store);
 
 } // namespace recheck
 } // namespace keldora

@@ -68,9 +68,15 @@ SourceResult<> Scanner::scan_source(const SourceRead& read, const std::stop_toke
     const auto secrets = engine_.secrets_for_read(read.source.id);
     const auto reader = TRY(make_source_(read.source, *secrets));
     const auto fetch = [&](const Cursor& cursor) { return reader->fetch(cursor, read.wide, stop); };
+    // What a failed read has learnt of its source, such as that its link is slow, helps the next one.
+    const auto keep_lesson = [&](SourceResult<Batch> fetched) {
+        if (!fetched && fetched.error().cursor && !stop.stop_requested())
+            std::ignore = engine_.commit_page(read.source.id, {}, fetched.error().cursor);
+        return fetched;
+    };
     scan::PageAnalysis analysis{judge_, read.wide};
 
-    auto batch = TRY(fetch(read.source.cursor));
+    auto batch = TRY(keep_lesson(fetch(read.source.cursor)));
     for (int pages = 1;; ++pages) {
         // The next page is fetched while this one is analysed.
         std::future<SourceResult<Batch>> next;
@@ -84,7 +90,7 @@ SourceResult<> Scanner::scan_source(const SourceRead& read, const std::stop_toke
             TRY(engine_.commit_page(read.source.id, page, batch.cursor).map_error(SourceError::failed));
         if (!is_current || !next.valid())
             return {};
-        batch = TRY(next.get());
+        batch = TRY(keep_lesson(next.get()));
     }
 }
 

@@ -64,11 +64,11 @@ SourceView view_of(const Source& source)
     return {source.id, source.kind, source.display_name, detail_of(source), source.state, source.last_error};
 }
 
-/// All that is left of a found record that was deleted for good, or of a cancellation of something
-/// never tracked. It only keeps scans from taking its mail up.
+/// All that is left of a found record that was deleted for good. It only keeps scans from taking its mail up.
+/// The record that a cancellation of something never tracked leaves has its closing day, and is shown.
 bool is_stub(const Trial& dismissed)
 {
-    return dismissed.source_message_id && !dismissed.subject;
+    return dismissed.source_message_id && !dismissed.subject && !dismissed.closed_on;
 }
 
 std::vector<TrialView> refused(std::span<const Trial> trials, Day today)

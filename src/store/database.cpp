@@ -1,17 +1,51 @@
 #include "store/database.hpp"
 
+#include "base/files.hpp"
 #include "base/log.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace keldora::sql {
 
-StoreResult<Database> Database::open(const std::filesystem::path& file)
+namespace {
+
+/// SQLite makes its files readable by everyone the umask lets in, and its log and shared memory take the
+/// database's mode. So the database is made the owner's alone before SQLite sees it, whatever the umask,
+/// and one that an older version left open is closed.
+void keep_to_owner(const std::filesystem::path& file)
 {
+    if (file.empty() || file.native().front() == ':')
+        return;
+    if (const auto made = FileDescriptor::open(file, O_RDWR | O_CREAT, files::owner_only))
+        ::fchmod(made->get(), files::owner_only);
+    for (const char* const suffix : {"-wal", "-shm"})
+        ::chmod((file.native() + suffix).c_str(), files::owner_only);
+}
+
+} // namespace
+
+StoreResult<Database> Database::open_with(const std::filesystem::path& file, int flags)
+{
+    // A file that must already be there is somebody else's copy: neither made nor closed here.
+    if ((flags & SQLITE_OPEN_CREATE) != 0)
+        keep_to_owner(file);
     sqlite3* connection = nullptr;
-    const int code = sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code = sqlite3_open_v2(file.c_str(), &connection, flags, nullptr);
     Database database{connection};
     if (code != SQLITE_OK)
         return failure(connection);
     return database;
+}
+
+StoreResult<Database> Database::open(const std::filesystem::path& file)
+{
+    return open_with(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+StoreResult<Database> Database::open_existing(const std::filesystem::path& file)
+{
+    return open_with(file, SQLITE_OPEN_READWRITE);
 }
 
 StoreResult<> Database::execute(const std::string& script)

@@ -13,6 +13,8 @@ namespace keldora::sql {
 class Database {
 public:
     [[nodiscard]] static StoreResult<Database> open(const std::filesystem::path& file);
+    /// The same for a file that must be there already: a missing one is an error, and stays missing.
+    [[nodiscard]] static StoreResult<Database> open_existing(const std::filesystem::path& file);
 
     /// Runs statements that take no arguments.
     [[nodiscard]] StoreResult<> execute(const std::string& script);
@@ -96,6 +98,7 @@ private:
     };
 
     explicit Database(sqlite3* connection) : connection_{connection} {}
+    [[nodiscard]] static StoreResult<Database> open_with(const std::filesystem::path& file, int flags);
 
     [[nodiscard]] StoreResult<sqlite3_stmt*> prepared(std::string_view text);
     [[nodiscard]] bool in_transaction() const;

@@ -9,14 +9,13 @@ namespace {
 
 /// A database at version n has been through the first n. Scripts are added, and never changed.
 constexpr std::array migrations{
-    embedded::v1_tables,
-    embedded::v2_warnings_and_ids,
-    embedded::v3_subscriptions,
-    embedded::v4_categories,
+    embedded::v1_tables,     embedded::v2_warnings_and_ids, embedded::v3_subscriptions,
+    embedded::v4_categories, embedded::v5_given_reminders,
 };
 
+// A change that the user has been told is saved must survive a power cut, so every commit reaches the disk.
 constexpr auto connection_settings = "PRAGMA journal_mode = WAL;"
-                                     "PRAGMA synchronous = NORMAL;"
+                                     "PRAGMA synchronous = FULL;"
                                      "PRAGMA foreign_keys = 1;"
                                      "PRAGMA secure_delete = 1;";
 
@@ -43,7 +42,8 @@ StoreResult<Store> open(const std::filesystem::path& file)
 StoreResult<> delete_all(Store& store)
 {
     return store.transaction([&] {
-        return store.execute("DELETE FROM events; DELETE FROM trials; DELETE FROM sources; DELETE FROM settings;");
+        return store.execute("DELETE FROM given_reminders; DELETE FROM events; DELETE FROM trials; DELETE FROM "
+                             "sources; DELETE FROM settings;");
     });
 }
 

@@ -34,7 +34,15 @@ StoreResult<> save_settings(Store& store, const Settings& settings)
 
 StoreResult<> set_settings_aside(Store& store)
 {
-    return store.run("UPDATE OR REPLACE settings SET key = 'damaged_settings' WHERE key = ?1", settings_key);
+    const auto text = TRY(get_value(store, settings_key));
+    const auto document = json::parse(text.value_or("{}"));
+    return store.transaction([&]() -> StoreResult<> {
+        TRY(store.run("UPDATE OR REPLACE settings SET key = 'damaged_settings' WHERE key = ?1", settings_key));
+        // One value that can't be read costs the user that one alone.
+        if (document)
+            TRY(save_settings(store, Settings::salvage(*document)));
+        return {};
+    });
 }
 
 } // namespace keldora::store

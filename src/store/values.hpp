@@ -16,7 +16,8 @@ namespace keldora::store {
 /// The defaults until some have been saved.
 [[nodiscard]] StoreResult<Settings> load_settings(Store& store);
 [[nodiscard]] StoreResult<> save_settings(Store& store, const Settings& settings);
-/// Keeps their text under another key, so that the defaults are in force again.
+/// Keeps their text under another key, and of their values those that can still be read; the rest take
+/// their defaults.
 [[nodiscard]] StoreResult<> set_settings_aside(Store& store);
 
 } // namespace keldora::store

@@ -82,6 +82,12 @@ TEST_F(Data, TheCalendarSaysWhyNothingWasAdded)
     add_trial("Canva", "2026-12-29");
     opener.works = false;
     EXPECT_EQ(error_of(call("add_to_calendar")), "No calendar app opened. Choose a default one first.");
+
+    // Without a browser the file is written, and not handed on.
+    const ScopedVariable no_browser{"KELDORA_NO_BROWSER", ""};
+    EXPECT_TRUE(call("add_to_calendar"));
+    EXPECT_TRUE(exists(data_folder / "Keldora.ics"));
+    EXPECT_EQ(opener.opened.size(), 1);
 }
 
 TEST_F(Data, TheDemoMakesTheFolderForItsCalendarAndDeletesNoFile)
@@ -149,12 +155,15 @@ TEST_F(Data, DeletingEverythingSignsOutAndUndoesWhatTheSettingsHadSwitched)
     ASSERT_TRUE(exists(data_folder / "assistants.sock"));
     ASSERT_EQ(must(secrets.get("imap:ada@localhost", {})), "s3cret");
     shell.actions.take();
+    // What the settings' defaults bring back is done by the time that the pages are told.
+    const auto done_when_told = std::make_shared<std::vector<std::string>>();
+    app().on.refreshed.add([this, done_when_told](const UiState&) { *done_when_told = shell.actions.take(); });
 
     ASSERT_TRUE(call("delete_all"));
     EXPECT_EQ(must(secrets.get("imap:ada@localhost", {})), std::nullopt);
     EXPECT_THAT(must(app().engine.sources()), IsEmpty());
     EXPECT_FALSE(exists(data_folder / "assistants.sock"));
-    EXPECT_THAT(shell.actions.take(), testing::IsSupersetOf({"theme system", "into taskbar", "show"}));
+    EXPECT_THAT(*done_when_told, testing::IsSupersetOf({"theme system", "into taskbar", "show"}));
     EXPECT_EQ(shell.states.take().back()["sources"], Json::array());
 }
 

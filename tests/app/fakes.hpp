@@ -104,10 +104,14 @@ public:
             ++refusals;
             return fail("Nobody is there.");
         }
-        const std::scoped_lock lock{mutex_};
-        showing_.push_back(notification);
-        shown.add(
-            fmt::format("{} | {}{}", notification.title, notification.body, notification.has_buttons() ? " []" : ""));
+        {
+            const std::scoped_lock lock{mutex_};
+            showing_.push_back(notification);
+            shown.add(fmt::format("{} | {}{}", notification.title, notification.body,
+                                  notification.has_buttons() ? " []" : ""));
+        }
+        if (on_shown)
+            on_shown();
         return {};
     }
 
@@ -124,6 +128,8 @@ public:
     }
 
     Listener listener;
+    /// Runs once the server has taken a notification, before Keldora hears of it. Set it before starting.
+    std::function<void()> on_shown;
     std::atomic<bool> running = true;
     std::atomic<int> times_asked = 0;
     std::atomic<int> refusals = 0;

@@ -37,7 +37,7 @@ TEST_F(IslandQueues, ClosingGoesOnToTheNextKindAndThenEndsTheWindow)
     std::vector<IslandPayload> told;
     island().changed.add([&](const IslandPayload& payload) { told.push_back(payload); });
 
-    for (int card = 0; card < 3; ++card)
+    for (int card = 0; card < 4; ++card)
         must(call("island_fit", {{"size", nullptr}}));
     EXPECT_THAT(told,
                 ElementsAre(IslandPayload{.found = {7}, .offers = {9}}, IslandPayload{.offers = {9}}, IslandPayload{}));

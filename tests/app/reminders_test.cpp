@@ -109,6 +109,24 @@ TEST_F(Notified, WhenTheServerIsBackAlsoOfWhatWasAddedMeanwhile)
     EXPECT_EQ(app().engine.notification_state(), Permission::allowed);
 }
 
+TEST_F(Notified, ANewPermissionReachesThePagesWithoutAnotherPass)
+{
+    set_server(false);
+    settle();
+    ASSERT_EQ(shell.states.take().back()["notifications"], "unavailable");
+
+    // A pass asks the server whether it is there; count how often.
+    const auto asked_in = [&](const std::function<void()>& cause) {
+        const int before = notifications.times_asked;
+        cause();
+        settle();
+        return notifications.times_asked - before;
+    };
+    const int in_one_pass = asked_in([&] { app().changed.notify(); });
+    EXPECT_EQ(asked_in([&] { set_server(true); }), in_one_pass);
+    EXPECT_EQ(shell.states.take().back()["notifications"], "allowed");
+}
+
 TEST_F(Notified, AMinuteAfterTheServerRefused)
 {
     notifications.running = false;
@@ -149,6 +167,79 @@ TEST_F(Notified, OfTheLastWarningEvenWhenTheRequestsAreDamaged)
     home.write("data/pending-reminders.json", R"([{"id":"1:fi)");
     restart_at("2026-12-30 15:00");
     EXPECT_THAT(shown_unprompted_at("2026-12-30 15:00"), ElementsAre(last));
+}
+
+TEST_F(Notified, OnceWhenTheFileIsDamagedOrLostWhileStopped)
+{
+    // Each trial's first reminder passes while Keldora is stopped, in a new way each time.
+    const std::pair<std::string_view, std::optional<std::string_view>> damages[] = {
+        {"Asana", "[{\"id\": 7, \"at\": []}]"},
+        {"Basecamp", "[{\"id\":\"1:fi"},
+        {"Canva", ""},
+        {"Dropbox", std::nullopt},
+    };
+    must(app().engine.set_status(figma, Status::cancelled));
+    int day_of_month = 21;
+    for (const auto& [service, damage] : damages) {
+        const auto id = add_trial(std::string{service}, fmt::format("2026-12-{}", day_of_month + 3));
+        settle();
+        const auto damaged = [&] {
+            application.reset();
+            if (damage)
+                home.write("data/pending-reminders.json", *damage);
+            else
+                remove(request_file);
+        };
+        damaged();
+        restart_at(fmt::format("2026-12-{} 12:00", day_of_month));
+        EXPECT_THAT(shown_unprompted_at(fmt::format("2026-12-{} 12:00", day_of_month)),
+                    ElementsAre(StartsWith(service)));
+        damaged();
+        restart_at(fmt::format("2026-12-{} 12:30", day_of_month));
+        EXPECT_THAT(shown_at(fmt::format("2026-12-{} 12:30", day_of_month)), IsEmpty()) << service;
+        must(app().engine.set_status(id, Status::cancelled));
+        day_of_month += 1;
+    }
+}
+
+TEST_F(Notified, NotAgainWhenTheFileIsLostAfterTheLastWarning)
+{
+    ASSERT_THAT(shown_unprompted_at("2026-12-30 09:00"), ElementsAre(last));
+    application.reset();
+    remove(request_file);
+    restart_at("2026-12-30 15:00");
+    EXPECT_THAT(shown_at("2026-12-30 15:00"), IsEmpty());
+}
+
+TEST_F(Notified, OnceWhenTheClockGoesBackAndForth)
+{
+    ASSERT_THAT(shown_unprompted_at("2026-12-28 09:00"), ElementsAre(first));
+    EXPECT_THAT(shown_at("2026-12-28 08:00"), IsEmpty());
+    EXPECT_THAT(shown_at("2026-12-28 09:30"), IsEmpty());
+}
+
+TEST_F(Notified, ACrashAtTheHandOverRepeatsAtMostTheOneBeingHandedOver)
+{
+    add_trial("Notion", "2026-12-30");
+    settle();
+    application.reset();
+
+    // A copy of the data at the moment the server takes the second one, as a crash would leave it.
+    const auto crashed = home / "crashed";
+    int taken = 0;
+    notifications.on_shown = [&] {
+        if (++taken == 2)
+            copy(data_folder, crashed);
+    };
+    restart_at("2026-12-28 12:00");
+    ASSERT_THAT(shown_unprompted_at("2026-12-28 12:00"), ElementsAre(StartsWith("Notion"), StartsWith("Figma")));
+
+    application.reset();
+    notifications.on_shown = {};
+    remove_all(data_folder);
+    rename(crashed, data_folder);
+    restart_at("2026-12-28 12:00");
+    EXPECT_THAT(shown_unprompted_at("2026-12-28 12:00"), ElementsAre(StartsWith("Figma")));
 }
 
 TEST_F(Notified, EvenWhenTheDiskRefusesButNoWarningCountsAsGiven)

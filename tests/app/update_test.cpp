@@ -62,16 +62,23 @@ protected:
         return files::read(maker / "archive").value();
     }
 
-    std::string sign(std::string_view archive, const char* key_name = "key", const char* mode = "-S") const
+    /// A signature whose trusted comment says what the archive is, as the maker's release steps write it.
+    std::string sign(std::string_view archive, const char* key_name = "key", const char* mode = "-S",
+                     const std::string& comment = "version:9.0.0 platform:" + std::string{app::update_platform}) const
     {
-        run({"minisign", mode, "-s", maker / key_name, "-m", maker.write("signed", archive)});
+        run({"minisign", mode, "-s", maker / key_name, "-t", comment, "-m", maker.write("signed", archive)});
         return run({"base64", "-w0", maker / "signed.minisig"});
+    }
+
+    std::string sign_as(std::string_view archive, const std::string& comment) const
+    {
+        return sign(archive, "key", "-S", comment);
     }
 
     /// The last signature, with other words in its trusted comment.
     std::string reworded_signature() const
     {
-        const auto file = text::replace_all(files::read(maker / "signed.minisig").value(), "file:", "name:");
+        const auto file = text::replace_all(files::read(maker / "signed.minisig").value(), "version:", "version:1");
         return run({"base64", "-w0", maker.write("reworded", file)});
     }
 
@@ -110,6 +117,7 @@ protected:
     }};
     ScopedVariable address{"KELDORA_UPDATE_URL", server.url("/latest.json")};
     ScopedVariable key{"KELDORA_UPDATE_KEY", make_key("key")};
+    ScopedVariable plain{"KELDORA_UPDATE_PLAIN_HTTP", "1"};
 };
 
 TEST(UpdateFeed, OffersOnlyWhatIsNewerAndMadeForThisComputer)
@@ -216,6 +224,17 @@ TEST_F(Update, ABadReleaseChangesNothing)
     expect_refusal("a stranger's", {.body = good}, sign(good, "stranger"), not_signed);
     expect_refusal("unsigned", {.body = good}, "", not_signed);
 
+    // Each was signed by the maker, but for something other than what the feed offers.
+    const auto platform = std::string{" platform:"} + std::string{app::update_platform};
+    expect_refusal("an old release offered as new", {.body = good}, sign_as(good, "version:0.1.0" + platform),
+                   not_signed);
+    expect_refusal("an old release's bare comment", {.body = good}, sign_as(good, "version:0.1.0"), not_signed);
+    expect_refusal("for another computer", {.body = good}, sign_as(good, "version:9.0.0 platform:linux-other"),
+                   not_signed);
+    expect_refusal("for no computer", {.body = good}, sign_as(good, "version:9.0.0"), not_signed);
+    expect_refusal("with the version only mentioned", {.body = good},
+                   sign_as(good, "preview-of-version:9.0.0" + platform), not_signed);
+
     maker.write("extra", "planted");
     std::filesystem::create_directory_symlink(folder, maker / "link");
     const auto with_extra_at = [&](const std::string& name) {
@@ -232,6 +251,19 @@ TEST_F(Update, ABadReleaseChangesNothing)
         expect_refusal(what, {.body = archive}, sign(archive), not_placed);
 
     EXPECT_THAT(shell.actions.take(), IsEmpty());
+}
+
+TEST_F(Update, FetchesNothingButOverHttps)
+{
+    const auto before = contents_of(home / "lib");
+    const auto archive = pack();
+    publish("9.0.0", {.body = archive}, sign(archive));
+    const ScopedVariable only_https{"KELDORA_UPDATE_PLAIN_HTTP", std::nullopt};
+
+    EXPECT_EQ(call("update_look"), fail(no_answer));
+    EXPECT_EQ(call("update_install"), fail(no_answer));
+    EXPECT_THAT(server.requests(), IsEmpty());
+    EXPECT_EQ(contents_of(home / "lib"), before);
 }
 
 TEST_F(Update, ASecondPressFindsTheFirstUnderWay)

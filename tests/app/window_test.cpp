@@ -98,5 +98,16 @@ TEST(WindowFit, ZoomsOnlyWhereTheLayoutDoesNotFit)
         EXPECT_EQ(WindowFit::within(room, wanted), expected) << room.width << " x " << room.height;
 }
 
+TEST(WindowFit, GivesLargeTextTheRoomItTakes)
+{
+    const std::tuple<WindowSize, double, WindowFit> cases[] = {
+        {{2560, 1400}, 1.5, {{2076, 1266}, {1536, 960}, 1}}, {{1920, 1040}, 1.25, {{1730, 1040}, {1280, 800}, 1}},
+        {{1440, 864}, 1.5, {{1440, 864}, {1382, 864}, 0.9}}, {{1280, 760}, 1.25, {{1280, 760}, {1216, 760}, 0.95}},
+        {{1920, 1040}, 0.8, {{1384, 844}, {1280, 800}, 1}},
+    };
+    for (const auto& [room, scale, expected] : cases)
+        EXPECT_EQ(WindowFit::within(room, std::nullopt, scale), expected) << room.width << " at " << scale;
+}
+
 } // namespace
 } // namespace keldora::test

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sstream>
+
 namespace keldora::test {
 namespace {
 
@@ -26,6 +28,22 @@ TEST(Protocol, AnswersRequestsAndNothingElse)
     Protocol protocol{nullptr};
     for (const auto& [line, expected] : cases)
         EXPECT_EQ(protocol.answer(line), expected) << line.substr(0, 50);
+}
+
+TEST(Protocol, RefusesALineLongerThanTheSocketCarriesAndGoesOn)
+{
+    constexpr std::size_t longest = 16 << 20;
+    const std::string ping = R"({"id":1,"method":"ping"})";
+    std::istringstream input{ping + "\n" + std::string(longest, ' ') + "\n" + std::string(longest + 1, '[') + "\n" +
+                             ping};
+    std::ostringstream output;
+    Protocol{nullptr}.serve(input, output);
+
+    const std::string pong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
+    EXPECT_EQ(output.str(),
+              pong + "\n" +
+                  R"({"error":{"code":-32700,"message":"That message is too long"},"id":null,"jsonrpc":"2.0"})" + "\n" +
+                  pong + "\n");
 }
 
 TEST(Protocol, AgreesOnAVersionAndPassesTheClientsNameOn)

@@ -55,6 +55,7 @@ TEST_F(Tools, RefuseWhatMakesNoSenseAndChangeNothing)
         {"keep_trial", R"({"id":1})", "There's nothing with that id."},
         {"mark_cancelled", R"({"id":9,"confirmation":"ok\u200B\u200B\u200B"})", "Say how the service confirmed it."},
         {"add_trial", R"({"service":"A","ends_on":"31/12/2026"})", "Give the day it starts charging"},
+        {"add_trial", R"({"service":"A","ends_on":"2027-1-5"})", "Give the day it starts charging as YYYY-MM-DD."},
         {"add_trial", R"({"service":"A","ends_on":"2026-12-18"})", "That day has passed."},
         {"add_trial", R"({"service":"A","ends_on":"2026-12-19","price":1e300})", "That price doesn't look right."},
         {"add_trial", R"({"service":"A","ends_on":"2026-12-19","billing_period":"daily"})", "unknown variant `daily`"},
@@ -116,6 +117,21 @@ TEST_F(Serving, ASilentClientHoldsUpNeitherOthersNorTheEnd)
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms{0600});
     server.stop();
     EXPECT_EQ(must(silent.read_line({})), "");
+}
+
+TEST_F(Serving, ServesAFewAtOnceAndClosesTheRest)
+{
+    std::vector<Connection> idle;
+    for (int i = 0; i < 8; ++i)
+        idle.push_back(connection());
+    clock.await_sleepers(8);
+    EXPECT_EQ(must(connection().read_line({})), "");
+
+    // Those that say nothing in time are let go, and make room.
+    clock.advance(std::chrono::seconds{5});
+    for (auto& waiting : idle)
+        EXPECT_EQ(must(waiting.read_line({})), "");
+    EXPECT_EQ(ask(connection()), no_trials);
 }
 
 TEST_F(Serving, SwitchingOffTurnsAwayThoseWhoAreInAlready)

@@ -33,6 +33,14 @@ TEST(IsoTime, ReadsOffsetsAndWritesUtc)
         EXPECT_EQ(iso::format(utc(text)), expected);
 }
 
+TEST(IsoTime, TakesADayOnlyWrittenInFull)
+{
+    EXPECT_EQ(iso::parse_day("0999-01-05"), day("0999-01-05"));
+    for (const std::string_view text : {"2026-1-05", "2026-01-5", "26-01-05", "2026-01-05 ", "2026-02-30"})
+        EXPECT_FALSE(iso::parse_day(text)) << text;
+    EXPECT_FALSE(iso::parse_utc("2026-1-5T10:00:00Z"));
+}
+
 TEST(Zone, ResolvesSkippedAndRepeatedHoursAndNoticesAMove)
 {
     const std::tuple<std::string, std::string_view, std::string_view> cases[] = {

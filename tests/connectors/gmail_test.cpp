@@ -110,25 +110,58 @@ TEST_F(GmailSource, FailsAsAWholeSoThatNoMailIsSkipped)
     EXPECT_EQ(fetch(std::nullopt).error(), SourceError::needs_access("Sign in to Gmail again."));
 }
 
-TEST_F(GmailSource, LetsNoMessageThatCannotBeReadHoldUpTheRest)
+TEST_F(GmailSource, PassesOverAMessageThatCannotBeReadAtThreeScansInARow)
 {
     add_message("a");
     add_message("c");
     std::string nested = R"({"mimeType":"text/plain"})";
     for (int level = 0; level < 70; ++level)
         nested = R"({"mimeType":"multipart/mixed","parts":[)" + nested + "]}";
-    on("/messages/b?", R"({"id":"b","payload":)" + nested + "}");
+    const std::string unreadable[] = {
+        "<html><body>502 Bad Gateway</body></html>",
+        R"({"id":"b","payload":{},"payload":{}})",
+        R"({"id":"b","payload":)" + nested + "}",
+        R"({"id":"b","payload":[]})",
+    };
+    for (const auto& answer : unreadable) {
+        on("/messages/b?", answer);
+        Cursor cursor = R"(["1",["a","b","c"]])";
+        for (int scan = 1; scan < 3; ++scan) {
+            const auto failed = fetch(cursor);
+            ASSERT_FALSE(failed) << answer;
+            EXPECT_EQ(error_of(failed), "Gmail sent something Keldora couldn't read.");
+            cursor = failed.error().cursor;
+        }
+        EXPECT_EQ(cursor, R"({"history":"1","waiting":["a","b","c"],"failing":{"id":"b","tries":2}})");
 
-    const auto batch = must(fetch(R"(["1",["a","b","c"]])"));
-    EXPECT_THAT(subjects_of(batch.messages), ElementsAre("a", "c"));
-    EXPECT_EQ(batch.cursor, R"({"history":"1"})");
-
-    // An answer cut short may come whole next time, and one of another shape means that Gmail has changed.
-    for (const HttpReply& reply : {HttpReply{.body = R"({"id":"c"})", .fault = HttpReply::Fault::cut_body},
-                                   HttpReply{.body = R"({"id":"c","payload":[]})"}}) {
-        on("/messages/c?", reply);
-        EXPECT_EQ(error_of(fetch(R"(["1",["a","c"]])")), "Gmail sent something Keldora couldn't read.");
+        const auto passed = fetch(cursor);
+        ASSERT_FALSE(passed);
+        EXPECT_EQ(error_of(passed), "Gmail sent something Keldora couldn't read for one message, 3 scans in a row, "
+                                    "so it has been passed over (its id is b).");
+        const auto rest = must(fetch(passed.error().cursor));
+        EXPECT_THAT(subjects_of(rest.messages), ElementsAre("a", "c"));
+        EXPECT_EQ(rest.cursor, R"({"history":"1"})");
     }
+
+    // An answer cut short may come whole next time, and then nothing of the count is left.
+    on("/messages/b?", HttpReply{.body = R"({"id":"b"})", .fault = HttpReply::Fault::cut_body});
+    const auto cut = fetch(R"(["1",["b"]])");
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().cursor, R"({"history":"1","waiting":["b"],"failing":{"id":"b","tries":1}})");
+    add_message("b");
+    EXPECT_EQ(must(fetch(cut.error().cursor)).cursor, R"({"history":"1"})");
+}
+
+TEST_F(GmailSource, ReadsTheHeadersOfAMessageTooLargeToReadWhole)
+{
+    add_message("a");
+    add_message("c");
+    on("/messages/b?format=full", std::string((std::size_t{64} << 20) + 1, ' '));
+    on("/messages/b?format=metadata",
+       R"({"id":"b","payload":{"headers":[{"name":"From","value":"a@b.example"},{"name":"Subject","value":"Big"}]}})");
+    const auto batch = must(fetch(R"(["1",["a","b","c"]])"));
+    EXPECT_THAT(subjects_of(batch.messages), ElementsAre("a", "Big", "c"));
+    EXPECT_EQ(batch.messages.at(1).text, "");
 }
 
 TEST(GmailMessage, IsPutTogetherFromItsHeadersAndParts)

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "support/builders.hpp"
 #include "support/dovecot.hpp"
+#include "support/faulty_link.hpp"
 #include "support/local_server.hpp"
 #include "support/mail.hpp"
 #include "support/manual_clock.hpp"
@@ -20,6 +21,15 @@ using testing::IsEmpty;
 using testing::StartsWith;
 
 constexpr auto unreachable = "Couldn't reach localhost. Keldora will try again.";
+
+/// The cursor without what it remembers of the mail read.
+std::string position_of(const Cursor& cursor)
+{
+    auto place = must(json::parse(cursor.value_or("")));
+    for (const auto* const key : {"mark", "last", "read"})
+        place.erase(key);
+    return json::write(place);
+}
 
 /// A server that answers each command by the first rule whose key it holds, and otherwise with OK.
 /// In an answer "TAG" stands for the command's tag; after one without it the server hangs up.
@@ -113,8 +123,8 @@ TEST_F(ImapSource, ReadsLikelyOldMailThenAllNewMailAndMarksNothingAsSeen)
 
     const auto first = must(fetch(server.port()));
     EXPECT_THAT(subjects_of(first.messages), ElementsAre("Your trial"));
-    EXPECT_EQ(first.messages.at(0).id, "imap:4:3");
-    EXPECT_EQ(first.cursor, R"({"validity":4,"uid":4})");
+    EXPECT_THAT(first.messages.at(0).id, testing::MatchesRegex("imap:[0-9a-f]{16}"));
+    EXPECT_EQ(position_of(first.cursor), R"({"validity":4,"uid":4})");
     EXPECT_THAT(must(fetch(server.port(), first.cursor)).messages, IsEmpty());
 
     server.deliver("From: a@b.example\nSubject: Dinner\n\n" + std::string(200'000, 'x'), clock.utc_now() - 1h);
@@ -122,11 +132,68 @@ TEST_F(ImapSource, ReadsLikelyOldMailThenAllNewMailAndMarksNothingAsSeen)
     EXPECT_THAT(subjects_of(second.messages), ElementsAre("Dinner"));
     EXPECT_EQ(second.messages.at(0).received, clock.utc_now() - 1h);
 
+    // A place kept from before the inbox could be followed through a renumbering starts over.
     server.set_uid_validity(9);
-    const auto anew = must(fetch(server.port(), second.cursor, true));
+    const auto anew = must(fetch(server.port(), R"({"validity":4,"uid":5})", true));
     EXPECT_THAT(subjects_of(anew.messages), ElementsAre("Trial long ago", "Your receipt", "Your trial"));
-    EXPECT_EQ(anew.cursor, R"({"validity":9,"uid":5})");
+    EXPECT_EQ(position_of(anew.cursor), R"({"validity":9,"uid":5})");
     EXPECT_FALSE(server.has_seen_mail());
+}
+
+TEST_F(ImapSource, FollowsAnInboxNumberedAnewWithoutReadingAnythingTwiceOrSkippingAny)
+{
+    Dovecot server{certificate};
+    const auto arrive = [&](std::string_view subject, Duration ago, bool with_id) {
+        const auto raw = raw_mail(subject, clock.utc_now() - ago);
+        server.deliver(
+            with_id ? fmt::format("Message-ID: <{}@shop.example>\n{}", text::replace_all(subject, " ", "-"), raw) : raw,
+            clock.utc_now() - ago);
+    };
+    arrive("Trial ends", Days{20}, true);
+    arrive("Lunch", Days{10}, true);
+    arrive("Your trial", 3h, false);
+    const auto first = must(fetch(server.port()));
+    ASSERT_THAT(subjects_of(first.messages), ElementsAre("Trial ends", "Your trial"));
+    arrive("Dinner", 2h, false);
+    const auto second = must(fetch(server.port(), first.cursor));
+    ASSERT_THAT(subjects_of(second.messages), ElementsAre("Dinner"));
+
+    // As a server does that saves its numbers only for clients that may change the mailbox.
+    server.set_uid_validity(9);
+    arrive("Tea", 1h, true);
+    arrive("Coffee", 30min, false);
+    const auto renumbered = must(fetch(server.port(), second.cursor));
+    EXPECT_THAT(subjects_of(renumbered.messages), ElementsAre("Tea", "Coffee"));
+    EXPECT_EQ(position_of(renumbered.cursor), R"({"validity":9,"uid":6})");
+    EXPECT_THAT(must(fetch(server.port(), renumbered.cursor)).messages, IsEmpty());
+
+    server.set_uid_validity(10);
+    const auto again = must(fetch(server.port(), renumbered.cursor));
+    EXPECT_THAT(again.messages, IsEmpty());
+    // A mail without a Message-ID is known by the same id under every numbering.
+    const auto anew = must(fetch(server.port()));
+    ASSERT_THAT(subjects_of(anew.messages), ElementsAre("Trial ends", "Your trial"));
+    EXPECT_EQ(anew.messages.at(1).id, first.messages.at(1).id);
+}
+
+TEST_F(ImapSource, StartsOverWhenTheMailReadLastIsGoneAndStopsWhenANumberingChangesUnderABacklog)
+{
+    const auto day = unix_seconds(clock.utc_now());
+    const auto place = fmt::format(R"({{"validity":3,"uid":9,"mark":{},"last":"gone@shop.example"}})", day);
+    const ScriptedImap emptied{certificate, {{"EXAMINE", "* OK [UIDVALIDITY 4]\r\nTAG OK\r\n"}}};
+    must(fetch(emptied.port(), place));
+    EXPECT_THAT(emptied.commands(), testing::Contains(StartsWith("UID SEARCH SINCE 16-Dec-2023 OR TEXT")));
+
+    std::string many = "* SEARCH";
+    for (int uid = 1; uid <= 60; ++uid)
+        many += fmt::format(" {}", uid);
+    const ScriptedImap renumbering{
+        certificate, {{"EXAMINE", "* OK [UIDVALIDITY 5]\r\nTAG OK\r\n"}, {"SEARCH SINCE", many + "\r\nTAG OK\r\n"}}};
+    const auto stopped =
+        must(fetch(renumbering.port(), fmt::format(R"({{"validity":4,"uid":9,"waiting":[10],"mark":{}}})", day)));
+    EXPECT_FALSE(stopped.more);
+    EXPECT_THAT(position_of(stopped.cursor), StartsWith(R"({"validity":5,"uid":60,"waiting":[51,)"));
+    EXPECT_THAT(renumbering.commands(), testing::Contains("UID SEARCH SINCE 14-Mar-2024"));
 }
 
 TEST_F(ImapSource, WorksOffABacklogFiftyAtATime)
@@ -137,7 +204,7 @@ TEST_F(ImapSource, WorksOffABacklogFiftyAtATime)
 
     const auto first = must(fetch(server.port()));
     EXPECT_EQ(first.messages.size(), 50);
-    EXPECT_EQ(first.cursor, R"({"validity":4,"uid":52,"waiting":[51,52]})");
+    EXPECT_EQ(position_of(first.cursor), R"({"validity":4,"uid":52,"waiting":[51,52]})");
     EXPECT_TRUE(first.more);
 
     const auto second = must(fetch(server.port(), "[4,52,[51,52,60]]"));
@@ -165,9 +232,15 @@ TEST_F(ImapSource, GivesThePasswordToNoServerThatIsNotProven)
         return StartsWith(fmt::format("localhost has no secure connection on port {}: ", port));
     };
     TestAuthority stranger;
-    for (const auto& bad : {authority.issue("DNS:elsewhere.example"), stranger.issue()}) {
+    const std::pair<Certificate, std::string_view> faults[] = {
+        {authority.issue("DNS:elsewhere.example"),
+         "localhost's certificate is for another server. Check the server's name."},
+        {stranger.issue(), "localhost's certificate comes from an authority that this computer doesn't trust."},
+        {authority.issue_expired(), "localhost's certificate has expired."},
+    };
+    for (const auto& [bad, expected] : faults) {
         const ScriptedImap server{bad, {}};
-        EXPECT_THAT(check(server.port()), insecure(server.port()));
+        EXPECT_EQ(check(server.port()), expected);
         EXPECT_THAT(server.commands(), IsEmpty());
     }
 
@@ -195,7 +268,9 @@ TEST_F(ImapSource, GivesNoCursorWhenTheServerFailsHalfWay)
         {{"EXAMINE", "TAG NO locked\r\n"}, "The inbox couldn't be read: no response: locked"},
         {{"SEARCH", "TAG BAD what\r\n"}, "The mail server refused the search."},
         {{"TEXT", "* SEARCH 1"}, "Couldn't reach the mail server. Keldora will try again."},
-        {{"FETCH", "* 1 FETCH (UID 1 BODY[] {99}\r\nFrom: a"}, "The inbox couldn't be read: connection lost"},
+        {{"FETCH", "* 1 FETCH (UID 1 BODY[] {99}\r\nFrom: a"},
+         "Couldn't reach the mail server. Keldora will try again."},
+        {{"EXAMINE", "* OK [UIDVALIDITY 4]\r\n"}, "Couldn't reach the mail server. Keldora will try again."},
         {{"FETCH", "TAG NO later\r\n"}, "The inbox couldn't be read: no response: later"},
     };
     for (const auto& [rule, expected] : cases) {
@@ -208,10 +283,77 @@ TEST_F(ImapSource, GivesNoCursorWhenTheServerFailsHalfWay)
     EXPECT_EQ(server.commands().back(), "LOGOUT");
 }
 
+TEST_F(ImapSource, KeepsItsPlaceOnALinkThatDropsAndWorksOffABacklogOnOneThatCrawls)
+{
+    Dovecot server{certificate};
+    for (int i = 0; i < 8; ++i)
+        server.deliver(raw_mail("Trial " + std::to_string(i), clock.utc_now() - 1h, std::string(20'000, 'x')),
+                       clock.utc_now() - 1h);
+    const auto through = [&](const FaultyLink& link, const Cursor& cursor) {
+        return Imap{{"localhost", link.port(), "ada"}, "key", secrets, network, 1}.fetch(cursor, false);
+    };
+    // Far more than a login and a search take, and far less than eight messages.
+    constexpr std::size_t before_the_mail = 40'000;
+
+    const FaultyLink dropping{server.port(), FaultyLink::Fault::drop, before_the_mail};
+    const auto dropped = through(dropping, {});
+    ASSERT_TRUE(dropping.has_gone_bad());
+    EXPECT_EQ(dropped.error(), SourceError::unreachable("the mail server"));
+
+    const FaultyLink crawling{server.port(), FaultyLink::Fault::trickle, before_the_mail};
+    auto slow = std::async(std::launch::async, [&] { return through(crawling, {}); });
+    ASSERT_TRUE(eventually([&] { return crawling.has_gone_bad(); }));
+    EXPECT_TRUE(eventually([&] {
+        clock.advance(10s);
+        return slow.wait_for(0s) == std::future_status::ready;
+    }));
+    const auto timed_out = slow.get();
+    ASSERT_FALSE(timed_out);
+    EXPECT_EQ(error_of(timed_out), unreachable);
+    EXPECT_EQ(position_of(timed_out.error().cursor), R"({"validity":4,"uid":8,"waiting":[1,2,3,4,5,6,7,8],"batch":4})");
+
+    const auto smaller = must(fetch(server.port(), timed_out.error().cursor));
+    EXPECT_EQ(smaller.messages.size(), 4);
+    EXPECT_EQ(position_of(smaller.cursor), R"({"validity":4,"uid":8,"waiting":[5,6,7,8],"batch":4})");
+    EXPECT_EQ(position_of(must(fetch(server.port(), smaller.cursor)).cursor), R"({"validity":4,"uid":8})");
+}
+
+TEST_F(ImapSource, PassesOverTheOneMessageThatTheServerDescribesBadlyAndReadsTheRest)
+{
+    const auto answer = [&](int uid) {
+        const auto raw = raw_mail("Your trial", clock.utc_now());
+        return fmt::format("* {0} FETCH (UID {0} BODY[] {{{1}}}\r\n{2})\r\nTAG OK\r\n", uid, raw.size(), raw);
+    };
+    // Message 2 spoils every batch that holds it.
+    const ScriptedImap server{certificate,
+                              {{"SEARCH", "* SEARCH 1 2 3\r\nTAG OK\r\n"},
+                               {"FETCH 1 ", answer(1)},
+                               {"FETCH 3 ", answer(3)},
+                               {"FETCH", "* 2 FETCH UID 2\r\nTAG OK\r\n"}}};
+    std::vector<std::string> errors;
+    std::size_t read = 0;
+    Cursor cursor;
+    for (int scan = 0; scan < 5; ++scan) {
+        auto batch = fetch(server.port(), cursor);
+        if (batch) {
+            read += batch->messages.size();
+            cursor = batch->cursor;
+        } else {
+            errors.push_back(error_of(batch));
+            cursor = batch.error().cursor;
+        }
+    }
+    EXPECT_THAT(errors, ElementsAre("The inbox couldn't be read: parse: a FETCH response has no list",
+                                    "The mail server sent a message that Keldora couldn't read, so it has been "
+                                    "passed over (its number in the inbox is 2)."));
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(position_of(cursor), R"({"validity":0,"uid":3})");
+}
+
 TEST_F(ImapSource, CopesWithWhatServersLack)
 {
     const ScriptedImap no_text{certificate, {{"TEXT", "TAG NO\r\n"}, {"SINCE", "* SEARCH 9 7 9\r\nTAG OK\r\n"}}};
-    EXPECT_EQ(must(fetch(no_text.port())).cursor, R"({"validity":0,"uid":9})");
+    EXPECT_EQ(position_of(must(fetch(no_text.port())).cursor), R"({"validity":0,"uid":9})");
     EXPECT_THAT(no_text.commands(),
                 ElementsAre(R"(LOGIN "ada" "s3cret\"imap\\pass")", R"(EXAMINE "INBOX")", "UID SEARCH SINCE 16-Dec-2023",
                             StartsWith(R"(UID SEARCH SINCE 16-Dec-2023 OR TEXT "trial" OR TEXT "prueba" )"),
@@ -220,11 +362,11 @@ TEST_F(ImapSource, CopesWithWhatServersLack)
     // 11 arrived between the two searches; taking it now would skip 10, which matched no word.
     const ScriptedImap arriving{certificate,
                                 {{"TEXT", "* SEARCH 7 11\r\nTAG OK\r\n"}, {"SINCE", "* SEARCH 7 9\r\nTAG OK\r\n"}}};
-    EXPECT_EQ(must(fetch(arriving.port())).cursor, R"({"validity":0,"uid":9})");
+    EXPECT_EQ(position_of(must(fetch(arriving.port())).cursor), R"({"validity":0,"uid":9})");
     EXPECT_THAT(arriving.commands(), testing::Contains("UID FETCH 7 (UID INTERNALDATE BODY.PEEK[]<0.131072>)"));
 
     const ScriptedImap no_mail{certificate, {{"EXAMINE", "* OK [UIDNEXT 13]\r\nTAG OK\r\n"}}};
-    EXPECT_EQ(must(fetch(no_mail.port(), "damaged")).cursor, R"({"validity":0,"uid":12})");
+    EXPECT_EQ(position_of(must(fetch(no_mail.port(), "damaged")).cursor), R"({"validity":0,"uid":12})");
     must(fetch(no_mail.port(), "[0,4294967295]"));
     EXPECT_THAT(no_mail.commands(), testing::Contains("UID SEARCH UID 4294967295:*"));
 }

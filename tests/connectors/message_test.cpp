@@ -64,6 +64,14 @@ TEST(FromRfc822, TakesTheLastOfEachHeader)
         expected);
 }
 
+TEST(FromRfc822, KeepsEveryVerdictOnItsSignatures)
+{
+    const auto mail = with("Authentication-Results: mx.home.example;\n dkim=fail header.d=shop.example\n"
+                           "Subject: Hi\nauthentication-results: relay.example; dmarc=pass\n\nHello");
+    EXPECT_EQ(mail.authentication, (std::vector<std::string>{"mx.home.example; dkim=fail header.d=shop.example",
+                                                             "relay.example; dmarc=pass"}));
+}
+
 TEST(FromRfc822, FallsBackWhereHeadersAreMissingOrUnreadable)
 {
     const MailMessage expected{.id = "fallback", .from_address = "a@shop.example", .received = fallback_time};
@@ -197,6 +205,8 @@ TEST(HtmlToText, GivesTheWordsThatAReaderSees)
         {"<HEAD lang=en><title>T</title></head\n>a<style media=all>b{}</STYLE>c<!-- <p>d -->e", "a c e"},
         {"<header>a</header><script>if (1<2) x('</p>')</script>b", "a b"},
         {"a<template>b<br></template>c<head/>d<script>e", "acd"},
+        {"<html><head><title>T</title><meta charset=utf-8><body>a</body>", "a"},
+        {"<head><link rel=icon href=x><div>a</div>", "a"},
         {"a<!-- never > closed", "a"},
         {"a<a href='cut", "a"},
         {"Pay < 5 € until <b>1 May</b> or 3<4 <", "Pay < 5 € until 1 May or 3<4 <"},

@@ -86,6 +86,20 @@ TEST_F(OAuth, OutwaitsASilentVisitorAndReportsARefusal)
     EXPECT_TRUE(service.requests().empty());
 }
 
+TEST_F(OAuth, ServesTheBrowserOnBothLocalAddressesWhileSilentVisitorsWait)
+{
+    provider.redirect_host = "localhost";
+    const auto page = start_sign_in();
+    const auto back = url::query_of(page)["redirect_uri"];
+    const auto port = *text::parse_number<std::uint16_t>(back.substr(back.rfind(':') + 1));
+    auto silent = Peer::connect(port);
+    auto silent_too = Peer::connect(port, "::1");
+
+    EXPECT_THAT(visit(back, "/favicon.ico", "::1"), StartsWith("HTTP/1.1 404 "));
+    EXPECT_THAT(service.consent(page, "127.0.0.1").get(), HasSubstr("<h1>You're signed in</h1>"));
+    EXPECT_EQ(must(outcome.get()).account.shown, "ada@gmail.com");
+}
+
 TEST_F(OAuth, GivesUpAfterFiveMinutesAndFreesItsPort)
 {
     const auto back = url::query_of(start_sign_in())["redirect_uri"];

@@ -1,15 +1,24 @@
 #include "connectors/outlook/outlook.hpp"
 
+#include "base/text.hpp"
+#include "base/url.hpp"
 #include "connectors/outlook/account.hpp"
 #include "signed_in.hpp"
 
+#include "support/graph_mailbox.hpp"
+#include "support/mail.hpp"
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
+
+#include <span>
 
 namespace keldora::test {
 namespace {
 
 using testing::AllOf;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
@@ -101,6 +110,105 @@ TEST_F(OutlookSource, TurnsItemsIntoMail)
 
     on("/empty", R"({"value":null})");
     EXPECT_TRUE(must(fetch(cursor_at("/empty"))).messages.empty());
+}
+
+TEST_F(OutlookSource, ReadsWhatItCanOfAnOddItemAndNeverLetsItHoldUpTheRest)
+{
+    std::vector<Json> items(4, item("fine"));
+    items[0]["body"] = "not a body";
+    items[0]["subject"] = "Odd body";
+    items[1]["receivedDateTime"] = 12;
+    items[1]["subject"] = "Odd date";
+    items[2] = "no item at all";
+    items[3]["subject"] = "Fine";
+    on("/watch", page(items, {}));
+    const auto batch = must(fetch(cursor_at("/watch")));
+    EXPECT_THAT(subjects_of(batch.messages), ElementsAre("Odd body", "Odd date", "Fine"));
+    EXPECT_EQ(batch.messages.at(0).text, "");
+
+    // A page that can't be read at all is asked for again next time, so nothing of it is lost.
+    const std::pair<HttpReply, std::string_view> unreadable[] = {
+        {{.body = "<html><body>502 Bad Gateway</body></html>"}, "Outlook sent something Keldora couldn't read."},
+        {{.body = R"({"value":[],"value":[]})"}, "Outlook sent something Keldora couldn't read."},
+    };
+    for (const auto& [reply, expected] : unreadable) {
+        on("/broken", reply);
+        const auto failed = fetch(cursor_at("/broken"));
+        EXPECT_EQ(error_of(failed), expected);
+        EXPECT_EQ(failed.error().cursor, std::nullopt);
+    }
+}
+
+/// How many items each request to the listings asked for, and "headers" where it left the body out.
+std::vector<std::string> pages_asked(std::span<const HttpRequest> requests)
+{
+    std::vector<std::string> asked;
+    for (const HttpRequest& request : requests) {
+        if (!request.path.starts_with("/api/"))
+            continue;
+        auto size = request.headers.at("prefer").substr(std::string_view{"odata.maxpagesize="}.size());
+        if (const auto top = request.query.find("$top"); top != request.query.end() && top->second != size)
+            size += ", but $top " + top->second;
+        const auto select = request.query.find("$select");
+        asked.push_back(select != request.query.end() && !text::contains(select->second, "body") ? size + " headers"
+                                                                                                 : size);
+    }
+    return asked;
+}
+
+TEST_F(OutlookSource, ReadsAnItemTooLargeForAnyPageByItsHeadersAndEveryOtherOnceWhole)
+{
+    std::vector<Json> items;
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 60; ++i) {
+        const auto graph_id = fmt::format("m{}", i);
+        ids.push_back("outlook:" + graph_id);
+        items.push_back(item(graph_id.c_str()));
+        items.back()["subject"] = fmt::format("Mail {}", i);
+    }
+    items[54]["body"]["content"] = std::string((std::size_t{64} << 20) + 1, 'x');
+    const GraphMailbox mailbox{provider.api_url, std::move(items)};
+    on("/me/", [&](const HttpRequest& request) { return mailbox.answer(request); });
+
+    const auto search = provider.api_url + GraphMailbox::search_path + "?" +
+                        url::form({{"$search", "\"trial\""}, {"$select", outlook::item_members}, {"$top", "50"}});
+    // The search pages by "$top" and the delta query by the Prefer header alone.
+    const std::pair<const char*, std::string> starts[] = {
+        {"search", json::write({{"delta", mailbox.delta_link(60)}, {"search", search}})},
+        {"delta", json::write({{"delta", mailbox.delta_link(0)}})},
+    };
+    for (const auto& [listing, start] : starts) {
+        SCOPED_TRACE(listing);
+        const auto before = service.requests().size();
+        std::vector<MailMessage> read;
+        std::vector<std::string> errors;
+        Cursor cursor = start;
+        // As the scans go: a failed fetch keeps its cursor, or the one it says to keep.
+        for (bool more = true; more && errors.size() < 5;) {
+            auto batch = fetch(cursor);
+            if (!batch) {
+                errors.push_back(error_of(batch));
+                ASSERT_TRUE(batch.error().cursor) << "stuck at " << *cursor;
+                cursor = batch.error().cursor;
+                continue;
+            }
+            std::ranges::move(batch->messages, std::back_inserter(read));
+            cursor = batch->cursor;
+            more = batch->more;
+        }
+        EXPECT_THAT(errors, ElementsAre("Outlook sent more at once than Keldora reads."));
+        std::vector<std::string> read_ids;
+        std::ranges::transform(read, std::back_inserter(read_ids), &MailMessage::id);
+        EXPECT_THAT(read_ids, ElementsAreArray(ids));
+        ASSERT_EQ(read.size(), ids.size());
+        EXPECT_EQ(read[54].subject, "Mail 55");
+        EXPECT_EQ(read[54].from_address, "hi@shop.example");
+        EXPECT_EQ(read[54].text, "");
+        EXPECT_EQ(read[55].text, "<b>Hello</b>");
+        const auto requests = service.requests();
+        EXPECT_THAT(pages_asked(std::span{requests}.subspan(before)),
+                    ElementsAre("50", "50", "1", "1", "1", "1", "1", "1 headers", "50"));
+    }
 }
 
 TEST_F(OutlookSource, SaysWhatIsWrongAndSendsItsTokenNowhereElse)

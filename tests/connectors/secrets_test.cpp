@@ -41,6 +41,9 @@ TEST(Secrets, AreKeptInAKeyringThatComesLocksAndGoes)
     keyring.start();
     expect_a_working_store(secrets);
     EXPECT_EQ(must(KeyringSecrets{"another.program"}.get(key, {})), std::nullopt);
+    must(secrets.set("imap:empty@example.com", "", {}));
+    EXPECT_EQ(error_of(secrets.get("imap:empty@example.com", {})), "The keyring couldn't be read: it is locked")
+        << "nothing is no password";
 
     keyring.lock();
     EXPECT_THAT(error_of(secrets.get(key, {})), StartsWith("The keyring couldn't be read: "));

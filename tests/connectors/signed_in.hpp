@@ -20,7 +20,11 @@ protected:
     [[nodiscard]] OAuthSession session() { return {provider, "key", secrets, network}; }
 
     /// Answers the requests whose target holds `part`. Of several that fit, the one set last counts.
-    void on(std::string part, HttpReply reply) { routes_.emplace_back(std::move(part), std::move(reply)); }
+    void on(std::string part, HttpServer::Script script) { routes_.emplace_back(std::move(part), std::move(script)); }
+    void on(std::string part, HttpReply reply)
+    {
+        on(std::move(part), [reply = std::move(reply)](const HttpRequest&) { return reply; });
+    }
     void on(std::string part, std::string body) { on(std::move(part), HttpReply{.body = std::move(body)}); }
 
     [[nodiscard]] std::vector<HttpRequest> requests_to(std::string_view path) const
@@ -35,11 +39,11 @@ private:
     {
         for (auto each = routes_.rbegin(); each != routes_.rend(); ++each)
             if (request.target.find(each->first) != std::string::npos)
-                return each->second;
+                return each->second(request);
         return {.status = 404};
     }
 
-    std::vector<std::pair<std::string, HttpReply>> routes_;
+    std::vector<std::pair<std::string, HttpServer::Script>> routes_;
 
 protected:
     TestAuthority authority;

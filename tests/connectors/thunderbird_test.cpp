@@ -1,6 +1,7 @@
 #include "connectors/thunderbird/thunderbird.hpp"
 
 #include "base/files.hpp"
+#include "base/json.hpp"
 #include "base/text.hpp"
 #include "support/builders.hpp"
 #include "support/mail.hpp"
@@ -42,9 +43,11 @@ protected:
         return subjects_of(batch.messages);
     }
 
-    [[nodiscard]] std::string inbox_at(std::size_t offset) const
+    /// How far the cursor says the inbox has been read.
+    [[nodiscard]] std::uint64_t inbox_offset() const
     {
-        return fmt::format(R"({{"{}":{}}})", inbox, offset);
+        const auto spot = must(json::parse(batch.cursor.value_or(""))).at(inbox);
+        return spot.is_object() ? spot.at("offset").get<std::uint64_t>() : spot.get<std::uint64_t>();
     }
 
     static Texts keys(const thunderbird::Roots& roots)
@@ -108,7 +111,7 @@ TEST_F(ThunderbirdTest, SplitsMessagesAndLeavesOutOldDeletedAndUndatedOnes)
     ASSERT_EQ(fetch(), (Texts{"0001", "crlf", "prose"}));
     EXPECT_EQ(batch.messages.back().text, body + "\n");
     EXPECT_EQ(batch.messages.back().id, fmt::format("thunderbird:{}:{}", inbox, first.size()));
-    EXPECT_EQ(batch.cursor, inbox_at(content.size()));
+    EXPECT_EQ(inbox_offset(), content.size());
 
     batch = {};
     EXPECT_EQ(fetch(true), (Texts{"old", "0001", "crlf", "prose"}));
@@ -124,10 +127,29 @@ TEST_F(ThunderbirdTest, FollowsAFileThatGrowsAndShrinks)
     EXPECT_EQ(fetch(), Texts{});
     write(inbox, one + two);
     EXPECT_EQ(fetch(), Texts{"two"});
-    write(inbox, three + two);
-    EXPECT_EQ(fetch(), (Texts{"three", "two"})) << "the offset is now inside a message";
+    write(inbox, three + one);
+    EXPECT_EQ(fetch(), (Texts{"three", "one"})) << "the offset is now inside a message";
     write(inbox, two);
     EXPECT_EQ(fetch(), Texts{"two"}) << "the offset is now beyond the end";
+}
+
+TEST_F(ThunderbirdTest, GoesOnAfterTheLastReadMailWhenTheFolderIsCompacted)
+{
+    // Of one length, so that the old offset falls on the start of a message of the compacted file.
+    const auto deleted = entry("aaa");
+    const auto kept = entry("bbb") + entry("ccc");
+    write(inbox, deleted + kept);
+    EXPECT_EQ(fetch(), (Texts{"aaa", "bbb", "ccc"}));
+
+    write(inbox, kept + entry("ddd") + entry("eee"));
+    EXPECT_EQ(fetch(), (Texts{"ddd", "eee"}));
+    EXPECT_EQ(fetch(), Texts{});
+
+    write(inbox, entry("fff") + entry("ggg"));
+    EXPECT_EQ(fetch(), (Texts{"fff", "ggg"})) << "the last read mail is gone: all is read again";
+
+    batch.cursor = fmt::format(R"({{"{}":{}}})", inbox, entry("fff").size());
+    EXPECT_EQ(fetch(), Texts{"ggg"}) << "an offset without a mark is trusted as before";
 }
 
 TEST_F(ThunderbirdTest, DeliversEachMessageOnceAndWholeWhileTheFileIsBeingWritten)
@@ -162,7 +184,7 @@ TEST_F(ThunderbirdTest, StartsOverOnASpoiledCursor)
     }
     batch.cursor = "{" + read + R"(,"gone":5})";
     EXPECT_EQ(fetch(), Texts{});
-    EXPECT_EQ(batch.cursor, inbox_at(content.size()));
+    EXPECT_EQ(inbox_offset(), content.size());
 }
 
 TEST_F(ThunderbirdTest, PagesAcrossFilesAndPastHugeMessages)

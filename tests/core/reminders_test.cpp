@@ -14,10 +14,10 @@ Now in_greenwich(std::string_view moment)
 }
 
 /// "first 12-28 09:00, final 12-30 09:00"
-std::string planned(const Trial& record, const Settings& settings, Now now)
+std::string planned(const Trial& record, const Settings& settings, Now now, std::span<const Given> given = {})
 {
     std::string summary;
-    for (const Notice& notice : reminders::plan(std::array{record}, settings, now))
+    for (const Notice& notice : reminders::plan(std::array{record}, settings, now, given))
         summary += fmt::format("{}{} {}", summary.empty() ? "" : ", ", name_of(notice.kind),
                                iso::format(notice.at, ' ').substr(5, 11));
     return summary;
@@ -95,6 +95,31 @@ TEST(Plan, FollowsTheWallClockThroughDaylightSaving)
     EXPECT_EQ(planned(autumn, at_night, {utc("2027-10-31 00:30")}), "late 10-31 02:32");
     // Found during the second time: the reminder waits until the wall clock is unambiguous again.
     EXPECT_EQ(planned(autumn, at_night, {utc("2027-10-31 01:40")}), "late 10-31 03:00");
+}
+
+TEST(Plan, NeverBringsUpAgainWhatWasGivenForTheSameCharge)
+{
+    using enum NoticeKind;
+    const Day end = day("2026-12-31");
+    const Trial figma{.id = 1, .ends_on = end, .snoozed_until = end - Days{4}, .snoozed_time = time_of_day(18, 0)};
+    const auto snooze_at = local("2026-12-27 18:00");
+    const std::pair<std::vector<Given>, std::string_view> cases[] = {
+        {{}, "snoozed 12-27 18:00, first 12-28 09:00, final 12-30 09:00"},
+        {{{1, first, end, local("2026-12-28 09:00")}}, "snoozed 12-27 18:00, final 12-30 09:00"},
+        {{{1, snoozed, end, snooze_at}}, "first 12-28 09:00, final 12-30 09:00"},
+        // A snooze that is moved to another moment is a reminder of its own.
+        {{{1, snoozed, end, snooze_at - std::chrono::hours{1}}},
+         "snoozed 12-27 18:00, first 12-28 09:00, final 12-30 09:00"},
+        // Once the last one has come, so has the first.
+        {{{1, late, end, local("2026-12-20 09:00")}}, "snoozed 12-27 18:00"},
+        {{{1, final, end, local("2026-12-30 09:00")}}, "snoozed 12-27 18:00"},
+        // Another charge, or another record.
+        {{{1, final, end - Days{30}, local("2026-11-30 09:00")}, {2, first, end, local("2026-12-28 09:00")}},
+         "snoozed 12-27 18:00, first 12-28 09:00, final 12-30 09:00"},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(planned(figma, {}, in_greenwich("2026-12-19 10:00"), given), expected)
+            << testing::PrintToString(given);
 }
 
 TEST(Plan, GroupsOnlyWhatIsDueAtTheSameMoment)

@@ -91,6 +91,11 @@ TEST(FindEnd, ChoosesByTheWordsAroundEachDate)
         {"It ends not on 14 March", {}},
         {"It ends soon. See you 14 March", {}},
         {"It ends on 15 April 2027", {}},
+        {"Sales passed a billion on 14 March", {}},
+        {"Posted by Sam on 14 March", {}},
+        {"We'll bill you on 14 March", {{end, true}}},
+        {"Cancel anytime by 14 March", {{end, false}}},
+        {"Your trial ends on 14 March. Billing questions? Write to us", {{end, false}}},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(dates::find_end(Text{text}, today), expected) << text;
@@ -115,6 +120,8 @@ TEST(TrialLength, IsNoGuaranteeOrNoticePeriod)
         {"your first month free", Length{1, Length::Unit::months}},
         {"free, with a 30-day money-back guarantee", {}},
         {"a 400-day trial", {}},
+        {"It sold for $610,470.00 in 30 days", {}},
+        {"$0.00 for 30 days", Length{30}},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(dates::trial_length(Text{text}), expected) << text;
@@ -185,6 +192,12 @@ TEST(Catalogue, KnowsServicesByNameAndSender)
     EXPECT_EQ(name(catalogue::by_sender("a@notnetflix.com")), "");
     EXPECT_EQ(name(catalogue::by_sender("a@>netflix.com")), "");
     EXPECT_EQ(name(catalogue::by_sender("mailer.netflix.com>>")), "Netflix");
+    // Where customers have addresses of their own, only the service's own ones name it.
+    EXPECT_EQ(name(catalogue::by_sender("help@acme.zendesk.com")), "");
+    EXPECT_EQ(name(catalogue::by_sender("jira@acme.atlassian.net")), "");
+    EXPECT_EQ(name(catalogue::by_sender("jane@hey.com")), "");
+    EXPECT_EQ(name(catalogue::by_sender("HEY <Billing@HEY.com>")), "HEY");
+    EXPECT_EQ(name(catalogue::by_sender("billing@zendesk.com")), "Zendesk");
     EXPECT_EQ(catalogue::cancel_link("Ünï & Co", "http://plain.example"),
               "https://duckduckgo.com/?q=cancel+%C3%9Cn%C3%AF+%26+Co+subscription");
 }

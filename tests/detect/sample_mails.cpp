@@ -89,7 +89,7 @@ Just a reminder: your free trial ends in 3 days. You still have 2 audiobooks to 
 Your membership then continues at £7.99 a month.
 
 © 2026 Audible Ltd, 1 Principal Place, London)",
-     "certain trial Audible, from 2026-03-10, until 2026-03-13, £7.99 monthly"},
+     "certain trial Audible, until 2026-03-13, £7.99 monthly"},
 
     {"Stripe", "invoice+statements@stripe.com", "Your receipt from Plotline Labs, Inc. #2291-0847",
      R"(Receipt from Plotline Labs, Inc.
@@ -147,6 +147,24 @@ Please tell your doctor before you change any medication.)",
 
     {"Jo", "jo@example.net", "Re: Your trial ends on 20 March", "Did you cancel it? It's $12 a month after that.",
      "nothing"},
+
+    {"Market Brief", "editor@marketbrief.example", "Markets wobble as the season has begun", R"(Good morning,
+
+The earnings season has begun, and chip makers lead the fall. On March 16 the committee meets again.
+
+Market Brief Pro: read it FREE for 30 days. If your four-week free trial is coming to an end, stay on
+for $50.00 a year.
+
+To be removed from this list, reply with REMOVE in the subject.)",
+     "nothing"},
+
+    {"Lumen Notes", "hello@lumennotes.example", "Welcome to Lumen Notes", R"(Hi Alex,
+
+Your 14-day free trial has started. It ends on March 24, 2026; after that you will be charged
+$8.00 per month unless you cancel before then.
+
+Unsubscribe from these emails.)",
+     "probable trial Lumen Notes, from 2026-03-10, until 2026-03-24, $8 monthly"},
 };
 
 } // namespace

@@ -11,7 +11,11 @@ using enum Status;
 FoundMail mail_on(std::string_view on, Finding finding)
 {
     const auto id = fmt::format("{}/{}/{}", on, finding.service, static_cast<int>(finding.level));
-    return {{.id = id, .subject = "Hello", .to = "me@example.org", .received = as_utc(at(day(on), time_of_day(9, 0)))},
+    return {{.id = id,
+             .from_address = "billing@figma.com",
+             .subject = "Hello",
+             .to = "me@example.org",
+             .received = as_utc(at(day(on), time_of_day(9, 0)))},
             std::move(finding)};
 }
 
@@ -131,6 +135,10 @@ TEST_F(Merge, ATrialsMailFindsItsRecordOrMakesOne)
          {with(moved, [](FoundMail& m) { m.finding.price = eur(500); })},
          "active 12-25 €5"},
         {"another account's", {other_account}, {moved}, "active 12-25, active 12-30"},
+        {"priced in another money",
+         {with(running, [](Trial& t) { t.price_minor = 1000, t.currency = "EUR"; })},
+         {with(moved, [](FoundMail& m) { m.finding.price = usd(1000); })},
+         "active 12-25 €10, active 12-30 $10"},
         {"closed by the user", {closed(running, cancelled, "2026-12-10")}, {moved}, "cancelled 12-10"},
         {"the open one first", {running, closed(running, kept, "2026-12-10")}, {moved}, "active 12-30, kept 12-10"},
         {"undated and recent", {undated("2026-09-19 10:00:01")}, {moved}, "active 12-30"},
@@ -161,9 +169,116 @@ TEST_F(Merge, ACancellationClosesOnlyWhatRanOnItsDay)
          {closed(paying, cancelled, "2026-12-11")},
          {cancellation("2026-12-10")},
          "cancelled 12-11 €10"},
+        // A mailbox read again from its start brings back the cancellations of trials long over.
+        {"older than the mail it was found in",
+         {},
+         {trial_mail("2026-12-10", "2026-12-25"), of_trial(cancellation("2026-06-01"))},
+         "active 12-25"},
+        {"newer than that",
+         {},
+         {trial_mail("2026-12-10", "2026-12-25"), of_trial(cancellation("2026-12-12"))},
+         "cancelled 12-12"},
+        {"a renewal notice's subscription",
+         {},
+         {mail_on("2026-12-10", {.service = "Figma",
+                                 .price = eur(1000),
+                                 .ends_on = day("2027-01-10"),
+                                 .kind = TrialKind::subscription,
+                                 .level = Level::certain,
+                                 .billing_period = BillingPeriod::monthly}),
+          cancellation("2026-06-01")},
+         "active 01-10 €10, dismissed 06-01"},
+        {"before it was added by hand",
+         {trial("Figma", "2026-12-25")},
+         {of_trial(cancellation("2026-11-30"))},
+         "active 12-25"},
+        {"after that", {trial("Figma", "2026-12-25")}, {of_trial(cancellation("2026-12-02"))}, "cancelled 12-02"},
+        // Last, so that the list of dismissed records below is this case's.
         {"never tracked", {}, {cancellation("2026-12-10"), receipt("2026-12-01", eur(1000))}, "dismissed 12-10"},
     });
-    EXPECT_THAT(state().refused, IsEmpty());
+    // Unlike what deleting leaves, the record of a cancellation never tracked is listed with the dismissed ones.
+    ASSERT_THAT(state().refused, testing::SizeIs(1));
+    EXPECT_EQ(state().refused.front().trial.closed_on, day("2026-12-10"));
+}
+
+TEST_F(Merge, AMailboxReadAgainLeavesWhatTheUserOpenedAgain)
+{
+    const auto page = std::vector{
+        trial_mail("2026-12-10", "2026-12-25"),
+        with(cancellation("2026-12-12"), [](FoundMail& m) { m.finding.kind = TrialKind::trial; }),
+    };
+    merge(page);
+    ASSERT_EQ(outcome(), "cancelled 12-12");
+    must(engine.set_status(records().front().id, active));
+
+    merge(page);
+    EXPECT_EQ(outcome(), "active 12-25");
+}
+
+TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
+{
+    const auto sent_by = [](FoundMail mail, std::string_view service, std::string_view address,
+                            std::vector<std::string> authentication = {}) {
+        mail.finding.service = service;
+        mail.mail.id += address;
+        mail.mail.from_address = address;
+        mail.mail.authentication = std::move(authentication);
+        return mail;
+    };
+    const auto of_trial = [](FoundMail mail) {
+        return with(mail, [](FoundMail& m) { m.finding.kind = TrialKind::trial; });
+    };
+    const auto netflix = trial("Netflix", "2026-12-25");
+    const auto paying_netflix = started(from_mail(subscription("Netflix", "2026-12-20", eur(1000))), "2026-11-15");
+    const auto closing_netflix = [&](std::string_view address, std::vector<std::string> authentication = {}) {
+        return sent_by(of_trial(cancellation("2026-12-18")), "Netflix", address, std::move(authentication));
+    };
+    const auto lumen = sent_by(trial_mail("2026-12-10", "2026-12-24"), "Lumen Notes", "hello@lumennotes.example");
+    const auto closing_lumen = [&](std::string_view address) {
+        return sent_by(of_trial(cancellation("2026-12-18")), "Lumen Notes", address);
+    };
+    check({
+        {"a name is no proof", {netflix}, {closing_netflix("noreply@mailer.elsewhere.example")}, "active 12-25"},
+        {"a forged signature",
+         {netflix},
+         {closing_netflix("info@mailer.netflix.com", {"mx.example.org; spf=pass; dkim=fail header.d=netflix.com"})},
+         "active 12-25"},
+        {"the service itself",
+         {netflix},
+         {closing_netflix("info@mailer.netflix.com", {"mx.example.org; dkim=pass header.d=netflix.com"})},
+         "cancelled 12-18"},
+        {"a stranger's receipt",
+         {paying_netflix},
+         {sent_by(receipt("2026-12-15", eur(1500)), "Netflix", "billing@elsewhere.example")},
+         "active 12-20 €10, detected €15"},
+        {"the sender it was found in", {}, {lumen, closing_lumen("news@mail.lumennotes.example")}, "cancelled 12-18"},
+        {"another sender of that name", {}, {lumen, closing_lumen("lumen@elsewhere.example")}, "active 12-24"},
+        {"free mail is anyone's",
+         {},
+         {sent_by(lumen, "Lumen Notes", "lumen@gmail.com"), closing_lumen("other@gmail.com")},
+         "active 12-24"},
+        // Under a domain where a service hosts its customers, each customer is an organisation of its own.
+        {"another customer of the host",
+         {},
+         {sent_by(lumen, "Lumen Notes", "help@lumen.zendesk.com"), closing_lumen("help@rival.zendesk.com")},
+         "active 12-24"},
+        {"the same customer of the host",
+         {},
+         {sent_by(lumen, "Lumen Notes", "help@lumen.zendesk.com"), closing_lumen("billing@lumen.zendesk.com")},
+         "cancelled 12-18"},
+        {"a person at a mail service",
+         {},
+         {sent_by(lumen, "Lumen Notes", "lumen@hey.com"), closing_lumen("other@hey.com")},
+         "active 12-24"},
+        {"a customer in the service's name",
+         {trial("Zendesk", "2026-12-25")},
+         {sent_by(of_trial(cancellation("2026-12-18")), "Zendesk", "support@acme.zendesk.com")},
+         "active 12-25"},
+        {"the hosting service itself",
+         {trial("Zendesk", "2026-12-25")},
+         {sent_by(of_trial(cancellation("2026-12-18")), "Zendesk", "billing@zendesk.com")},
+         "cancelled 12-18"},
+    });
 }
 
 TEST_F(Merge, AReceiptFindsItsPlanOrStartsOne)

@@ -63,7 +63,12 @@ TEST_F(RealMail, ATrialIsFollowedThroughItsWholeLife)
 
     must(store.run("UPDATE sources SET cursor = NULL"));
     scanner.scan_task(inbox, {});
-    EXPECT_EQ(Json(state()), Json(before));
+    // Read before any subscription, the cancellation leaves a dismissed record behind, and only that.
+    auto after = state();
+    ASSERT_THAT(after.refused, testing::SizeIs(1));
+    EXPECT_EQ(after.refused.front().trial.closed_on, day("2027-01-20"));
+    after.refused.clear();
+    EXPECT_EQ(Json(after), Json(before));
 }
 
 TEST_F(RealMail, AMailProgramThatHasGoneNeedsTheUser)
@@ -107,14 +112,57 @@ TEST_F(Recheck, StepsBackOnceWhatNoLongerConvincesAndTheUserHasNotTouched)
           "Total paid: €15.00. Your monthly subscription renews on January 18, 2027.");
     configure({.subscriptions = false});
 
+    const auto listed_by_another_scan = must(engine.begin_recheck());
     recheck::run(engine, judge, {});
     recheck::run(engine, judge, {});
-    const TrialId doubted_by_another_scan[] = {1};
-    must(engine.end_recheck(doubted_by_another_scan));
+    must(engine.doubt(listed_by_another_scan.front()));
 
     EXPECT_THAT(must(store.column<std::string>("SELECT status FROM trials ORDER BY id")),
                 ElementsAre("detected", "dismissed", "active", "active", "active"));
     EXPECT_THAT(history(1), ElementsAre("asked_again"));
+}
+
+/// Has the pass stopped while it waits for its answer.
+class StoppingJudge final : public Judge {
+public:
+    [[nodiscard]] std::vector<std::optional<TrialExtraction>> judge(std::span<const MailMessage> mails,
+                                                                    std::stop_token /*stop*/) override
+    {
+        stopping.request_stop();
+        return std::vector<std::optional<TrialExtraction>>(mails.size());
+    }
+
+    std::stop_source stopping;
+};
+
+TEST_F(Recheck, KeepsEachStepBackWhateverBefallsTheOthers)
+{
+    const auto running = trial("Figma", "2026-12-30");
+    for (int i = 0; i < 3; ++i)
+        found(running, "Lunch?", "At noon.");
+    refuse("UPDATE ON trials WHEN OLD.id = 2");
+
+    testing::internal::CaptureStderr();
+    recheck::run(engine, judge, {});
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::HasSubstr("judging again: Keldora's database had a problem: refused"));
+    EXPECT_THAT(must(store.column<std::string>("SELECT status FROM trials ORDER BY id")),
+                ElementsAre("detected", "active", "detected"));
+    EXPECT_EQ(must(store::get_value(store, "judged")), "1");
+}
+
+TEST_F(Recheck, StoppedHalfwayKeepsWhatItSteppedBack)
+{
+    const auto running = trial("Figma", "2026-12-30");
+    found(running, "Lunch?", "At noon.");
+    found(running, "Your trial", "Your Figma trial is ready.");
+    found(running, "Lunch?", "At noon.");
+
+    StoppingJudge stopping;
+    recheck::run(engine, stopping, stopping.stopping.get_token());
+    EXPECT_THAT(must(store.column<std::string>("SELECT status FROM trials ORDER BY id")),
+                ElementsAre("detected", "active", "active"));
+    EXPECT_EQ(must(store::get_value(store, "judged")), std::nullopt);
 }
 
 TEST_F(Recheck, IsTriedAgainUntilAMailHasComeBack)

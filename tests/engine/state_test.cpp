@@ -15,6 +15,7 @@ TEST_F(State, TheDemoIsWrittenAsThePagesExpectIt)
 
     EXPECT_EQ(json["trials"].size(), 22);
     json["trials"] = json["stats"] = json["settings"] = 0;
+    EXPECT_EQ(json["sources"][1]["detail"], "alex@…");
     json["sources"] = Json(json["sources"][0]);
     EXPECT_EQ(json::write(json),
               R"({"demo":true,"today":"2026-12-19","now":"2026-12-19T10:00:00Z","last_scan_at":"2026-12-19T09:58:00Z",)"
@@ -93,12 +94,13 @@ TEST_F(State, OnlyAPlausibleWindowSizeIsGivenBack)
 
 TEST_F(State, ThePagesHearOfWhatIsKeptInMemoryOnlyWhenItChanges)
 {
-    for (int round = 0; round < 2; ++round) {
+    // The state loop tells the pages of the notifications' state itself, without a pass of its own.
+    for (const bool first_round : {true, false}) {
         engine.set_update(UpdateInfo{"1.1.0", ""});
-        engine.set_notification_state(Permission::allowed);
-        engine.reminders_refused();
+        EXPECT_EQ(engine.set_notification_state(Permission::allowed), first_round);
+        EXPECT_EQ(engine.reminders_refused(), first_round);
     }
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 1);
     EXPECT_TRUE(state().reminders_failed);
     EXPECT_EQ(state().notifications, Permission::allowed);
 }
@@ -108,8 +110,8 @@ TEST_F(State, AWarningShownOnTheIslandLeavesThoseHandedOverEarlierStanding)
     const TrialId sooner = add(trial("Sooner", "2026-12-21"));
     const TrialId later = add(trial("Later", "2026-12-22"));
     const auto plan = must(engine.plan_reminders(clock.now()));
-    engine.reminders_refused();
-    must(engine.reminders_scheduled(std::span{plan.marks}.last(1)));
+    ASSERT_TRUE(engine.reminders_refused());
+    EXPECT_TRUE(must(engine.reminders_scheduled(std::span{plan.marks}.last(1))));
     EXPECT_FALSE(engine.reminders_failed());
 
     clock.jump_to(utc("2026-12-20 09:00:30"));

@@ -1,6 +1,7 @@
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { createConnection } from 'node:net';
 import { dirname, join } from 'node:path';
 import { expect, onTestFinished } from 'vitest';
 import { daysFromToday, Keldora, program, test, until, type Desktop } from './harness';
@@ -47,6 +48,12 @@ test('an assistant uses all eight tools, and the user sees what it does', async 
   await expect.poll(async () => (await keldora.trial('Netflix')).status).toBe('active');
 
   await keldora.set({ assistants: false });
+  await expect(call('list_trials')).rejects.toThrow("Keldora isn't letting assistants in.");
+});
+
+test('a data folder given as empty text is still the one the bridge was told of', async ({ desktop }) => {
+  const { client, call } = await assistant(desktop, [program, '--mcp'], { KELDORA_DATA_DIR: '' });
+  expect((await client.listTools()).tools).toHaveLength(8);
   await expect(call('list_trials')).rejects.toThrow("Keldora isn't letting assistants in.");
 });
 
@@ -101,4 +108,27 @@ test('Keldora registers with both Claude apps, from a path with a quote and a sp
   const { command, args } = server.mcp_config;
   const { call } = await assistant(desktop, [command, args[0].replace('${__dirname}', unpacked)]);
   expect(await call('list_trials')).toMatchObject({ trials: [] });
+});
+
+test('idle connections to the socket, under a memory limit, neither stop Keldora nor keep assistants out', async ({
+  desktop,
+}) => {
+  const keldora = await Keldora.start(desktop);
+  await keldora.set({ onboarded: true, assistants: true });
+  const pid = keldora.process.child.pid!;
+  // Room for the program's own work, and for a few dozen threads' stacks at most.
+  const size = Number(/VmSize:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))![1]) * 1024;
+  await desktop.run('prlimit', `--pid=${pid}`, `--as=${size + 512 * 2 ** 20}`);
+
+  const socket = join(desktop.dataFolder, 'assistants.sock');
+  const idle = Array.from({ length: 300 }, () => createConnection(socket).on('error', () => {}));
+  onTestFinished(() => idle.forEach((connection) => connection.destroy()));
+  // All but the few that are served are closed at once.
+  await until('the rest to be turned away', () => idle.filter((connection) => connection.closed).length >= 290);
+  idle.forEach((connection) => connection.destroy());
+
+  await keldora.addTrial('Figma', 5);
+  const { call } = await assistant(desktop, [program, '--mcp']);
+  expect(await call('list_trials')).toMatchObject({ trials: [{ service: 'Figma' }] });
+  expect(await Promise.race([keldora.process.ended, 'running'])).toBe('running');
 });

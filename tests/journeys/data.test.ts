@@ -1,9 +1,9 @@
 import { parse } from 'csv-parse/sync';
 import ICAL from 'ical.js';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from 'vitest';
-import { daysFromToday, Keldora, test, until, type Desktop } from './harness';
+import { daysFromToday, Keldora, program, test, until, type Desktop } from './harness';
 
 const hostileNames = ['=cmd|"/c calc"!A1', 'Semi; colon, comma \\ slash', `${'ü'.repeat(30)}😀${'é'.repeat(25)}`];
 
@@ -108,4 +108,21 @@ test('deleting everything leaves no trace in the folder or the keyring', async (
   expect(await secrets()).toBe('');
   expect(await keldora.state()).toMatchObject({ trials: [], sources: [], settings: { onboarded: false } });
   await keldora.main.shows('Set up Keldora');
+});
+
+test('under the loosest umask, all that Keldora and its pages write is the user’s alone', async ({ desktop }) => {
+  const keldora = await Keldora.start(desktop, ['-c', 'umask 000 && exec "$0"', program], {}, '/bin/sh');
+  await keldora.set({ onboarded: true, assistants: true });
+  await keldora.addTrial('Figma', 5);
+  await until('the pages to keep something', () => existsSync(join(desktop.dataFolder, 'pages')));
+
+  const open: string[] = [];
+  for (const entry of readdirSync(desktop.dataFolder, { recursive: true, withFileTypes: true })) {
+    const path = join(entry.parentPath, entry.name);
+    const mode = statSync(path).mode & 0o777;
+    if (mode !== (entry.isDirectory() ? 0o700 : 0o600)) open.push(`${path} ${mode.toString(8)}`);
+  }
+  expect(open).toEqual([]);
+  for (const folder of ['', 'pages', 'pages/cache'])
+    expect(statSync(join(desktop.dataFolder, folder)).mode & 0o777).toBe(0o700);
 });

@@ -48,6 +48,12 @@ test('a scan that is killed again and again ends with the same trials', async ({
   expect(await trials()).toBe(undisturbed);
 });
 
+test('without a display Keldora says why it did not start', async ({ desktop }) => {
+  const keldora = desktop.spawn(program, [], { DISPLAY: '', WAYLAND_DISPLAY: '' });
+  expect(await keldora.ended).toBe(1);
+  expect(keldora.stderr).toContain('Keldora starts: cannot open display');
+});
+
 test('damaged settings and pending reminders lose neither a trial nor its reminders', async ({ desktop }) => {
   await saveATrial(desktop);
   const pending = join(desktop.dataFolder, 'pending-reminders.json');

@@ -18,7 +18,7 @@ async function makePackages(desktop: Desktop): Promise<{ archive: string; deb: s
 /** What the application is told to find a feed that offers this archive as version 9.0.0. */
 async function publish(desktop: Desktop, archive: string): Promise<NodeJS.ProcessEnv> {
   await desktop.run('minisign', '-G', '-W', '-s', 'key', '-p', 'key.pub');
-  await desktop.run('minisign', '-S', '-s', 'key', '-m', archive);
+  await desktop.run('minisign', '-S', '-s', 'key', '-t', `version:9.0.0 platform:linux-${machine()}`, '-m', archive);
   const signature = readFileSync(`${archive}.minisig`, 'base64');
 
   const site = createServer(({ url, headers }, response) => {
@@ -30,6 +30,7 @@ async function publish(desktop: Desktop, archive: string): Promise<NodeJS.Proces
   return {
     KELDORA_UPDATE_URL: `http://127.0.0.1:${(site.address() as AddressInfo).port}/latest.json`,
     KELDORA_UPDATE_KEY: readFileSync(join(desktop.home, 'key.pub'), 'base64'),
+    KELDORA_UPDATE_PLAIN_HTTP: '1',
   };
 }
 

@@ -1,10 +1,16 @@
-import { readFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { setTimeout as pause } from 'node:timers/promises';
 import { expect } from 'vitest';
 import { Dunst, Keldora, Panel, daysFromToday, test, until, type Desktop } from './harness';
 
 /** Adds the trials, and starts Keldora again as if it had been off while their reminders came due. */
-async function startOverdue(desktop: Desktop, settings: object, services: string[]): Promise<Keldora> {
+async function startOverdue(
+  desktop: Desktop,
+  settings: object,
+  services: string[],
+  env: NodeJS.ProcessEnv = {},
+): Promise<Keldora> {
   const before = await Keldora.start(desktop);
   await before.set({ onboarded: true, first_warning_days: 0, ...settings });
   for (const [index, service] of services.entries()) await before.addTrial(service, 10 + index);
@@ -18,7 +24,7 @@ async function startOverdue(desktop: Desktop, settings: object, services: string
 
   const overdue = requests.map((request) => ({ ...request, at: `${daysFromToday(-1)}T09:00:00` }));
   desktop.write('.local/share/app.keldora/pending-reminders.json', JSON.stringify(overdue));
-  return Keldora.start(desktop);
+  return Keldora.start(desktop, [], env);
 }
 
 test('reminders wait for the notification server, and each button does its work', async ({ desktop }) => {
@@ -42,6 +48,7 @@ test('reminders wait for the notification server, and each button does its work'
 
   await dunst.press('Snooze 1 day', 'Figma');
   await expect.poll(() => keldora.trial('Figma')).toMatchObject({ status: 'active', snoozed_until: daysFromToday(1) });
+  await expect.poll(() => dunst.showing()).toBe(2);
 
   await dunst.press('Keep it', 'Notion');
   await expect.poll(() => keldora.trial('Notion')).toMatchObject({ status: 'kept' });
@@ -57,6 +64,59 @@ test('reminders wait for the notification server, and each button does its work'
     ['Figma', 'Notion', 'Canva'].map((service) => `${service} charges €9.99`),
   );
 });
+
+test('a notification from before a restart still acts, and goes once a button has', async ({ desktop }) => {
+  const dunst = await Dunst.start(desktop);
+  const before = await startOverdue(desktop, { island: false }, ['Figma']);
+  await expect.poll(() => dunst.showing()).toBe(1);
+  await before.quit();
+
+  const keldora = await Keldora.start(desktop);
+  await dunst.press('Snooze 1 day', 'Figma');
+  await expect.poll(() => keldora.trial('Figma')).toMatchObject({ status: 'active', snoozed_until: daysFromToday(1) });
+  await expect.poll(() => dunst.showing()).toBe(0);
+  expect(dunst.received('summary')).toHaveLength(1);
+});
+
+/** The next whole minute that is at least `seconds` away, as the program's zone (UTC) writes it. */
+function minuteAfter(seconds: number): { day: string; time: string; moment: number } {
+  const moment = Math.ceil((Date.now() + seconds * 1000) / 60_000) * 60_000;
+  const text = new Date(moment).toISOString();
+  return { day: text.slice(0, 10), time: text.slice(11, 16), moment };
+}
+
+const damages: [string, (file: string) => void][] = [
+  ['damaged', (file) => writeFileSync(file, readFileSync(file, 'utf8').replace(/"at"/, '"at":{'))],
+  ['cut', (file) => writeFileSync(file, readFileSync(file, 'utf8').slice(0, 20))],
+  ['emptied', (file) => writeFileSync(file, '')],
+  ['deleted', (file) => rmSync(file)],
+];
+
+test.concurrent.for(damages)(
+  'a planned-reminder file %s while its moment passes: the reminder comes once, and never again',
+  async ([, damage], { desktop }) => {
+    const dunst = await Dunst.start(desktop);
+    const before = await Keldora.start(desktop);
+    const { day, time, moment } = minuteAfter(20);
+    await before.set({ onboarded: true, first_warning_days: 0, quiet_hours: false, island: false, notify_at: time });
+    // Its last reminder comes the day before the charge.
+    await before.addTrial('Figma', day === daysFromToday(0) ? 1 : 2);
+    const file = join(desktop.dataFolder, 'pending-reminders.json');
+    await until('the reminder to be on disk', () => readFileSync(file, 'utf8').includes(`${day}T${time}`));
+    await before.quit();
+
+    damage(file);
+    await pause(moment - Date.now() + 1000);
+    const keldora = await Keldora.start(desktop);
+    await expect.poll(() => dunst.received('summary')).toEqual([expect.stringMatching(/^Figma charges €9.99/)]);
+    await keldora.quit();
+
+    const again = await Keldora.start(desktop);
+    await expect.poll(async () => (await again.state()).notifications).toBe('allowed');
+    await pause(3000);
+    expect(dunst.received('summary')).toHaveLength(1);
+  },
+);
 
 test('a name from mail is no markup in a notification', async ({ desktop }) => {
   const dunst = await Dunst.start(desktop);
@@ -94,6 +154,31 @@ test('the island shows a due reminder without taking the keyboard, and Later sno
   await expect.poll(() => desktop.windows('Keldora reminder')).toHaveLength(0);
   await keldora.main.call('island_try');
   await desktop.window('Keldora reminder');
+});
+
+test('with a bus address that leads nowhere, a due reminder comes on the island', async ({ desktop }) => {
+  const gone = { DBUS_SESSION_BUS_ADDRESS: `unix:path=${desktop.home}/run/gone` };
+  const keldora = await startOverdue(desktop, { island: true }, ['Figma'], gone);
+  await (await keldora.page('island')).shows('Figma takes €9.99');
+  expect((await keldora.state()).notifications).toBe('unavailable');
+  expect(await keldora.quit()).toBe(0);
+});
+
+test('a bus that goes away leaves the reminders to the island, and Keldora says so once', async ({ desktop }) => {
+  await Dunst.start(desktop);
+  const keldora = await Keldora.start(desktop);
+  const { day, time } = minuteAfter(5);
+  await keldora.set({ onboarded: true, first_warning_days: 0, quiet_hours: false, island: true, notify_at: time });
+  await keldora.addTrial('Figma', day === daysFromToday(0) ? 1 : 2);
+  await expect.poll(async () => (await keldora.state()).notifications).toBe('allowed');
+
+  // The driver goes with the bus, so the screen is all that can be looked at.
+  process.kill(Number(await desktop.run('pgrep', '-f', `dbus-daemon .*${desktop.home}/bus$`)), 'SIGKILL');
+  const island = await desktop.window('Keldora reminder');
+  await expect.poll(async () => (await desktop.geometry(island)).height).toBeGreaterThan(100);
+  await desktop.screenshot('island-without-a-bus');
+  expect(keldora.process.stderr.match(/session bus has gone/g)).toHaveLength(1);
+  expect(await keldora.quit()).toBe(0);
 });
 
 test('a panel that comes later gets the icon; a click opens the popover, and the menu quits', async ({ desktop }) => {

@@ -93,3 +93,20 @@ test('the demo fills the window in light and in dark', async ({ desktop }) => {
   await expect.poll(() => brightness('dark')).toBeLessThan(0.25);
   expect(await keldora.main.evaluate(() => [...document.fonts].some((font) => font.status === 'loaded'))).toBe(true);
 });
+
+test('a trial opened from elsewhere is scrolled into view below the others', async ({ desktop }) => {
+  const keldora = await Keldora.start(desktop);
+  await keldora.set({ onboarded: true });
+  for (const day of [1, 2, 3, 4, 5, 6, 7, 8, 9]) await keldora.addTrial(`Trial ${day}`, day);
+  const last = await keldora.addTrial('Zed Pro', 10);
+  await keldora.main.call('open_main', { target: `trial/${last}` });
+
+  const shown = () =>
+    keldora.main.evaluate(() => {
+      const card = document.querySelector('.card[aria-pressed=true]')?.getBoundingClientRect();
+      const area = document.querySelector('.scroll')!.getBoundingClientRect();
+      return !!card && card.top >= area.top && card.bottom <= area.bottom;
+    });
+  await expect.poll(() => keldora.main.text('.card[aria-pressed=true]')).toContain('Zed Pro');
+  await expect.poll(shown).toBe(true);
+});

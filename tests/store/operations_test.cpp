@@ -159,6 +159,22 @@ TEST_F(StoreOperations, SettingsAreDefaultSavedOrUnreadable)
               "Keldora's database holds something it can't read: invalid type: null, expected struct Settings");
 }
 
+TEST_F(StoreOperations, SettingsSetAsideKeepWhatCanStillBeRead)
+{
+    const std::pair<std::string_view, Settings> cases[] = {
+        {R"({"island":false,"notify_at":"7.30","currency":"JPY","first_warning_days":300})",
+         {.currency = "JPY", .island = false}},
+        {"[true,", {}},
+        {"null", {}},
+    };
+    for (const auto& [stored, expected] : cases) {
+        must(store::put_value(store, "settings", stored));
+        must(store::set_settings_aside(store));
+        EXPECT_EQ(must(store::load_settings(store)), expected) << stored;
+        EXPECT_EQ(must(store::get_value(store, "damaged_settings")), std::string{stored});
+    }
+}
+
 TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
 {
     const auto id = add(trial("Figma", "2026-12-31"));

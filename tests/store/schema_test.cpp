@@ -6,6 +6,9 @@
 #include "support/scratch.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
 
 namespace keldora::test {
 namespace {
@@ -38,12 +41,39 @@ TEST(NewStore, HasEveryTableIndexAndTriggerAndCountsIdsFromNothing)
     auto store = must(store::open(folder / "keldora.db"));
     EXPECT_EQ(must(store.column<std::string>("SELECT type || ' ' || name FROM sqlite_schema "
                                              "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name")),
-              (std::vector<std::string>{"index events_trial", "index trials_status", "table events", "table last_ids",
-                                        "table settings", "table sources", "table trials", "trigger source_ids",
-                                        "trigger trial_ids"}));
+              (std::vector<std::string>{"index events_trial", "index trials_status", "table events",
+                                        "table given_reminders", "table last_ids", "table settings", "table sources",
+                                        "table trials", "trigger source_ids", "trigger trial_ids"}));
     EXPECT_EQ(must(store.column<std::string>("SELECT kind || ' ' || id FROM last_ids ORDER BY kind")),
               (std::vector<std::string>{"source 0", "trial 0"}));
-    EXPECT_EQ(must(store.value<std::int64_t>("PRAGMA user_version")), 4);
+    EXPECT_EQ(must(store.value<std::int64_t>("PRAGMA user_version")), 5);
+}
+
+TEST(NewStore, ItsFilesAreTheOwnersAloneWhateverTheUmask)
+{
+    const ScratchFolder folder;
+    const auto file = folder / "keldora.db";
+    const auto modes = [&] {
+        std::map<std::string, std::filesystem::perms> found;
+        for (const auto& entry : std::filesystem::directory_iterator{folder.path()})
+            found[entry.path().filename()] = entry.status().permissions();
+        return found;
+    };
+    const auto owner_only = std::filesystem::perms{0600};
+    const std::map<std::string, std::filesystem::perms> closed{
+        {"keldora.db", owner_only}, {"keldora.db-shm", owner_only}, {"keldora.db-wal", owner_only}};
+
+    const auto usual = ::umask(0);
+    auto store = must(store::open(file));
+    must(store::save_trial(store, trial("Figma", "2026-12-31")));
+    EXPECT_EQ(modes(), closed);
+
+    // As an older version left them, open to everyone.
+    for (const auto* name : {"keldora.db", "keldora.db-wal", "keldora.db-shm"})
+        std::filesystem::permissions(folder / name, std::filesystem::perms{0666});
+    const auto again = must(store::open(file));
+    EXPECT_EQ(modes(), closed);
+    ::umask(usual);
 }
 
 TEST_F(Schema, TheFirstVersionMigratesWithItsRows)
@@ -56,12 +86,12 @@ TEST_F(Schema, TheFirstVersionMigratesWithItsRows)
     EXPECT_EQ(must(store::list_trials(store)), std::vector{expected});
     EXPECT_EQ(must(store::save_trial(store, trial("Next", "2027-01-01"))), 13);
     EXPECT_EQ(must(store::upsert_source(store, "imap", "IMAP", "me@example.org", Json::object())), 4);
-    EXPECT_EQ(number("PRAGMA user_version"), 4);
+    EXPECT_EQ(number("PRAGMA user_version"), 5);
 }
 
 TEST_F(Schema, ANewerOneIsRefusedUntouched)
 {
-    for (const int version : {5, -1}) {
+    for (const int version : {6, -1}) {
         change(fmt::format("PRAGMA user_version = {}", version));
         const auto before = must(files::read(file));
         EXPECT_EQ(error_of(store::open(file)),
@@ -86,6 +116,14 @@ TEST_F(Schema, AFileThatIsNoDatabaseIsAnError)
 {
     EXPECT_EQ(error_of(store::open(folder.write("notes.txt", std::string(4096, 'x')))),
               "Keldora's database had a problem: file is not a database");
+}
+
+TEST(Database, OpensAFileThatMustBeThereWithoutMakingIt)
+{
+    const ScratchFolder folder;
+    EXPECT_FALSE(sql::Database::open_existing(folder / "gone.db"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone.db"));
+    EXPECT_TRUE(sql::Database::open_existing(folder.write("empty.db", "")));
 }
 
 } // namespace

@@ -22,12 +22,12 @@ glib::Object<GTlsCertificate> load(const Certificate& certificate)
 
 } // namespace
 
-Peer Peer::connect(std::uint16_t port)
+Peer Peer::connect(std::uint16_t port, const char* address)
 {
     const glib::Object<GSocketClient> client{g_socket_client_new()};
     g_socket_client_set_enable_proxy(client.get(), false);
     glib::Error error;
-    auto* const connection = g_socket_client_connect_to_host(client.get(), "127.0.0.1", port, nullptr, error.out());
+    auto* const connection = g_socket_client_connect_to_host(client.get(), address, port, nullptr, error.out());
     if (!connection)
         throw std::runtime_error{error.message()};
     return {glib::Object<GIOStream>{G_IO_STREAM(connection)}, {}};

@@ -20,7 +20,7 @@ public:
     Peer(glib::Object<GIOStream> stream, const std::stop_token& stop) : stream_{std::move(stream)}, cancel_{stop} {}
 
     /// Without TLS.
-    [[nodiscard]] static Peer connect(std::uint16_t port);
+    [[nodiscard]] static Peer connect(std::uint16_t port, const char* address = "127.0.0.1");
 
     /// Without its line end. None when the connection ends first.
     [[nodiscard]] std::optional<std::string> read_line();

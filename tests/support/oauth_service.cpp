@@ -29,12 +29,12 @@ OAuthProvider OAuthService::serving(OAuthProvider provider) const
     return provider;
 }
 
-std::future<std::string> OAuthService::consent(const std::string& page_url)
+std::future<std::string> OAuthService::consent(const std::string& page_url, const char* address)
 {
     const std::scoped_lock lock{mutex_};
     consented_ = url::query_of(page_url);
     return std::async(std::launch::async, visit, consented_["redirect_uri"],
-                      "/?" + url::form({{"state", consented_["state"]}, {"code", code}}));
+                      "/?" + url::form({{"state", consented_["state"]}, {"code", code}}), address);
 }
 
 HttpReply OAuthService::answer(const HttpRequest& request)
@@ -62,10 +62,10 @@ HttpReply OAuthService::grant(std::map<std::string, std::string> form)
                                 signs_in ? fmt::format(R"(,"refresh_token":"{}")", refresh_token) : "")};
 }
 
-std::string visit(const std::string& redirect_uri, std::string_view target)
+std::string visit(const std::string& redirect_uri, std::string_view target, const char* address)
 {
     auto browser =
-        Peer::connect(static_cast<std::uint16_t>(std::stoi(redirect_uri.substr(redirect_uri.rfind(':') + 1))));
+        Peer::connect(static_cast<std::uint16_t>(std::stoi(redirect_uri.substr(redirect_uri.rfind(':') + 1))), address);
     // The cookies of other programs on localhost make a request longer than the listener cares to read.
     browser.write(fmt::format("GET {} HTTP/1.1\r\nCookie: {}\r\n\r\n", target, std::string(20'000, 'c')));
     return browser.read_to_end();

@@ -23,7 +23,8 @@ public:
     [[nodiscard]] std::vector<HttpRequest> requests() const { return server_.requests(); }
 
     /// Plays the user who consents on that page. The future has what their browser is shown in the end.
-    [[nodiscard]] std::future<std::string> consent(const std::string& page_url);
+    /// Their browser finds this computer at `address`.
+    [[nodiscard]] std::future<std::string> consent(const std::string& page_url, const char* address = "127.0.0.1");
     /// Plays the user who takes Keldora's access away.
     void revoke() { revoked_ = true; }
 
@@ -41,6 +42,7 @@ private:
 };
 
 /// Requests `target` from the port in `redirect_uri` as a browser would, and gives the whole answer.
-[[nodiscard]] std::string visit(const std::string& redirect_uri, std::string_view target);
+[[nodiscard]] std::string visit(const std::string& redirect_uri, std::string_view target,
+                                const char* address = "127.0.0.1");
 
 } // namespace keldora::test

@@ -41,4 +41,19 @@ Certificate TestAuthority::issue(std::string_view names)
     return {folder_ / (name + ".pem"), folder_ / (name + ".key")};
 }
 
+Certificate TestAuthority::issue_expired()
+{
+    // Only a certificate that is signed after its request can be given a lifetime that has ended.
+    const auto name = fmt::format("server-{}", ++issued_);
+    const auto command =
+        fmt::format("cd '{0}' && printf 'subjectAltName=DNS:localhost\\nbasicConstraints=CA:FALSE\\n' >{1}.ext && "
+                    "openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -noenc -subj /CN={1} -keyout {1}.key "
+                    "-out {1}.csr 2>/dev/null && openssl x509 -req -in {1}.csr -CA authority.pem -CAkey authority.key "
+                    "-days -1 -extfile {1}.ext -out {1}.pem 2>/dev/null",
+                    folder_.path().string(), name);
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error{"failed: " + command};
+    return {folder_ / (name + ".pem"), folder_ / (name + ".key")};
+}
+
 } // namespace keldora::test

@@ -22,6 +22,8 @@ public:
 
     /// `names` are the certificate's alternative names.
     [[nodiscard]] Certificate issue(std::string_view names = "DNS:localhost,IP:127.0.0.1");
+    /// For the right names, but no longer valid.
+    [[nodiscard]] Certificate issue_expired();
 
 private:
     ScratchFolder folder_;

@@ -41,16 +41,20 @@ void StateLoop::pass(const std::stop_token& stop)
     if (!outlook)
         return;
 
-    const Permission permission = read_permission(outlook->plan, stop);
+    bool pages_are_behind = false;
+    const Permission permission = read_permission(outlook->plan, pages_are_behind, stop);
     tell_news(stop);
     // While the server is merely away, the notifier holds the reminders for its return.
     if (!is_withheld(permission))
-        hand_over(std::move(*outlook), stop);
+        pages_are_behind |= hand_over(std::move(*outlook), stop);
+    // Another pass would do all of this again for nothing.
+    if (pages_are_behind)
+        app_.send_state();
     // Last, so that no reminder waits for a slow helper.
     update_widget(stop);
 }
 
-Permission StateLoop::read_permission(const ReminderPlan& plan, const std::stop_token& stop)
+Permission StateLoop::read_permission(const ReminderPlan& plan, bool& has_changed, const std::stop_token& stop)
 {
     const Permission permission = app_.notifier.permission(stop);
     const bool worth_asking =
@@ -61,7 +65,7 @@ Permission StateLoop::read_permission(const ReminderPlan& plan, const std::stop_
             app_.changed.notify();
         });
 
-    app_.engine.set_notification_state(permission);
+    has_changed = app_.engine.set_notification_state(permission);
     knows_permission_ = true;
     return permission;
 }
@@ -75,7 +79,7 @@ void StateLoop::tell_news(const std::stop_token& stop)
     app::tell_new_offers(app_, island_, stop);
 }
 
-void StateLoop::hand_over(ReminderTimer::Outlook outlook, const std::stop_token& stop)
+bool StateLoop::hand_over(ReminderTimer::Outlook outlook, const std::stop_token& stop)
 {
     auto& [notices, running, marks] = outlook.plan;
     if (outlook.on_island)
@@ -84,11 +88,10 @@ void StateLoop::hand_over(ReminderTimer::Outlook outlook, const std::stop_token&
 
     if (const auto scheduled = app_.notifier.schedule(notices, running, stop); !scheduled) {
         log_line("reminders", scheduled.error());
-        app_.engine.reminders_refused();
-        return;
+        return app_.engine.reminders_refused();
     }
     // Marks that could not be stored are in the next plan again.
-    std::ignore = app_.engine.reminders_scheduled(marks);
+    return app_.engine.reminders_scheduled(marks).value_or(false);
 }
 
 void StateLoop::update_widget(const std::stop_token& stop)

@@ -5,6 +5,7 @@
 #include "app/data/sheet.hpp"
 #include "app/settings/save_settings.hpp"
 #include "app/window/launch_pictures.hpp"
+#include "base/environment.hpp"
 #include "base/files.hpp"
 #include "connectors/apple_mail/index.hpp"
 
@@ -31,6 +32,9 @@ Result<> add_to_calendar(App& app, std::optional<TrialId> id, const std::stop_to
         files::make_private_folder(app.data_folder).and_then([&] { return files::write_atomically(path, *content); });
     if (!written)
         return fail("Keldora couldn't write the calendar file: {}", written.error().message());
+    // Whoever runs without a browser has the file in the folder, and needs no word of it.
+    if (environment("KELDORA_NO_BROWSER"))
+        return {};
     if (!app.opener.open(path, stop))
         return fail("No calendar app opened. Choose a default one first.");
     return {};
@@ -72,6 +76,8 @@ Saved export_data(App& app, const std::stop_token& stop)
 
 Result<> delete_all(App& app, LaunchPictures& pictures, const std::stop_token& stop)
 {
+    // The pages are sent the empty state once all that follows the records has followed them.
+    const auto hold = app.hold_refreshes();
     const Settings before = app.engine.settings();
     const auto deletion = TRY(app.engine.delete_all(stop));
 

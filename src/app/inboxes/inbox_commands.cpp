@@ -11,6 +11,8 @@ namespace {
 
 Result<> remove_source(App& app, SourceId id, const std::stop_token& stop)
 {
+    // The pages hear of it once the watch has let the inbox go.
+    const auto hold = app.hold_refreshes();
     TRY(app.engine.remove_source(id, stop));
     app.mail_watch.follow_sources();
     return {};

@@ -132,6 +132,9 @@ void Island::open_at_start()
 void Island::close(const std::optional<IslandPayload>& done)
 {
     const std::scoped_lock lock{mutex_};
+    // Nothing waits, so there is no window either: a late call closes nothing.
+    if (queues_.empty())
+        return;
     const IslandPayload gone = done.value_or(first_card(queues_));
     dequeue(queues_.due, gone.due);
     dequeue(queues_.found, gone.found);

@@ -3,6 +3,8 @@
 #include "app/platform/notification_server.hpp"
 #include "base/result.hpp"
 #include "core/notice.hpp"
+#include "core/reminders.hpp"
+#include "engine/listing.hpp"
 #include "engine/permission.hpp"
 
 #include <span>
@@ -16,7 +18,13 @@ class Notifier {
 public:
     /// What a notifier needs of the application, which is made after it.
     struct Owner {
-        std::function<Result<std::vector<Trial>>()> trials;
+        std::function<Result<Listing>()> trials;
+        /// What has reached the user already, by any way.
+        std::function<Result<std::vector<Given>>()> given;
+        /// Notes what has just reached the user, before anything else is shown.
+        std::function<Result<>(std::span<const Given>)> note_given;
+        /// The plan as it was last taken, less what was given since; none when there is no such plan.
+        std::function<std::optional<std::vector<Notice>>()> last_plan;
         /// Another way to the user, for when the desktop fails. False when there is none.
         std::function<bool(const Notice&)> show_otherwise;
         NotificationServer::Listener listener;

@@ -42,12 +42,12 @@ Result<> DurableNotifier::schedule(std::span<const Notice> notices, std::span<co
     withdraw_finished(running);
 
     const std::scoped_lock lock{mutex_};
-    const auto trials = TRY(owner_.trials());
+    const auto listed = TRY(owner_.trials());
     const Now now = clock_.now();
-    restore(trials);
+    restore(listed.trials);
     // A plan lists only what is ahead, and must not sweep away what a suspend has held up.
-    show_overdue(trials, now, stop);
-    replace_pending(notices, trials, now);
+    show_overdue(listed, now, stop);
+    replace_pending(notices, listed.trials, now);
     wake_.notify();
     return file_.save(pending_);
 }
@@ -91,11 +91,11 @@ std::optional<UtcMoment> DurableNotifier::attend(const std::stop_token& stop)
     const Now now = clock_.now();
 
     if (!restored_ || std::ranges::any_of(pending_, [&](const auto& request) { return is_due(request, now); })) {
-        const auto trials = owner_.trials();
-        if (!trials)
+        const auto listed = owner_.trials();
+        if (!listed)
             return now.instant + retry_pause;
-        restore(*trials);
-        show_overdue(*trials, now, stop);
+        restore(listed->trials);
+        show_overdue(*listed, now, stop);
     }
 
     if (pending_.empty())
@@ -110,12 +110,23 @@ void DurableNotifier::restore(std::span<const Trial> trials)
 {
     if (std::exchange(restored_, true))
         return;
-    auto kept = file_.load();
-    pending_ = kept ? std::move(*kept) : reminders::promised_warnings(trials);
+    if (auto kept = file_.load()) {
+        pending_ = std::move(*kept);
+        return;
+    }
+    // Whatever came due since then and was not given is shown now, once.
+    if (const auto lost = owner_.last_plan()) {
+        pending_.clear();
+        for (const Notice& notice : *lost)
+            pending_.push_back(reminders::request_for(notice, trials));
+        return;
+    }
+    pending_ = reminders::promised_warnings(trials);
 }
 
-void DurableNotifier::show_overdue(std::span<const Trial> trials, Now now, const std::stop_token& stop)
+void DurableNotifier::show_overdue(const Listing& listed, Now now, const std::stop_token& stop)
 {
+    const auto& trials = listed.trials;
     const auto due =
         std::ranges::stable_partition(pending_, [&](const auto& request) { return !is_due(request, now); });
     if (due.empty())
@@ -126,11 +137,31 @@ void DurableNotifier::show_overdue(std::span<const Trial> trials, Now now, const
     for (const auto& request : overdue)
         if (std::ranges::find(seen_due_, request) == seen_due_.end())
             seen_due_.push_back(request);
-    for (auto& request : reminders::still_wanted(overdue, trials, now.today()))
-        if (!show(reminders::worded(request, trials, now.local()), stop))
-            pending_.push_back(std::move(request));
+    // Without knowing what was given, showing could repeat what a crash interrupted.
+    const auto given = owner_.given();
+    if (!given) {
+        pending_.insert(pending_.end(), overdue.begin(), overdue.end());
+        log_line("reminders", given.error());
+        return;
+    }
+    auto wanted =
+        reminders::still_wanted(reminders::not_given(overdue, trials, *given, listed.settings), trials, now.today());
+    // One by one, so that a crash can repeat at most the one being handed over.
+    for (auto request = wanted.begin(); request != wanted.end(); ++request) {
+        if (!show(reminders::worded(*request, trials, now.local()), stop))
+            pending_.push_back(*request);
+        else if (const auto noted = owner_.note_given(reminders::given_by(*request)); !noted)
+            log_line("reminders", noted.error());
+        save({std::next(request), wanted.end()});
+    }
+    save({});
+}
 
-    if (const auto saved = file_.save(pending_); !saved)
+void DurableNotifier::save(std::span<const ReminderRequest> still_to_show)
+{
+    auto requests = pending_;
+    requests.insert(requests.end(), still_to_show.begin(), still_to_show.end());
+    if (const auto saved = file_.save(requests); !saved)
         log_line("reminders", saved.error());
 }
 

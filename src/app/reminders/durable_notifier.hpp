@@ -13,9 +13,9 @@ namespace keldora {
 
 /// Shows reminders later, on a desktop that can only show them now.
 ///
-/// A warning counts as given once it has been scheduled, days ahead, and no plan brings it up again.
-/// So a request is kept on disk until somebody has taken it, however late that is: after a suspend,
-/// at the next start, or when a notification server turns up.
+/// A request is kept on disk until somebody has taken it, however late that is: after a suspend, at the
+/// next start, or when a notification server turns up. Each one that is taken is noted as given at once,
+/// so that neither a crash nor a lost file brings it up twice; the file is only a copy of the plan.
 class DurableNotifier final : public Notifier {
 public:
     DurableNotifier(const Clock& clock, NotificationServer& server, RequestFile file);
@@ -34,8 +34,9 @@ public:
 private:
     [[nodiscard]] std::optional<UtcMoment> attend(const std::stop_token& stop);
     void restore(std::span<const Trial> trials);
-    void show_overdue(std::span<const Trial> trials, Now now, const std::stop_token& stop);
+    void show_overdue(const Listing& listed, Now now, const std::stop_token& stop);
     [[nodiscard]] bool show(const Notice& notice, const std::stop_token& stop);
+    void save(std::span<const ReminderRequest> still_to_show);
     void replace_pending(std::span<const Notice> notices, std::span<const Trial> trials, Now now);
     void withdraw_finished(std::span<const TrialId> running);
 

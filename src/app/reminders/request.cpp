@@ -13,6 +13,7 @@ Result<ReminderRequest::Charge> ReminderRequest::Charge::deserialize(const Json&
     Charge charge;
     TRY(json::read(json, "trial", charge.trial));
     TRY(json::read(json, "day", charge.day));
+    TRY(json::read_if_present(json, "kind", charge.kind));
     return charge;
 }
 
@@ -27,7 +28,7 @@ Result<ReminderRequest> ReminderRequest::deserialize(const Json& json)
 
 void to_json(Json& json, const ReminderRequest::Charge& charge)
 {
-    json = {{"trial", charge.trial}, {"day", charge.day}};
+    json = {{"trial", charge.trial}, {"day", charge.day}, {"kind", charge.kind}};
 }
 
 void to_json(Json& json, const ReminderRequest& request)
@@ -56,9 +57,12 @@ bool is_to_come(const ReminderRequest::Charge& charge, std::span<const Trial> tr
 ReminderRequest request_for(const Notice& notice, std::span<const Trial> trials)
 {
     ReminderRequest request{.id = notice.id, .at = std::chrono::floor<std::chrono::minutes>(notice.at)};
-    for (const TrialId id : notice.trials)
+    for (std::size_t i = 0; i < notice.trials.size(); ++i) {
+        const TrialId id = notice.trials[i];
+        const NoticeKind kind = i < notice.reasons.size() ? notice.reasons[i] : notice.kind;
         if (const Trial* trial = find(trials, id); trial && trial->ends_on)
-            request.charges.push_back({id, *trial->ends_on});
+            request.charges.push_back({id, *trial->ends_on, kind});
+    }
     return request;
 }
 
@@ -69,6 +73,27 @@ std::vector<ReminderRequest> promised_warnings(std::span<const Trial> trials)
         if (trial.warned_at && trial.warned_for == trial.ends_on)
             requests.push_back(request_for(single_notice(*trial.warned_at, NoticeKind::late, trial), {&trial, 1}));
     return requests;
+}
+
+std::vector<ReminderRequest> not_given(std::vector<ReminderRequest> requests, std::span<const Trial> trials,
+                                       std::span<const Given> given, const Settings& settings)
+{
+    for (auto& request : requests)
+        std::erase_if(request.charges, [&](const auto& charge) {
+            const Trial* trial = find(trials, charge.trial);
+            return trial && is_given(given, *trial, charge.kind, charge.day, settings);
+        });
+    std::erase_if(requests, [](const auto& request) { return request.charges.empty(); });
+    return requests;
+}
+
+std::vector<Given> given_by(const ReminderRequest& request)
+{
+    std::vector<Given> given;
+    given.reserve(request.charges.size());
+    for (const auto& charge : request.charges)
+        given.push_back({.trial = charge.trial, .kind = charge.kind, .ends_on = charge.day, .at = request.at});
+    return given;
 }
 
 std::vector<ReminderRequest> still_wanted(std::vector<ReminderRequest> overdue, std::span<const Trial> trials,

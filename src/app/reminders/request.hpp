@@ -4,6 +4,7 @@
 
 #include "base/json_fwd.hpp"
 #include "core/notice.hpp"
+#include "core/reminders.hpp"
 
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@ struct ReminderRequest {
     struct Charge {
         TrialId trial = 0;
         Day day;
+        NoticeKind kind = NoticeKind::final; ///< Why the record is in the request.
 
         [[nodiscard]] static Result<Charge> deserialize(const Json& json);
 
@@ -43,6 +45,14 @@ namespace reminders {
 /// The last warnings that the records count as given. Nothing else will bring those up again, so they
 /// stand in for requests that have been lost: twice is better than never.
 [[nodiscard]] std::vector<ReminderRequest> promised_warnings(std::span<const Trial> trials);
+
+/// The requests less what has reached the user already; a request with nothing left goes.
+[[nodiscard]] std::vector<ReminderRequest> not_given(std::vector<ReminderRequest> requests,
+                                                     std::span<const Trial> trials, std::span<const Given> given,
+                                                     const Settings& settings);
+
+/// What to note once the request has reached the user.
+[[nodiscard]] std::vector<Given> given_by(const ReminderRequest& request);
 
 /// What is left to say of requests whose moment has come, the oldest first. A record is spoken of only
 /// in the newest of them, and only while it runs and its charge is still to come.

@@ -51,9 +51,7 @@ IoResult<> write_entry(const std::filesystem::path& program)
     if (program.empty())
         return fail(std::make_error_code(std::errc::no_such_file_or_directory));
     const auto path = TRY(entry_path());
-    std::error_code error;
-    if (std::filesystem::create_directories(path.parent_path(), error); error)
-        return fail(error);
+    TRY(files::make_folders(path.parent_path()));
     return files::write_atomically(path, entry_for(program), readable_by_all);
 }
 

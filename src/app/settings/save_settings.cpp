@@ -20,15 +20,20 @@ void start_what_was_switched_on(App& app, const Settings& before, const Settings
 
 Result<> save_settings(App& app, Settings settings)
 {
-    const auto before = TRY(app.engine.save_settings(settings));
-    const auto applied = apply_settings(app, before, settings);
-    start_what_was_switched_on(app, before, settings);
-
-    if (!applied) {
-        // The switch must show what will really happen at the next login.
-        settings.launch_at_login = before.launch_at_login;
-        TRY(app.engine.save_settings(settings));
+    Settings before;
+    Result<> applied;
+    {
+        // The pages see the settings once they are in force.
+        const auto hold = app.hold_refreshes();
+        before = TRY(app.engine.save_settings(settings));
+        applied = apply_settings(app, before, settings);
+        if (!applied) {
+            // The switch must show what will really happen at the next login.
+            settings.launch_at_login = before.launch_at_login;
+            TRY(app.engine.save_settings(settings));
+        }
     }
+    start_what_was_switched_on(app, before, settings);
     return applied;
 }
 

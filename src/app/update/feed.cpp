@@ -43,6 +43,15 @@ std::string signing_key()
     return std::string{text::trim(given.value_or(std::string{app::update_key}))};
 }
 
+/// The value of the comment's word `name:value`, or none.
+std::optional<std::string_view> value_in(std::string_view comment, std::string_view name)
+{
+    for (const auto word : text::words(comment))
+        if (word.size() > name.size() && word.starts_with(name) && word[name.size()] == ':')
+            return word.substr(name.size() + 1);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Feed> feed()
@@ -52,6 +61,17 @@ std::optional<Feed> feed()
     if (key.empty() || !g_uri_is_valid(address.c_str(), G_URI_FLAGS_NONE, nullptr))
         return std::nullopt;
     return Feed{std::move(address), std::move(key)};
+}
+
+bool may_fetch(std::string_view address)
+{
+    const std::string given{address};
+    const glib::String scheme{g_uri_parse_scheme(given.c_str())};
+    if (scheme && text::equal_ignoring_ascii_case(scheme.get(), "https"))
+        return true;
+    // Test servers on this computer speak plain HTTP; no other build may be pointed at one.
+    return app::is_test_build && environment("KELDORA_UPDATE_PLAIN_HTTP").has_value() && scheme &&
+           text::equal_ignoring_ascii_case(scheme.get(), "http");
 }
 
 Result<std::optional<Release>> newer_release(std::string_view document, std::string_view running)
@@ -72,6 +92,15 @@ Result<std::optional<Release>> newer_release(std::string_view document, std::str
     TRY(json::read(download, "url", release.url));
     TRY(json::read(download, "signature", release.signature));
     return release;
+}
+
+Result<> vouches_for(std::string_view comment, const Release& release)
+{
+    if (value_in(comment, "version") != release.info.version)
+        return fail("the signature is for another version than {}: \"{}\"", release.info.version, comment);
+    if (value_in(comment, "platform") != app::update_platform)
+        return fail("the signature is for another kind of computer: \"{}\"", comment);
+    return {};
 }
 
 } // namespace keldora::update

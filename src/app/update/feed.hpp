@@ -26,7 +26,15 @@ struct Release {
     std::string signature; ///< The archive's minisign signature: its whole file, in Base64.
 };
 
+/// Whether the address may be fetched: only over https, but for the tests' own servers.
+[[nodiscard]] bool may_fetch(std::string_view address);
+
 /// The release in a feed's document, if it is newer than `running` and was made for this kind of computer.
 [[nodiscard]] Result<std::optional<Release>> newer_release(std::string_view document, std::string_view running);
+
+/// Succeeds when a signature's trusted comment names the release's version and this kind of computer,
+/// as in "version:1.1.0 platform:linux-x86_64". The maker's signature alone doesn't say what it was
+/// for: an old release offered as new is signed just as well.
+[[nodiscard]] Result<> vouches_for(std::string_view comment, const Release& release);
 
 } // namespace keldora::update

@@ -78,7 +78,7 @@ bool signs_content(const Record& signature, std::string_view content, const Reco
 
 } // namespace
 
-Result<> verify(std::string_view content, std::string_view signature, std::string_view public_key)
+Result<std::string> verify(std::string_view content, std::string_view signature, std::string_view public_key)
 {
     if (sodium_init() < 0)
         return fail("libsodium didn't start");
@@ -92,10 +92,10 @@ Result<> verify(std::string_view content, std::string_view signature, std::strin
         return fail("the signature doesn't fit the download");
 
     const auto comment_signature = TRY(from_base64(lines[3]));
-    if (!lines[2].starts_with(comment_label) ||
-        !is_signed(record.value + lines[2].substr(comment_label.size()), comment_signature, key))
+    auto comment = lines[2].starts_with(comment_label) ? lines[2].substr(comment_label.size()) : std::string{};
+    if (!lines[2].starts_with(comment_label) || !is_signed(record.value + comment, comment_signature, key))
         return fail("the signature doesn't fit its comment");
-    return {};
+    return comment;
 }
 
 } // namespace keldora::minisign

@@ -2,12 +2,15 @@
 
 #include "base/result.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace keldora::minisign {
 
-/// Succeeds only when the key's owner has signed exactly this content. `signature` and `public_key`
-/// are the files that the minisign tool writes, each in Base64 as a whole.
-[[nodiscard]] Result<> verify(std::string_view content, std::string_view signature, std::string_view public_key);
+/// Succeeds only when the key's owner has signed exactly this content, and gives the trusted comment
+/// that was signed with it. `signature` and `public_key` are the files that the minisign tool writes,
+/// each in Base64 as a whole.
+[[nodiscard]] Result<std::string> verify(std::string_view content, std::string_view signature,
+                                         std::string_view public_key);
 
 } // namespace keldora::minisign

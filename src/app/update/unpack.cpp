@@ -47,9 +47,7 @@ Result<std::string> read_content(archive* reader)
 IoResult<> write_entry(archive_entry* entry, const std::filesystem::path& path, std::string_view content)
 {
     const bool is_folder = archive_entry_filetype(entry) == AE_IFDIR;
-    std::error_code error;
-    if (std::filesystem::create_directories(is_folder ? path : path.parent_path(), error); error)
-        return fail(error);
+    TRY(files::make_folders(is_folder ? path : path.parent_path()));
     if (is_folder)
         return {};
     return files::write_atomically(path, content, (archive_entry_perm(entry) & S_IXUSR) ? 0755 : 0644);

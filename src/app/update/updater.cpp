@@ -25,6 +25,9 @@ constexpr Limits archive_limits{std::chrono::minutes{15}, std::size_t{256} << 20
 Result<std::string> download(const http::Client& client, const std::string& url, Limits limits,
                              const std::stop_token& stop)
 {
+    // Whoever stands between could hand over any feed, and with it an old release that has a known fault.
+    if (!update::may_fetch(url))
+        return fail("{} isn't an https address", url);
     const http::Request request{
         .url = url, .time_limit = limits.time, .body_limit = limits.bytes, .redirects = http::Redirects::https_only};
     auto response = TRY(client.send(request, stop));
@@ -132,7 +135,9 @@ Result<> Updater::install_newest(const std::filesystem::path& folder, const std:
     const auto archive =
         TRY(or_say("The download stopped. Try again.", download(client_, release->url, archive_limits, stop)));
     TRY(or_say("That download wasn't signed by Keldora, so it was thrown away.",
-               minisign::verify(archive, release->signature, feed_->key)));
+               minisign::verify(archive, release->signature, feed_->key).and_then([&](const std::string& comment) {
+                   return update::vouches_for(comment, *release);
+               })));
     return or_say("The new version couldn't be put in place. Nothing has changed.", update::replace(folder, archive));
 }
 

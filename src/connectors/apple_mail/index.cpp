@@ -70,7 +70,8 @@ StoreResult<> read_row(const sql::Statement& statement, Row& row)
 
 StoreResult<IndexRows> ask(const fs::path& file, const IndexQuery& query)
 {
-    auto index = TRY(sql::Database::open(file));
+    // A copy that has gone is an error: an empty index made in its place would read as no mail.
+    auto index = TRY(sql::Database::open_existing(file));
     IndexRows rows;
     rows.page = TRY(index.rows(read_row, page_query, query.after_row, unix_seconds(query.since), query.most_rows));
     for (const auto id : query.retried_rows)

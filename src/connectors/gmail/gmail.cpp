@@ -19,6 +19,8 @@ constexpr std::size_t batch_size = 200;
 constexpr std::size_t fetched_at_once = 8;
 constexpr std::size_t enough_search_results = 5000;
 constexpr auto page_size = "500";
+/// Of scans in a row that could not read a message, before it is passed over.
+constexpr int most_tries = 3;
 
 std::string search_expression(bool deep)
 {
@@ -44,15 +46,29 @@ bool is_received_mail(const gmail::Id& message)
 } // namespace
 
 struct Gmail::Place {
+    /// A message whose answer could not be read, and at how many scans in a row.
+    struct Failing {
+        std::string id;
+        int tries = 0;
+    };
+
     std::string history;              ///< Where the next reading of the history starts.
     std::vector<std::string> waiting; ///< Found and not fetched yet, in the order of their turn.
+    std::optional<Failing> failing;
 
     static Result<Place> deserialize(const Json& stored)
     {
-        const auto json = TRY(connectors::as_object(stored, {"history", "waiting"}));
+        const auto json = TRY(connectors::as_object(stored, {"history", "waiting", "failing"}));
         Place place;
         TRY(json::read(json, "history", place.history));
         TRY(json::read_if_present(json, "waiting", place.waiting));
+        if (const auto& failing = json::member(json, "failing"); !failing.is_null()) {
+            const auto record = TRY(connectors::as_object(failing, {"id", "tries"}));
+            Failing unread;
+            TRY(json::read(record, "id", unread.id));
+            TRY(json::read(record, "tries", unread.tries));
+            place.failing = std::move(unread);
+        }
         return place;
     }
 
@@ -61,6 +77,8 @@ struct Gmail::Place {
         Json json = {{"history", history}};
         if (!waiting.empty())
             json["waiting"] = waiting;
+        if (failing)
+            json["failing"] = {{"id", failing->id}, {"tries", failing->tries}};
         return json::write(json);
     }
 };
@@ -87,9 +105,33 @@ SourceResult<oauth::Account> Gmail::find_account(OAuthSession session, const std
 SourceResult<Batch> Gmail::read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop)
 {
     auto place = TRY(find_work(cursor, deep, stop));
+    const auto found = place;
     const auto ids = connectors::take_first(place.waiting, batch_size);
-    auto messages = TRY(fetch_messages(ids, stop));
-    return Batch{place.serialize(), std::move(messages), !place.waiting.empty()};
+    auto messages = fetch_messages(ids, stop);
+    if (!messages)
+        return fail(count_failure(found, std::move(messages.error())));
+    place.failing.reset();
+    return Batch{place.serialize(), std::move(*messages), !place.waiting.empty()};
+}
+
+SourceError Gmail::count_failure(Place place, Unread unread) const
+{
+    // Trouble on the way may pass, and says nothing about the message.
+    if (unread.error != client_.unreadable() && unread.error != client_.too_large())
+        return std::move(unread.error);
+    const bool again = place.failing && place.failing->id == unread.id;
+    place.failing = Place::Failing{unread.id, again ? place.failing->tries + 1 : 1};
+    // Gmail sends such a message the same way every time: held up for good, it would hold up all after it.
+    auto error = std::move(unread.error);
+    if (place.failing->tries >= most_tries) {
+        std::erase(place.waiting, unread.id);
+        place.failing.reset();
+        error = SourceError::failed(fmt::format("Gmail sent something Keldora couldn't read for one message, "
+                                                "{} scans in a row, so it has been passed over (its id is {}).",
+                                                most_tries, unread.id));
+    }
+    error.cursor = place.serialize();
+    return error;
 }
 
 SourceResult<Gmail::Place> Gmail::find_work(const Cursor& cursor, bool deep, const std::stop_token& stop)
@@ -140,22 +182,23 @@ SourceResult<std::optional<Gmail::Place>> Gmail::read_history(const std::string&
     return Place{position, {ids.begin(), ids.end()}};
 }
 
-SourceResult<std::vector<MailMessage>> Gmail::fetch_messages(std::span<const std::string> ids,
-                                                             const std::stop_token& stop)
+Result<std::vector<MailMessage>, Gmail::Unread> Gmail::fetch_messages(std::span<const std::string> ids,
+                                                                      const std::stop_token& stop)
 {
     std::stop_source give_up;
     const std::stop_callback on_stop{stop, [&] { give_up.request_stop(); }};
     std::deque<std::future<SourceResult<std::optional<MailMessage>>>> pending;
     std::vector<MailMessage> messages;
 
-    for (auto next = ids.begin(); next != ids.end() || !pending.empty(); pending.pop_front()) {
+    for (auto next = ids.begin(), taken = ids.begin(); next != ids.end() || !pending.empty();
+         pending.pop_front(), ++taken) {
         for (; next != ids.end() && pending.size() < fetched_at_once; ++next)
             pending.push_back(std::async(std::launch::async, &Gmail::fetch_message, this, *next, give_up.get_token()));
 
         auto message = pending.front().get();
         if (!message) {
             give_up.request_stop(); // Leaving waits for those still pending.
-            return fail(message.error());
+            return fail(Unread{*taken, std::move(message.error())});
         }
         if (*message)
             messages.push_back(std::move(**message));
@@ -166,16 +209,17 @@ SourceResult<std::vector<MailMessage>> Gmail::fetch_messages(std::span<const std
 SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const std::string& id, const std::stop_token& stop)
 {
     const auto token = TRY(session_.access_token(stop));
-    const auto address = address_of("/messages/" + url::encode(id), {{"format", "full"}});
-    const auto body = TRY(client_.get_text(address, token, stop));
-    if (!body)
+    const auto path = "/messages/" + url::encode(id);
+    auto body = client_.get_text(address_of(path, {{"format", "full"}}), token, stop);
+    // Gmail would send it the same way every time: its headers alone still tell what it is about.
+    if (!body && body.error() == client_.too_large())
+        body = client_.get_text(address_of(path, {{"format", "metadata"}}), token, stop);
+    const auto text = TRY(std::move(body));
+    if (!text)
         return std::nullopt;
-    // A sender may nest a message's parts more deeply than JSON is read here, and Gmail would answer the
-    // same each time: failing on such a message would hold up all the mail after it for good.
-    const auto document = json::parse(*body);
-    if (!document)
-        return std::nullopt;
-    const auto message = json::as<gmail::Message>(*document);
+    // Also a message whose parts a sender has nested more deeply than JSON is read here: the batch fails,
+    // and the scans count how often.
+    const auto message = json::parse_as<gmail::Message>(*text);
     if (!message)
         return fail(client_.unreadable());
     return gmail::message_of(*message, session_.network().clock.utc_now());

@@ -21,6 +21,11 @@ public:
 
 private:
     struct Place;
+    /// A message that could not be read, and why.
+    struct Unread {
+        std::string id;
+        SourceError error;
+    };
 
     SourceResult<Batch> read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override;
 
@@ -29,8 +34,10 @@ private:
     [[nodiscard]] SourceResult<Place> first_scan(bool deep, const std::stop_token& stop);
     /// None when Gmail no longer knows that position.
     [[nodiscard]] SourceResult<std::optional<Place>> read_history(const std::string& from, const std::stop_token& stop);
-    [[nodiscard]] SourceResult<std::vector<MailMessage>> fetch_messages(std::span<const std::string> ids,
-                                                                        const std::stop_token& stop);
+    [[nodiscard]] Result<std::vector<MailMessage>, Unread> fetch_messages(std::span<const std::string> ids,
+                                                                          const std::stop_token& stop);
+    /// The failure of a batch, which counts the scans that could not read a message the same way.
+    [[nodiscard]] SourceError count_failure(Place place, Unread unread) const;
     [[nodiscard]] SourceResult<std::optional<MailMessage>> fetch_message(const std::string& id,
                                                                          const std::stop_token& stop);
     [[nodiscard]] SourceResult<gmail::Profile> profile(const std::stop_token& stop);

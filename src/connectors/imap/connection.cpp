@@ -36,22 +36,45 @@ glib::Object<GSocketConnection> connect(GSocketConnectable* server, bool may_use
     return glib::Object<GSocketConnection>{g_socket_client_connect(client.get(), server, cancellable, nullptr)};
 }
 
-/// With no handler for "accept-certificate", GIO refuses a certificate that has any fault.
-Result<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketConnectable* server, GTlsDatabase* trusted,
-                                       GCancellable* cancellable)
+/// What the user has to look into, for the fault of a certificate that matters most.
+std::optional<std::string> certificate_fault(GTlsCertificateFlags faults, const std::string& host)
 {
+    if ((faults & G_TLS_CERTIFICATE_UNKNOWN_CA) != 0)
+        return fmt::format("{}'s certificate comes from an authority that this computer doesn't trust.", host);
+    if ((faults & G_TLS_CERTIFICATE_BAD_IDENTITY) != 0)
+        return fmt::format("{}'s certificate is for another server. Check the server's name.", host);
+    if ((faults & G_TLS_CERTIFICATE_EXPIRED) != 0)
+        return fmt::format("{}'s certificate has expired.", host);
+    if ((faults & G_TLS_CERTIFICATE_NOT_ACTIVATED) != 0)
+        return fmt::format("{}'s certificate isn't valid yet. Check this computer's date.", host);
+    return std::nullopt;
+}
+
+/// With no handler for "accept-certificate", GIO refuses a certificate that has any fault.
+SourceResult<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketConnectable* server, const Login& login,
+                                             GTlsDatabase* trusted, const std::stop_token& stop)
+{
+    const auto insecure = [&](std::string_view why) {
+        if (stop.stop_requested())
+            return SourceError::unreachable(login.host);
+        return connectors::io_error(fmt::format("{} has no secure connection on port {}", login.host, login.port), why);
+    };
     glib::Error error;
     glib::Object<GIOStream> stream{g_tls_client_connection_new(G_IO_STREAM(plain), server, error.out())};
     if (!stream)
-        return fail(error.message());
+        return fail(insecure(error.message()));
     auto* const tls = G_TLS_CONNECTION(stream.get());
     g_tls_connection_set_database(tls, trusted);
     // IMAP says itself where an answer ends, so one that is cut off is noticed anyway.
     g_tls_connection_set_require_close_notify(tls, false);
-    if (!g_tls_connection_handshake(tls, cancellable, error.out()))
-        return fail(error.message());
+    if (!g_tls_connection_handshake(tls, glib::Cancellable{stop}.get(), error.out())) {
+        const auto faults = g_tls_connection_get_peer_certificate_errors(tls);
+        if (auto fault = certificate_fault(faults, login.host); fault && !stop.stop_requested())
+            return fail(SourceError::failed(std::move(*fault)));
+        return fail(insecure(error.message()));
+    }
     if (g_tls_connection_get_protocol_version(tls) < G_TLS_PROTOCOL_VERSION_TLS_1_2)
-        return fail("its TLS is older than version 1.2");
+        return fail(insecure("its TLS is older than version 1.2"));
     return stream;
 }
 
@@ -71,13 +94,7 @@ SourceResult<Connection> Connection::open(const Login& login, const Trust& trust
     if (!plain)
         return fail(SourceError::unreachable(login.host));
 
-    auto stream = secure(plain.get(), server.get(), trusted->get(), cancellable.get());
-    if (stream)
-        return Connection{std::move(*stream)};
-    if (stop.stop_requested())
-        return fail(SourceError::unreachable(login.host));
-    return fail(connectors::io_error(fmt::format("{} has no secure connection on port {}", login.host, login.port),
-                                     stream.error()));
+    return Connection{TRY(secure(plain.get(), server.get(), login, trusted->get(), stop))};
 }
 
 Result<> Connection::send(std::string_view bytes, const std::stop_token& stop)

@@ -36,7 +36,8 @@ std::optional<UtcMoment> parse_date_time(std::string_view written)
     if (date.size() != 3)
         return std::nullopt;
 
-    const auto instant = iso::parse_utc(fmt::format("{}-{}-{}T{}{}:{}", date[2], month_number(date[1]), date[0],
+    // A server may leave out the day's leading zero, which a day in full has.
+    const auto instant = iso::parse_utc(fmt::format("{}-{:02}-{:0>2}T{}{}:{}", date[2], month_number(date[1]), date[0],
                                                     words[1], words[2].substr(0, 3), words[2].substr(3)));
     return instant ? std::optional{*instant} : std::nullopt;
 }

@@ -17,8 +17,11 @@ auto in_session(const imap::Login& login, std::string_view password, const Netwo
     auto session = TRY(imap::Session::open(login, password, network, stop));
     const Deadline deadline{network.clock, limit, stop};
     auto outcome = work(session, deadline.token());
-    if (!outcome && deadline.is_over())
+    if (!outcome && deadline.is_over()) {
+        auto lesson = std::move(outcome.error().cursor);
         outcome = fail(SourceError::unreachable(login.host));
+        outcome.error().cursor = std::move(lesson);
+    }
     session.log_out(network.clock, stop);
     return outcome;
 }

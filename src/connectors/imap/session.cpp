@@ -17,18 +17,11 @@ constexpr std::size_t longest_explanation = 500;
 
 CommandError broken(std::string description)
 {
-    return {std::move(description)};
+    const bool lost = description == "connection lost" || description.starts_with("io: ");
+    return {.description = std::move(description), .lost = lost};
 }
 
 void ignore(Response&) {}
-
-CommandResult<std::string> quoted(std::string_view argument)
-{
-    // A line break would end the command, and start one of the argument's own making.
-    if (argument.find_first_of(std::string_view{"\r\n\0", 3}) != std::string_view::npos)
-        return fail(broken("validate: a line break or NUL in an argument"));
-    return '"' + text::replace_all(text::replace_all(argument, "\\", "\\\\"), "\"", "\\\"") + '"';
-}
 
 CommandResult<> outcome_of(const Status& status)
 {
@@ -36,10 +29,17 @@ CommandResult<> outcome_of(const Status& status)
         return {};
     const auto description = fmt::format("{} response: {}", status.word == Status::Word::no ? "no" : "bad",
                                          text::first_bytes(status.text, longest_explanation));
-    return fail(CommandError{description, status.word != Status::Word::other});
+    return fail(CommandError{.description = description, .refused = status.word != Status::Word::other});
 }
 
 } // namespace
+
+CommandResult<std::string> quoted(std::string_view argument)
+{
+    if (argument.find_first_of(std::string_view{"\r\n\0", 3}) != std::string_view::npos)
+        return fail(broken("validate: a line break or NUL in an argument"));
+    return '"' + text::replace_all(text::replace_all(argument, "\\", "\\\\"), "\"", "\\\"") + '"';
+}
 
 SourceResult<Session> Session::open(const Login& login, std::string_view password, const Network& network,
                                     const std::stop_token& stop)
@@ -89,7 +89,8 @@ CommandResult<std::vector<Uid>> Session::search(std::string_view query, const st
     return uids;
 }
 
-CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop)
+CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop,
+                                                   std::size_t bytes)
 {
     std::vector<Fetched> answers;
     const auto collect = [&](Response& response) {
@@ -97,8 +98,7 @@ CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, co
         if (auto* const fetched = std::get_if<Fetched>(&response); fetched && fetched->uid && fetched->text)
             answers.push_back(std::move(*fetched));
     };
-    const auto command =
-        fmt::format("UID FETCH {} (UID INTERNALDATE BODY.PEEK[]<0.{}>)", fmt::join(uids, ","), most_message_bytes);
+    const auto command = fmt::format("UID FETCH {} (UID INTERNALDATE BODY.PEEK[]<0.{}>)", fmt::join(uids, ","), bytes);
     TRY(run(command, collect, stop));
     return answers;
 }

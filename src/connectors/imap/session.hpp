@@ -13,10 +13,15 @@ namespace keldora::imap {
 struct CommandError {
     std::string description;
     bool refused = false; ///< The server has said no, and the session can go on.
+    bool lost = false;    ///< The connection has dropped: the server may do better next time.
 };
 
 template <class T = void>
 using CommandResult = Result<T, CommandError>;
+
+/// `argument` as an IMAP quoted string. Refused when it holds a line break, which would start a command
+/// of the argument's own making.
+[[nodiscard]] CommandResult<std::string> quoted(std::string_view argument);
 
 struct Inbox {
     std::uint32_t validity = 0; ///< UIDs mean the same messages only as long as this stays the same.
@@ -33,8 +38,9 @@ public:
 
     [[nodiscard]] CommandResult<Inbox> examine_inbox(const std::stop_token& stop);
     [[nodiscard]] CommandResult<std::vector<Uid>> search(std::string_view query, const std::stop_token& stop);
-    /// The beginning of each message that the server still has. Every answer has its UID and its text.
-    [[nodiscard]] CommandResult<std::vector<Fetched>> fetch(std::span<const Uid> uids, const std::stop_token& stop);
+    /// The first `bytes` of each message that the server still has. Every answer has its UID and its text.
+    [[nodiscard]] CommandResult<std::vector<Fetched>> fetch(std::span<const Uid> uids, const std::stop_token& stop,
+                                                            std::size_t bytes = most_message_bytes);
     /// A courtesy, for which it waits only briefly.
     void log_out(const Clock& clock, const std::stop_token& stop);
 

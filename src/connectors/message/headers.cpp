@@ -39,6 +39,15 @@ std::string_view Headers::last(std::string_view name) const
     return found == fields_.rend() ? std::string_view{} : text::trim(found->value);
 }
 
+std::vector<std::string_view> Headers::all(std::string_view name) const
+{
+    std::vector<std::string_view> values;
+    for (const Field& field : fields_)
+        if (text::equal_ignoring_ascii_case(field.name, name))
+            values.push_back(text::trim(field.value));
+    return values;
+}
+
 std::string Headers::starting_with(std::string_view prefix) const
 {
     std::string lines;

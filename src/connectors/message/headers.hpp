@@ -15,6 +15,9 @@ public:
     /// The value, still folded and encoded, of the last header of that name. Empty when there is none.
     [[nodiscard]] std::string_view last(std::string_view name) const;
 
+    /// The values, still folded and encoded, of every header of that name, in order.
+    [[nodiscard]] std::vector<std::string_view> all(std::string_view name) const;
+
     /// The lines of every header whose name begins with `prefix`.
     [[nodiscard]] std::string starting_with(std::string_view prefix) const;
 

@@ -16,6 +16,9 @@ constexpr auto nowhere = std::string_view::npos;
 constexpr std::string_view hiding_tags[] = {"head", "style", "script", "template"};
 constexpr std::string_view separating_tags[] = {"td", "tr", "div", "table", "p",  "br", "th",
                                                 "li", "h1", "h2",  "h3",    "h4", "h5", "h6"};
+/// What may stand in a head. Any other element, the body's first one, ends a head that was never closed.
+constexpr std::string_view head_tags[] = {"html",  "head",   "title",    "meta",     "link",     "base",
+                                          "style", "script", "noscript", "template", "basefont", "bgsound"};
 
 bool is_blank(char byte)
 {
@@ -131,7 +134,7 @@ class Writer {
 public:
     void write(std::string_view piece)
     {
-        if (hidden_)
+        if (in_head_ || in_hiding_element_)
             return;
         if (space_due_ && !text_.empty() && text_.back() != '\n')
             text_ += ' ';
@@ -143,13 +146,15 @@ public:
 
     void obey(const Tag& tag)
     {
+        if (in_head_ && !tag.closing && !tag.is_one_of(head_tags))
+            in_head_ = false;
         if (!tag.has_attributes && (tag.is("br") || (tag.closing && tag.is("p")))) {
             space_due_ = false;
             write("\n");
         } else if (tag.is_one_of(separating_tags)) {
             separate();
         } else if (!tag.has_attributes && !tag.self_closing && tag.is_one_of(hiding_tags)) {
-            hidden_ = !tag.closing;
+            (tag.is("head") ? in_head_ : in_hiding_element_) = !tag.closing;
         }
     }
 
@@ -159,7 +164,8 @@ public:
 private:
     std::string text_;
     bool space_due_ = false;
-    bool hidden_ = false;
+    bool in_head_ = false; ///< Which the body's first element ends as well as its closing tag.
+    bool in_hiding_element_ = false;
 };
 
 /// Whether the "<" with which `html` starts opens a tag or a comment. A browser shows any other as

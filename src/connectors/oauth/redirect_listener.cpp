@@ -2,8 +2,14 @@
 
 #include "base/deadline.hpp"
 #include "base/loopback.hpp"
+#include "base/task_group.hpp"
 #include "base/text.hpp"
 #include "base/url.hpp"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace keldora::oauth {
 namespace {
@@ -11,6 +17,8 @@ namespace {
 constexpr std::size_t longest_request = 8192;
 constexpr std::chrono::seconds time_for_a_connection{5};
 constexpr std::chrono::milliseconds pause_after_failed_accept{100};
+/// A browser opens a few connections at once; beyond these, one is closed unanswered.
+constexpr std::size_t most_at_once = 16;
 
 constexpr auto not_found = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
@@ -79,30 +87,81 @@ std::optional<Redirect> serve(GSocket* connection, const std::string& state, con
     return redirect;
 }
 
+/// The redirect that one of the connections has brought.
+class Outcome {
+public:
+    void set(Redirect redirect)
+    {
+        const std::scoped_lock lock{mutex_};
+        if (!found_)
+            found_ = std::move(redirect);
+        changed_.notify_all();
+    }
+
+    /// None when stopped first.
+    [[nodiscard]] std::optional<Redirect> wait(const std::stop_token& stop)
+    {
+        std::unique_lock lock{mutex_};
+        changed_.wait(lock, stop, [this] { return found_.has_value(); });
+        return found_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::optional<Redirect> found_;
+};
+
+/// Gives each connection a thread and a few seconds of its own, so that a silent one holds up no other.
+void serve_all(GSocketListener* sockets, const std::string& state, const Clock& clock, Outcome& outcome,
+               const std::stop_token& stop)
+{
+    TaskGroup connections;
+    const glib::Cancellable cancellable{stop};
+    while (!stop.stop_requested()) {
+        GSocket* const accepted = g_socket_listener_accept_socket(sockets, nullptr, cancellable.get(), nullptr);
+        if (!accepted) {
+            clock.sleep_for(pause_after_failed_accept, stop);
+            continue;
+        }
+        const std::shared_ptr<GSocket> connection{accepted, g_object_unref};
+        if (connections.running() >= most_at_once)
+            continue;
+        connections.start("sign-in", [connection, &state, &clock, &outcome](const std::stop_token& done) {
+            const Deadline deadline{clock, time_for_a_connection, done};
+            if (auto redirect = serve(connection.get(), state, deadline.token()))
+                outcome.set(std::move(*redirect));
+        });
+    }
+}
+
 } // namespace
 
-Result<RedirectListener> RedirectListener::open()
+Result<RedirectListener> RedirectListener::open(std::string_view host)
 {
-    auto socket = TRY(loopback::listen());
-    const auto port = TRY(loopback::port_of(socket.get()));
-    return RedirectListener{std::move(socket), port};
+    std::vector<glib::Object<GSocket>> sockets;
+    if (host == "localhost")
+        sockets = TRY(loopback::listen_on_both());
+    else
+        sockets.push_back(TRY(loopback::listen()));
+    const auto port = TRY(loopback::port_of(sockets.front().get()));
+
+    glib::Object<GSocketListener> listener{g_socket_listener_new()};
+    for (const auto& socket : sockets)
+        if (glib::Error error; !g_socket_listener_add_socket(listener.get(), socket.get(), nullptr, error.out()))
+            return fail(error.message());
+    return RedirectListener{std::move(listener), port};
 }
 
 std::optional<Redirect> RedirectListener::wait_for(const std::string& state, const Clock& clock,
                                                    const std::stop_token& stop) const
 {
-    const glib::Cancellable cancellable{stop};
-    while (!stop.stop_requested()) {
-        const glib::Object<GSocket> connection{g_socket_accept(socket_.get(), cancellable.get(), nullptr)};
-        if (!connection) {
-            clock.sleep_for(pause_after_failed_accept, stop);
-            continue;
-        }
-        const Deadline deadline{clock, time_for_a_connection, stop};
-        if (auto redirect = serve(connection.get(), state, deadline.token()))
-            return redirect;
-    }
-    return std::nullopt;
+    Outcome outcome;
+    // Stopped and joined, with every connection, before the outcome goes.
+    const std::jthread serving{[this, &state, &clock, &outcome](const std::stop_token& done) {
+        serve_all(sockets_.get(), state, clock, outcome, done);
+    }};
+    return outcome.wait(stop);
 }
 
 } // namespace keldora::oauth

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 namespace keldora::oauth {
 
@@ -16,10 +17,13 @@ struct Redirect {
     std::optional<std::string> code; ///< None when the user has refused.
 };
 
-/// The small web server on this computer to which a service sends the browser after a sign-in.
+/// The small web server on this computer to which a service sends the browser after a sign-in. It serves
+/// a few connections side by side, each for a short while, so that no other program can keep the browser
+/// waiting.
 class RedirectListener {
 public:
-    [[nodiscard]] static Result<RedirectListener> open();
+    /// Listens where the browser will look for `host`: for "localhost" both 127.0.0.1 and ::1, on one port.
+    [[nodiscard]] static Result<RedirectListener> open(std::string_view host);
 
     [[nodiscard]] std::uint16_t port() const { return port_; }
 
@@ -29,9 +33,11 @@ public:
                                                    const std::stop_token& stop) const;
 
 private:
-    RedirectListener(glib::Object<GSocket> socket, std::uint16_t port) : socket_{std::move(socket)}, port_{port} {}
+    RedirectListener(glib::Object<GSocketListener> sockets, std::uint16_t port)
+        : sockets_{std::move(sockets)}, port_{port}
+    {}
 
-    glib::Object<GSocket> socket_;
+    glib::Object<GSocketListener> sockets_;
     std::uint16_t port_;
 };
 

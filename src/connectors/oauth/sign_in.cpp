@@ -60,7 +60,7 @@ SourceResult<std::string> consent_page(const OAuthProvider& provider, const Atte
 SourceResult<url::Pairs> ask_user(const OAuthProvider& provider, const Browser& browser, const Clock& clock,
                                   const std::stop_token& stop)
 {
-    const auto listener = RedirectListener::open();
+    const auto listener = RedirectListener::open(provider.redirect_host);
     if (!listener)
         return fail(connectors::io_error("Couldn't start the sign-in page", listener.error()));
 

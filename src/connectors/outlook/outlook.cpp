@@ -1,6 +1,7 @@
 #include "connectors/outlook/outlook.hpp"
 
 #include "base/text.hpp"
+#include "base/url.hpp"
 #include "connectors/message/body.hpp"
 #include "connectors/outlook/account.hpp"
 #include "connectors/place.hpp"
@@ -14,7 +15,7 @@ namespace {
 using outlook::Item;
 using outlook::Page;
 
-constexpr auto page_size = "50";
+constexpr std::size_t page_size = 50;
 constexpr auto sample_size = "25";
 
 SourceError no_mailbox()
@@ -57,18 +58,40 @@ std::optional<MailMessage> message_of(const Item& item, UtcMoment now)
     return mail;
 }
 
+/// `link` with the value of its query's pair `name` changed, where it has that pair.
+std::string replacing(const std::string& link, const std::string& name, const std::string& value)
+{
+    const auto query = url::query_of(link);
+    const auto pair = query.find(name);
+    return pair == query.end() || pair->second == value ? link : url::with_pair(link, name, value);
+}
+
+/// `link` asking for pages of `size`. Graph takes it from "$top" where a listing has that, and from the
+/// Prefer header everywhere.
+std::string with_page_size(const std::string& link, std::size_t size)
+{
+    return replacing(link, "$top", std::to_string(size));
+}
+
 } // namespace
 
 struct Outlook::Place {
     std::string delta;                 ///< The link that tells what has arrived in the inbox.
     std::optional<std::string> search; ///< The next page of the first run's search, while that lasts.
+    /// Smaller than the usual page after one was too large to read, until the item that made it so is passed.
+    std::size_t size = page_size;
+    std::size_t left = 0; ///< How many more pages of `size` before the usual size again.
 
     static Result<Place> deserialize(const Json& stored)
     {
-        const auto json = TRY(connectors::as_object(stored, {"delta", "search"}));
+        const auto json = TRY(connectors::as_object(stored, {"delta", "search", "size", "left"}));
         Place place;
         TRY(json::read(json, "delta", place.delta));
         TRY(json::read(json, "search", place.search));
+        TRY(json::read_if_present(json, "size", place.size));
+        TRY(json::read_if_present(json, "left", place.left));
+        if (place.size < 1 || place.size >= page_size || place.left == 0)
+            place.back_to_usual_pages();
         return place;
     }
 
@@ -77,32 +100,47 @@ struct Outlook::Place {
         Json json = {{"delta", delta}};
         if (search)
             json["search"] = *search;
+        if (size < page_size) {
+            json["size"] = size;
+            json["left"] = left;
+        }
         return json::write(json);
+    }
+
+    /// Takes note of a page read. After the last page of a listing, a page of the usual size holds other items.
+    void passed_page(bool was_last)
+    {
+        if (size < page_size && (--left == 0 || was_last))
+            back_to_usual_pages();
+    }
+
+    void back_to_usual_pages()
+    {
+        size = page_size;
+        left = 0;
     }
 };
 
 Outlook::Outlook(OAuthSession session, SourceId id)
-    : MailSource{id},
-      session_{std::move(session)},
-      client_{
-          session_.provider().name, session_.network(), {{"Prefer", fmt::format("odata.maxpagesize={}", page_size)}}}
+    : MailSource{id}, session_{std::move(session)}, client_{session_.provider().name, session_.network()}
 {}
 
 template <class Record>
-SourceResult<std::optional<Record>> Outlook::get(const std::string& address, const std::stop_token& stop)
+SourceResult<std::optional<Record>> Outlook::get(const std::string& address, const std::stop_token& stop,
+                                                 std::size_t size)
 {
     // Links come from answers and from the cursor, and the token goes wherever they point.
     if (!address.starts_with(session_.provider().api_url + "/"))
         return fail(SourceError::failed("Outlook sent an unexpected address."));
     const auto token = TRY(session_.access_token(stop));
-    return client_.get_json<Record>(address, token, stop);
+    return client_.get_json<Record>(address, token, stop, {{"Prefer", fmt::format("odata.maxpagesize={}", size)}});
 }
 
 SourceResult<oauth::Account> Outlook::find_account(OAuthSession session, const std::stop_token& stop)
 {
     Outlook source{std::move(session), 0};
     const auto address = source.api_url("/me/messages", {{"$top", sample_size}, {"$select", "toRecipients"}});
-    const auto listing = TRY(source.get<Json>(address, stop));
+    const auto listing = TRY(source.get<Json>(address, stop, page_size));
     if (!listing)
         return fail(no_mailbox());
     return outlook::mailbox_address(*listing);
@@ -123,7 +161,7 @@ SourceResult<Outlook::Place> Outlook::first_run(bool deep, const std::stop_token
     const url::Pairs search = {
         {"$search", search_expression(now, deep)},
         {"$select", outlook::item_members},
-        {"$top", page_size},
+        {"$top", std::to_string(page_size)},
     };
     return Place{std::move(delta), api_url("/me/messages", search)};
 }
@@ -136,7 +174,7 @@ SourceResult<std::string> Outlook::start_watching(UtcMoment now, const std::stop
         {"$filter", "receivedDateTime ge " + iso::format(now)},
     };
     for (auto address = api_url("/me/mailFolders/inbox/messages/delta", query);;) {
-        const auto page = TRY(get<Page>(address, stop));
+        const auto page = TRY(get<Page>(address, stop, page_size));
         if (!page)
             return fail(no_mailbox());
         if (page->delta_link)
@@ -149,18 +187,46 @@ SourceResult<std::string> Outlook::start_watching(UtcMoment now, const std::stop
 
 SourceResult<Batch> Outlook::read_search(Place place, const std::stop_token& stop)
 {
-    const auto page = TRY(get<Page>(*place.search, stop)).value_or(Page{});
+    const auto page = TRY(read_page(*place.search, place, stop)).value_or(Page{});
     place.search = page.next_link;
     return batch_of(page, place);
 }
 
 SourceResult<Batch> Outlook::read_delta(Place place, const std::stop_token& stop)
 {
-    const auto page = TRY(get<Page>(place.delta, stop));
+    const auto page = TRY(read_page(place.delta, place, stop));
     if (!page) // The link has expired. Without a cursor, the next fetch is a first run.
         return Batch{.more = true};
     place.delta = page->next_link.value_or(page->delta_link.value_or(place.delta));
     return batch_of(*page, place);
+}
+
+SourceResult<std::optional<Page>> Outlook::read_page(const std::string& link, Place& place, const std::stop_token& stop)
+{
+    const auto address = with_page_size(link, place.size);
+    auto page = get<Page>(address, stop, place.size);
+    if (!page && page.error() == client_.too_large()) {
+        // Graph would send this page the same way every time. The item that makes it too large is one of
+        // its items, and pages of one item each read those before it whole.
+        if (place.size > 1) {
+            auto error = std::move(page.error());
+            error.cursor = Place{place.delta, place.search, 1, place.size}.serialize();
+            return fail(std::move(error));
+        }
+        // That item alone is too large, but its headers still tell what it is about.
+        page = get<Page>(url::with_pair(address, "$select", outlook::header_members), stop, 1);
+        if (page && *page) {
+            for (Item& item : (*page)->value)
+                item.body = item.body.value_or(outlook::Body{.content_type = "text", .content = {}});
+            // A link that names the members it asks for would go on without the bodies.
+            if ((*page)->next_link)
+                (*page)->next_link = replacing(*(*page)->next_link, "$select", outlook::item_members);
+            place.back_to_usual_pages();
+        }
+    }
+    if (page)
+        place.passed_page(!*page || !(*page)->next_link);
+    return page;
 }
 
 Batch Outlook::batch_of(const Page& page, const Place& next) const

@@ -25,11 +25,16 @@ private:
     [[nodiscard]] SourceResult<std::string> start_watching(UtcMoment now, const std::stop_token& stop);
     [[nodiscard]] SourceResult<Batch> read_search(Place place, const std::stop_token& stop);
     [[nodiscard]] SourceResult<Batch> read_delta(Place place, const std::stop_token& stop);
+    /// The page at `link`, in pages of `place`'s size, which it brings up to date.
+    [[nodiscard]] SourceResult<std::optional<outlook::Page>> read_page(const std::string& link, Place& place,
+                                                                       const std::stop_token& stop);
     [[nodiscard]] Batch batch_of(const outlook::Page& page, const Place& next) const;
 
     [[nodiscard]] std::string api_url(std::string_view path, const url::Pairs& query) const;
+    /// `size` is the most that a page of the answer may hold.
     template <class Record>
-    [[nodiscard]] SourceResult<std::optional<Record>> get(const std::string& address, const std::stop_token& stop);
+    [[nodiscard]] SourceResult<std::optional<Record>> get(const std::string& address, const std::stop_token& stop,
+                                                          std::size_t size);
 
     OAuthSession session_;
     gather::Client client_;

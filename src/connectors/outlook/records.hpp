@@ -14,6 +14,8 @@ namespace keldora::outlook {
 
 /// The members of an `Item`, as "$select" asks for them.
 inline constexpr auto item_members = "id,internetMessageId,subject,from,toRecipients,receivedDateTime,body,isDraft";
+/// The same but the body, for an item too large to read whole.
+inline constexpr auto header_members = "id,internetMessageId,subject,from,toRecipients,receivedDateTime,isDraft";
 
 struct Address {
     std::string name;

@@ -2,6 +2,7 @@
 
 #include "base/json.hpp"
 #include "connectors/message/decoding.hpp"
+#include "connectors/message/fingerprint.hpp"
 #include "connectors/message/headers.hpp"
 #include "connectors/message/mime.hpp"
 #include "connectors/thunderbird/mbox.hpp"
@@ -15,17 +16,75 @@ namespace {
 
 constexpr std::size_t page_size = 400;
 
-/// For each file's key, the offset up to which it has been read.
-using Place = std::map<std::string, std::uint64_t>;
+/// How far a file has been read, and how to tell whether it is still the file that was read.
+struct Spot {
+    std::uint64_t offset = 0;
+    std::uint64_t start = 0; ///< Of the message that ends at `offset`.
+    std::string mark;        ///< That message's fingerprint; empty when none has been read.
+
+    /// A plain offset is how spots were written before they had marks.
+    static Result<Spot> deserialize(const Json& stored)
+    {
+        if (!stored.is_object())
+            return Spot{TRY(json::as<std::uint64_t>(stored))};
+        Spot spot;
+        TRY(json::read(stored, "offset", spot.offset));
+        TRY(json::read(stored, "start", spot.start));
+        TRY(json::read(stored, "mark", spot.mark));
+        if (spot.start > spot.offset)
+            return json::invalid_type(stored, "a spot");
+        return spot;
+    }
+
+    [[nodiscard]] Json serialize() const
+    {
+        if (mark.empty())
+            return offset;
+        return {{"offset", offset}, {"start", start}, {"mark", mark}};
+    }
+};
+
+/// For each file's key, how far it has been read.
+using Place = std::map<std::string, Spot>;
 
 Result<Place> parse_place(std::string_view cursor)
 {
-    const auto offsets = TRY(json::parse(cursor));
-    TRY(json::expect_object(offsets, "Place"));
+    const auto spots = TRY(json::parse(cursor));
+    TRY(json::expect_object(spots, "Place"));
     Place place;
-    for (const auto& [key, offset] : offsets.get_ref<const Json::object_t&>())
-        place[key] = TRY(json::as<std::uint64_t>(offset));
+    for (const auto& [key, spot] : spots.get_ref<const Json::object_t&>())
+        place[key] = TRY(Spot::deserialize(spot));
     return place;
+}
+
+std::string mark_of(std::string_view raw)
+{
+    return message::fingerprint(message::Headers{raw});
+}
+
+/// Where the message that ends at `spot` now ends: where it did, unless the folder has been compacted.
+/// Then a message start may lie at the old offset by chance, and only the message before it can tell.
+std::uint64_t resume_point(const Mbox& mbox, const Spot& spot, UtcMoment now)
+{
+    const auto offset = mbox.resume_point(spot.offset);
+    // At the end of an unchanged file, the check would cost a read of every file at every fetch.
+    if (spot.mark.empty() || (offset == spot.offset && offset == mbox.size()))
+        return offset;
+
+    /// The end of the first message from `from` on that has the mark; with `only_first`, of that one.
+    const auto end_of_marked = [&](std::uint64_t from, bool only_first) {
+        std::optional<std::uint64_t> found;
+        std::ignore = mbox.read(from, now, [&](std::string_view raw, std::uint64_t end) {
+            if (mark_of(raw) == spot.mark)
+                found = end;
+            return !found && !only_first;
+        });
+        return found;
+    };
+    if (offset == spot.offset && end_of_marked(spot.start, true) == offset)
+        return offset;
+    // Compacted: go on after the same message, wherever it lies now. Gone, it can't tell where.
+    return end_of_marked(0, false).value_or(0);
 }
 
 /// A deleted message stays in its file until the folder is compacted.
@@ -74,21 +133,26 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
     bool keeps_mail = false;
 
     for (const auto& file : files) {
-        auto& offset = place[file.key] = before[file.key];
+        auto& spot = place[file.key] = before[file.key];
         const auto mbox = Mbox::open(file.path);
         if (!mbox)
             continue;
         keeps_mail = keeps_mail || mbox->size() > 0;
-        offset = mbox->resume_point(offset);
-        if (offset == mbox->size() || batch.more)
+        // The clock is read anew: a file written while earlier ones were read is not from the future.
+        const auto now = clock_.utc_now();
+        if (const auto offset = resume_point(*mbox, spot, now); offset != spot.offset)
+            spot = {offset};
+        if (spot.offset == mbox->size() || batch.more)
             continue;
 
-        // The clock is read anew: a file written while earlier ones were read is not from the future.
-        const auto end = mbox->read(offset, clock_.utc_now(), [&](std::string_view raw, std::uint64_t message_end) {
+        auto start = spot.offset;
+        const auto end = mbox->read(spot.offset, now, [&](std::string_view raw, std::uint64_t message_end) {
             if (auto mail = worth_decoding(raw, message_end, file.key, since)) {
                 decoding.add(std::move(*mail));
                 ++taken;
             }
+            spot = {message_end, start, mark_of(raw)};
+            start = message_end;
             batch.more = taken >= page_size;
             return !batch.more && !stop.stop_requested();
         });
@@ -96,7 +160,6 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
             return fail(connectors::io_error("Thunderbird's mail couldn't be read", end.error()));
         if (stop.stop_requested())
             return fail(connectors::stopped_error());
-        offset = *end;
     }
 
     decoding.finish();
@@ -104,7 +167,10 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
         return fail(SourceError::needs_access(
             "Thunderbird isn't keeping mail on this computer. In its account settings, under Synchronization & "
             "Storage, switch on keeping messages on this computer."));
-    batch.cursor = json::write(Json::object_t(place.begin(), place.end()));
+    Json::object_t spots;
+    for (const auto& [key, spot] : place)
+        spots[key] = spot.serialize();
+    batch.cursor = json::write(spots);
     return batch;
 }
 

@@ -1,5 +1,6 @@
 #include "desktop/notifications/bus_notifications.hpp"
 
+#include "base/log.hpp"
 #include "base/text.hpp"
 
 #include <algorithm>
@@ -65,6 +66,31 @@ std::string as_markup(std::string_view plain)
     return text::replace_all(text::replace_all(text::replace_all(plain, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
 }
 
+/// A second connection that only listens. The server tells of a click only the program that showed the
+/// notification, and the bus hands that to nobody once the program has gone: only a listener hears it.
+/// None where the bus lets nobody listen.
+glib::Object<GDBusConnection> listener_on_session_bus()
+{
+    const glib::String address{g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)};
+    if (!address)
+        return {};
+    const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    glib::Object<GDBusConnection> listener{
+        g_dbus_connection_new_for_address_sync(address.get(), flags, nullptr, nullptr, nullptr)};
+    if (!listener)
+        return {};
+    g_dbus_connection_set_exit_on_close(listener.get(), false);
+
+    const auto rule = fmt::format("type='signal',interface='{}',path='{}'", service, service_path);
+    const std::array<const char*, 2> rules{rule.c_str(), nullptr};
+    const glib::Variant answer{g_dbus_connection_call_sync(
+        listener.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring",
+        "BecomeMonitor", g_variant_new("(^asu)", rules.data(), 0U), nullptr, G_DBUS_CALL_FLAGS_NONE, patience_ms,
+        nullptr, nullptr)};
+    return answer ? std::move(listener) : glib::Object<GDBusConnection>{};
+}
+
 GVariant* actions_of(const Notification& notification)
 {
     GVariantBuilder actions;
@@ -91,15 +117,16 @@ GVariant* notify_arguments(const Notification& notification, std::uint32_t repla
 
 } // namespace
 
-BusNotifications::BusNotifications(GDBusConnection* bus) : bus_{bus}
+BusNotifications::BusNotifications(GDBusConnection* bus, ShownFile file) : bus_{bus}, file_{std::move(file)}
 {
     if (!bus_)
         return;
+    shown_ = file_.load(g_dbus_connection_get_guid(bus_));
 
     subscription_ = g_dbus_connection_signal_subscribe(
         bus_, nullptr, service, nullptr, service_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
         [](GDBusConnection*, const char* sender, const char*, const char*, const char* name, GVariant* arguments,
-           void* self) { static_cast<BusNotifications*>(self)->on_signal(sender, name, arguments); },
+           void* self) { static_cast<BusNotifications*>(self)->on_signal(sender, name, arguments, false); },
         this, nullptr);
     watch_ = g_bus_watch_name_on_connection(
         bus_, service, G_BUS_NAME_WATCHER_FLAGS_NONE,
@@ -108,14 +135,40 @@ BusNotifications::BusNotifications(GDBusConnection* bus) : bus_{bus}
         },
         [](GDBusConnection*, const char*, void* self) { static_cast<BusNotifications*>(self)->on_server_changed(""); },
         this, nullptr);
+    if (!shown_.empty())
+        overhear_earlier_run();
+    // A bus does not come back to a connection that it has closed.
+    closed_ = g_signal_connect(bus_, "closed", G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, void*) {
+                                   log_line("notifications", "The session bus has gone, so until Keldora starts "
+                                                             "again its reminders come only on the island.");
+                               }),
+                               nullptr);
 }
 
 BusNotifications::~BusNotifications()
 {
+    if (overhearing_)
+        g_dbus_connection_signal_unsubscribe(overhearing_.get(), overheard_);
     if (!bus_)
         return;
+    g_signal_handler_disconnect(bus_, closed_);
     g_bus_unwatch_name(watch_);
     g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+}
+
+void BusNotifications::overhear_earlier_run()
+{
+    for (Shown& shown : shown_)
+        shown.earlier_run = true;
+    overhearing_ = listener_on_session_bus();
+    if (!overhearing_)
+        return;
+    // It sees what the server tells this run too, which the subscription on the bus hears already.
+    overheard_ = g_dbus_connection_signal_subscribe(
+        overhearing_.get(), nullptr, service, nullptr, service_path, nullptr, G_DBUS_SIGNAL_FLAGS_NO_MATCH_RULE,
+        [](GDBusConnection*, const char* sender, const char*, const char*, const char* name, GVariant* arguments,
+           void* self) { static_cast<BusNotifications*>(self)->on_signal(sender, name, arguments, true); },
+        this, nullptr);
 }
 
 bool BusNotifications::available(const std::stop_token& stop)
@@ -140,8 +193,13 @@ Result<> BusNotifications::show(const Notification& notification, const std::sto
     g_variant_get(g_dbus_message_get_body(accepted.get()), "(u)", &shown.number);
 
     const std::scoped_lock lock{mutex_};
-    std::erase_if(shown_, [&](const Shown& other) { return other.notification.id == notification.id; });
+    // A number that comes again stands for the new one: what the file held of it had closed unseen.
+    std::erase_if(shown_, [&](const Shown& other) {
+        return other.notification.id == notification.id ||
+               (other.server == shown.server && other.number == shown.number);
+    });
     shown_.push_back(std::move(shown));
+    keep_shown();
     return {};
 }
 
@@ -155,11 +213,28 @@ std::vector<Notification> BusNotifications::showing()
 
 void BusNotifications::withdraw(std::string_view id)
 {
-    // The server answers with NotificationClosed, and that is when it is forgotten.
-    if (const auto shown = find(id))
-        g_dbus_connection_call(bus_, shown->server.c_str(), service_path, service, "CloseNotification",
-                               g_variant_new("(u)", shown->number), nullptr, G_DBUS_CALL_FLAGS_NONE, patience_ms,
-                               nullptr, nullptr, nullptr);
+    const auto shown = find(id);
+    if (!shown)
+        return;
+    close(*shown);
+    // Forgotten at once: a server may not answer for one that the user closed while Keldora was away,
+    // and the file would keep it for as long as the server runs.
+    const std::scoped_lock lock{mutex_};
+    std::erase_if(shown_, [&](const Shown& other) { return other.notification.id == id; });
+    keep_shown();
+}
+
+void BusNotifications::close(const Shown& shown)
+{
+    g_dbus_connection_call(bus_, shown.server.c_str(), service_path, service, "CloseNotification",
+                           g_variant_new("(u)", shown.number), nullptr, G_DBUS_CALL_FLAGS_NONE, patience_ms, nullptr,
+                           nullptr, nullptr);
+}
+
+void BusNotifications::keep_shown()
+{
+    if (const auto saved = file_.save(g_dbus_connection_get_guid(bus_), shown_); !saved)
+        log_line("notifications", saved.error());
 }
 
 std::optional<BusNotifications::Shown> BusNotifications::find(std::string_view id)
@@ -169,7 +244,7 @@ std::optional<BusNotifications::Shown> BusNotifications::find(std::string_view i
     return found == shown_.end() ? std::nullopt : std::optional{*found};
 }
 
-void BusNotifications::on_signal(std::string_view server, std::string_view name, GVariant* arguments)
+void BusNotifications::on_signal(std::string_view server, std::string_view name, GVariant* arguments, bool overheard)
 {
     const bool answered = name == "ActionInvoked" && g_variant_is_of_type(arguments, G_VARIANT_TYPE("(us)"));
     const bool closed = name == "NotificationClosed" && g_variant_is_of_type(arguments, G_VARIANT_TYPE("(uu)"));
@@ -180,16 +255,20 @@ void BusNotifications::on_signal(std::string_view server, std::string_view name,
     g_variant_get_child(arguments, 0, "u", &number);
 
     std::unique_lock lock{mutex_};
-    const auto shown =
-        std::ranges::find_if(shown_, [&](const Shown& ours) { return ours.server == server && ours.number == number; });
+    const auto shown = std::ranges::find_if(shown_, [&](const Shown& ours) {
+        return ours.server == server && ours.number == number && (ours.earlier_run || !overheard);
+    });
     if (shown == shown_.end())
         return;
     if (closed) {
         shown_.erase(shown);
+        keep_shown();
         return;
     }
     const auto& trials = shown->notification.trials;
     const auto trial = trials.size() == 1 ? std::optional{trials.front()} : std::nullopt;
+    // Its work is done, and a second press would do it again. NotificationClosed then forgets it.
+    close(*shown);
     lock.unlock();
 
     const char* action = nullptr;
@@ -202,7 +281,8 @@ void BusNotifications::on_server_changed(std::string_view server)
     // That none is running may be old news by now: a notification can have started the next one.
     if (!server.empty()) {
         const std::scoped_lock lock{mutex_};
-        std::erase_if(shown_, [&](const Shown& shown) { return shown.server != server; });
+        if (std::erase_if(shown_, [&](const Shown& shown) { return shown.server != server; }) > 0)
+            keep_shown();
     }
     listener_.came_or_went();
 }

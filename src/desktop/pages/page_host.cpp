@@ -1,6 +1,8 @@
 #include "desktop/pages/page_host.hpp"
 
 #include "app/app.hpp"
+#include "base/files.hpp"
+#include "base/log.hpp"
 #include "desktop/pages/automation.hpp"
 #include "desktop/pages/drawing.hpp"
 #include "desktop/pages/page_scheme.hpp"
@@ -19,6 +21,10 @@ glib::Object<WebKitWebsiteDataManager> storage_for(const App& app)
         return glib::Object<WebKitWebsiteDataManager>{webkit_website_data_manager_new_ephemeral()};
 
     const auto folder = std::filesystem::absolute(app.data_folder) / "pages";
+    // WebKit would make them as open as the umask allows, and what the pages keep is the user's alone.
+    for (const auto& made : {folder, folder / "cache"})
+        if (const auto closed = files::make_private_folder(made); !closed)
+            log_line("pages", fmt::format("{}: {}", made.native(), closed.error().message()));
     return glib::Object<WebKitWebsiteDataManager>{webkit_website_data_manager_new(
         "base-data-directory", folder.c_str(), "base-cache-directory", (folder / "cache").c_str(), nullptr)};
 }

@@ -146,7 +146,7 @@ WindowSize MainWindow::size() const
 void MainWindow::fit_screen(std::optional<WindowSize> wanted)
 {
     fitted_to_ = room();
-    const auto fit = WindowFit::within(fitted_to_, wanted);
+    const auto fit = WindowFit::within(fitted_to_, wanted, desktop::text_scale());
     webkit_web_view_set_zoom_level(page_.web_view(), fit.zoom);
     page_.widget().set_size_request(static_cast<int>(fit.minimum.width), static_cast<int>(fit.minimum.height));
     resize(static_cast<int>(fit.size.width), static_cast<int>(fit.size.height));
@@ -162,7 +162,9 @@ void MainWindow::settle()
 
 void MainWindow::remember_size()
 {
-    if (get_visible() && !(get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN))
+    // A window never shown has no size of its own yet, and a full-screen one not the size to open at.
+    const auto window = get_window();
+    if (window && !(window->get_state() & Gdk::WINDOW_STATE_FULLSCREEN))
         app_.engine.remember_window_size(size());
 }
 
@@ -177,10 +179,12 @@ LaunchPictures::Look MainWindow::look() const
 
 void MainWindow::keep_picture()
 {
-    if (app_.flags.demo || !get_visible())
+    if (app_.flags.demo)
         return;
+    // A hidden window still has the size to open at next time, only no face to keep.
     remember_size();
-    overlay_.take(look());
+    if (get_visible())
+        overlay_.take(look());
 }
 
 } // namespace keldora

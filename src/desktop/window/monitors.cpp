@@ -1,6 +1,7 @@
 #include "desktop/window/monitors.hpp"
 
 #include <gdkmm/display.h>
+#include <gdkmm/screen.h>
 
 namespace keldora::desktop {
 namespace {
@@ -31,6 +32,15 @@ placement::Area work_area(const Gdk::Monitor& monitor)
     Gdk::Rectangle rectangle;
     monitor.get_workarea(rectangle);
     return area_of(rectangle);
+}
+
+double text_scale()
+{
+    constexpr double usual_resolution = 96;
+    const auto screen = Gdk::Screen::get_default();
+    const double resolution = screen ? screen->get_resolution() : -1;
+    // A desktop that sets no resolution gets the usual one.
+    return resolution > 0 ? resolution / usual_resolution : 1;
 }
 
 } // namespace keldora::desktop

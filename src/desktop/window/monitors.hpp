@@ -15,4 +15,7 @@ namespace keldora::desktop {
 /// What the panels leave free.
 [[nodiscard]] placement::Area work_area(const Gdk::Monitor& monitor);
 
+/// The desktop's Large Text factor, which the webviews enlarge the pages by: 1 for the usual 96 dots an inch.
+[[nodiscard]] double text_scale();
+
 } // namespace keldora::desktop

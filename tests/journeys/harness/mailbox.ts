@@ -5,13 +5,16 @@ export interface Mail {
   from: string;
   subject: string;
   body: string;
+  /** Further header lines, as "Authentication-Results: mx.example.org; dkim=pass". */
+  headers?: string[];
 }
 
 /** Gives the desktop's user a Thunderbird profile whose inbox holds these mails, all of today. */
 export function writeThunderbirdInbox(desktop: Desktop, mails: Mail[]): string {
-  const message = ({ from, subject, body }: Mail, index: number) =>
+  const message = ({ from, subject, body, headers = [] }: Mail, index: number) =>
     [
       'From - Thu Jan  1 00:00:00 2026',
+      ...headers,
       `From: ${from}`,
       'To: alex@example.org',
       `Subject: ${subject}`,

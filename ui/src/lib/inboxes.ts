@@ -13,8 +13,12 @@ export const inboxNames: Record<SourceKind, string> = {
 
 export const onlineKinds: SourceKind[] = ['gmail', 'outlook', 'imap'];
 
+/** The mail apps on this computer; none when the program can't say. Asked once for each list, which then stays put. */
+export function findMailApps(): Promise<SourceKind[]> {
+  return api.mailApps().catch(() => []);
+}
+
 /** A mail app is offered only where it has been found. */
-export async function offeredKinds(): Promise<SourceKind[]> {
-  const found = await api.mailApps().catch((): SourceKind[] => []);
+export function offeredKinds(found: readonly SourceKind[]): SourceKind[] {
   return (Object.keys(inboxNames) as SourceKind[]).filter((kind) => found.includes(kind) || onlineKinds.includes(kind));
 }

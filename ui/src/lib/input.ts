@@ -21,9 +21,9 @@ export const takesFocus: Attachment<HTMLElement> = (element) => void tick().then
 
 /**
  * A pop-up closes on Escape, when the window loses the focus, and on a press outside `area` (itself, unless
- * given). The focus then returns to where it was.
+ * given). The focus then returns to where it was, or to the row or card of the entry it is `about`.
  */
-export function popUp(close: () => void, area = (self: HTMLElement) => self): Attachment<HTMLElement> {
+export function popUp(close: () => void, area = (self: HTMLElement) => self, about?: number): Attachment<HTMLElement> {
   return (self) => {
     const opener = document.activeElement as HTMLElement | null;
     const stops = [
@@ -38,11 +38,23 @@ export function popUp(close: () => void, area = (self: HTMLElement) => self): At
       on(
         self,
         'outrostart',
-        () => document.activeElement?.closest('dialog, [role=dialog]:not([inert])') || opener?.focus(),
+        () => document.activeElement?.closest('dialog, [role=dialog]:not([inert])') || focusBack(opener, about),
       ),
     ];
     return () => stops.forEach((stop) => stop());
   };
+}
+
+/**
+ * Puts the focus back where the user was: on `opener` while it is still there (a menu item that opened a sheet is
+ * not), else on the row or card of the entry that it was about, else on the shown tab or onboarding step.
+ */
+export function focusBack(opener: HTMLElement | null, entry?: number) {
+  const row = entry === undefined ? null : document.querySelector<HTMLElement>(`[data-entry="${entry}"]`);
+  const place = opener?.isConnected
+    ? opener
+    : (row ?? document.querySelector<HTMLElement>('[role=tabpanel], main[tabindex]'));
+  place?.focus();
 }
 
 /** Up and Down move the focus among `items`. Gives the item that got it. */

@@ -35,17 +35,25 @@ export function reorder(node: Element, boxes: { from: DOMRect; to: DOMRect }): A
 
 /** Lets a box grow and shrink smoothly with its first child. */
 export function smoothHeight(box: HTMLElement) {
+  const content = box.firstElementChild as HTMLElement;
   let last: number | undefined;
+  let around = 0;
   const sizes = new ResizeObserver(() => {
-    if (box.getAnimations().some(({ id }) => id === 'size')) return;
+    // While a change is drawn, the box is as high as the animation says, so take where it is going instead. The next
+    // change then starts from there, not from before this one.
+    if (box.getAnimations().some(({ id }) => id === 'size')) {
+      last = content.offsetHeight + around;
+      return;
+    }
     const [from, to] = [last, box.offsetHeight];
     last = to;
+    around = to - content.offsetHeight;
     if (!from || Math.abs(to - from) <= 2 || reducedMotion()) return;
     box.animate(
       { height: [`${from}px`, `${to}px`], overflow: ['hidden', 'hidden'] },
       { id: 'size', duration: 220, easing: 'cubic-bezier(0.2, 0.8, 0.2, 1)' },
     );
   });
-  sizes.observe(box.firstElementChild!);
+  sizes.observe(content);
   return () => sizes.disconnect();
 }

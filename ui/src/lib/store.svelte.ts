@@ -64,6 +64,7 @@ class PageStore {
   #known = $state.raw(readLocal('known', []));
   #clock = $state(Date.now());
   #toastTimer?: number;
+  #toastHeld = new Set<'pointer' | 'focus'>();
   #busy = false;
   #saving = Promise.resolve(true);
   #savesWaiting = 0;
@@ -180,9 +181,23 @@ class PageStore {
   }
 
   say(text: string, undo?: () => void) {
-    clearTimeout(this.#toastTimer);
     this.toast = { text, undo };
-    this.#toastTimer = setTimeout(() => (this.toast = null), undo ? 7000 : 4000);
+    this.#toastHeld.clear();
+    this.#dropToastLater();
+  }
+
+  /** A toast stays while the pointer or the focus is on it, so that its Undo can't vanish from under them. */
+  holdToast(by: 'pointer' | 'focus', held: boolean) {
+    if (held) this.#toastHeld.add(by);
+    else this.#toastHeld.delete(by);
+    this.#dropToastLater();
+  }
+
+  #dropToastLater() {
+    clearTimeout(this.#toastTimer);
+    const toast = this.toast;
+    if (!toast || this.#toastHeld.size) return;
+    this.#toastTimer = setTimeout(() => (this.toast = null), toast.undo ? 7000 : 4000);
   }
 
   undo = () => {
@@ -201,9 +216,12 @@ class PageStore {
     }
   }
 
-  /** A second change of status while one is under way is dropped. */
+  /** A second change of status while one is under way is refused, with a word, not applied to what now shows. */
   async #alone(work: () => Promise<unknown>) {
-    if (this.#busy) return false;
+    if (this.#busy) {
+      this.say('One moment: the last change isn’t made yet.');
+      return false;
+    }
     this.#busy = true;
     const done = await this.run(work());
     this.#busy = false;
@@ -244,7 +262,9 @@ class PageStore {
     const close = this.sheetCloser();
     return this.#alone(async () => {
       for (const decision of decisions) await this.#decide(decision);
-      const added = decisions.filter(({ mine }) => mine).length;
+      const mine = decisions.filter(({ mine }) => mine);
+      if (mine.length) this.selected = mine[0].trial.id;
+      const added = mine.length;
       const refused = decisions.length - added;
       close();
       this.say(

@@ -3,10 +3,21 @@ import { frame } from './frame.svelte';
 
 export function onShortcut(event: KeyboardEvent) {
   if (!(event.ctrlKey || event.metaKey) || !pageStore.snap?.settings.onboarded) return;
-  const action = actionFor(event.key);
+  const action = actionFor(keyOf(event));
   if (!action) return;
   event.preventDefault();
   action();
+}
+
+/**
+ * The key's letter, or where the key gives no Latin letter, digit or comma (a Cyrillic, Greek or Arabic layout,
+ * the digits' row of a French one) what the same key gives on a US keyboard, so that Ctrl+N still adds a trial.
+ */
+export function keyOf({ key, code }: KeyboardEvent) {
+  if (key.length !== 1 || /[a-z\d,]/i.test(key)) return key;
+  const latin = /^Key([A-Z])$/.exec(code)?.[1] ?? /^Digit(\d)$/.exec(code)?.[1];
+  if (latin) return latin.toLowerCase();
+  return code === 'Comma' ? ',' : key;
 }
 
 function actionFor(key: string) {

@@ -1,7 +1,20 @@
 /** The icons, as strokes on a grid of 20 by 20. */
 
 type Animation =
-  'draw' | 'spin' | 'ring' | 'nudge' | 'left' | 'right' | 'up' | 'drop' | 'lift' | 'pop' | 'tilt' | 'twinkle';
+  | 'draw'
+  | 'spin'
+  | 'sweep'
+  | 'ring'
+  | 'nudge'
+  | 'left'
+  | 'right'
+  | 'up'
+  | 'drop'
+  | 'lift'
+  | 'slide'
+  | 'pop'
+  | 'tilt'
+  | 'twinkle';
 
 export interface Stroke {
   /** The path. */
@@ -22,6 +35,11 @@ const box = (x: number, y: number, width: number, height: number, r: number) =>
   `h${2 * r - width}a${r} ${r} 0 0 1 ${-r} ${-r}v${2 * r - height}a${r} ${r} 0 0 1 ${r} ${-r}z`;
 
 export const icons = {
+  timeline: [
+    { p: 'M3 5h7', a: 'slide' },
+    { p: 'M7 10h8', a: 'slide', delay: 60 },
+    { p: 'M11 15h6', a: 'slide', delay: 120 },
+  ],
   list: [
     { p: 'M7.5 5H17', a: 'draw' },
     { p: 'M7.5 10H17', a: 'draw', delay: 60 },
@@ -49,10 +67,15 @@ export const icons = {
     { p: 'M7 2.8v3M13 2.8v3', a: 'drop' },
     { p: 'M12.8 12.5h.01', a: 'pop', o: '12.8px 12.5px' },
   ],
+  clock: [{ p: circle(10, 10, 7) }, { p: 'M10 10V6', a: 'sweep' }, { p: 'M10 10l2.8 1.8', a: 'tilt' }],
   feedback: [
     { p: 'M5 3.5h10a2 2 0 0 1 2 2V12a2 2 0 0 1-2 2H9.5L6 17v-3H5a2 2 0 0 1-2-2V5.5a2 2 0 0 1 2-2z' },
     { p: 'M10 6.2v2.6', a: 'up' },
     { p: 'M10 11.4h.01', a: 'pop', o: '10px 11.4px' },
+  ],
+  bell: [
+    { p: 'M14.5 7.5a4.5 4.5 0 0 0-9 0v3.7L4 14h12l-1.5-2.8z', a: 'ring', o: '10px 3px' },
+    { p: 'M8.3 17.2h3.4', a: 'ring', o: '10px 3px' },
   ],
   'bell-off': [
     { p: 'M7.8 3.6a4.5 4.5 0 0 1 6.7 3.9V10M13.5 14H4l1.5-2.8V7.5', a: 'ring', o: '10px 3px' },
@@ -77,6 +100,15 @@ export const icons = {
       a: 'spin',
     },
   ],
+  filter: [
+    { p: 'M3 5.5h14', a: 'draw' },
+    { p: 'M5.5 10h9', a: 'draw', delay: 70 },
+    { p: 'M8 14.5h4', a: 'draw', delay: 140 },
+  ],
+  sort: [
+    { p: 'M7 15.5V4.5M4 7.5l3-3 3 3', a: 'up' },
+    { p: 'M13 4.5v11M10 12.5l3 3 3-3', a: 'drop' },
+  ],
   trash: [
     { p: 'M5.3 6.5l.6 9a1.6 1.6 0 0 0 1.6 1.5h5a1.6 1.6 0 0 0 1.6-1.5l.6-9M8.5 10v3.5M11.5 10v3.5' },
     { p: 'M4 6.5h12M7.8 6.5v-2a1 1 0 0 1 1-1h2.4a1 1 0 0 1 1 1v2', a: 'lift', o: '16px 6.5px' },
@@ -100,6 +132,11 @@ export const icons = {
     { p: 'M7 4H5.5A2.5 2.5 0 0 0 3 6.5v7A2.5 2.5 0 0 0 5.5 16H7' },
     { p: 'M10 4h.01M10 8h.01M10 12h.01M10 16h.01' },
     { p: 'M13.5 4.6l2-.4A1.5 1.5 0 0 1 17.2 6L14 15.5', a: 'tilt', o: '14px 15px' },
+  ],
+  widget: [
+    { p: box(3, 3, 6, 6, 1.5), a: 'pop', o: '6px 6px' },
+    { p: box(11, 3, 6, 6, 1.5), a: 'pop', o: '14px 6px', delay: 60 },
+    { p: box(3, 11.5, 14, 5, 1.5), a: 'pop', o: '10px 14px', delay: 120 },
   ],
   edit: [
     { p: 'M3.5 16.5l.8-3.6 9-9a2 2 0 0 1 2.8 2.8l-9 9z', a: 'tilt', o: '4px 16px' },

@@ -1,0 +1,112 @@
+import { describe, expect } from 'vitest';
+import { Keldora, test, type Desktop, type Page } from './harness';
+
+/** What doesn't fit on the shown page: toolbar items that run into each other, and text cut short. */
+function misfits(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const named = (element: Element) =>
+      (element.textContent?.trim() || element.getAttribute('aria-label') || '').slice(0, 40);
+    const found: string[] = [];
+    // Words kept for screen readers alone are clipped away.
+    const unseen = (element: Element | null) => !!element && getComputedStyle(element).clipPath !== 'none';
+
+    const toolbar = [...document.querySelectorAll('.top > :not(.tool), .top .part > *')].map((item) => ({
+      item,
+      box: item.getBoundingClientRect(),
+    }));
+    for (const [index, { item, box }] of toolbar.entries())
+      for (const { item: other, box: next } of toolbar.slice(index + 1))
+        if (
+          box.width &&
+          next.width &&
+          box.left < next.right &&
+          next.left < box.right &&
+          box.top < next.bottom &&
+          next.top < box.bottom
+        )
+          found.push(`"${named(item)}" runs into "${named(other)}"`);
+
+    // Text in rows, cards and the detail line is cut, or runs over its neighbours, when its box is narrower or
+    // lower than what it holds.
+    const texts = document.querySelectorAll<HTMLElement>('[role=row] *, .card:not(.clipped) *, .actions *, .top *');
+    for (const element of texts) {
+      const holdsText = [...element.childNodes].some(
+        (node) => node.nodeType === Node.TEXT_NODE && node.textContent!.trim(),
+      );
+      if (
+        holdsText &&
+        !unseen(element) &&
+        (element.scrollWidth > element.clientWidth + 1 || element.scrollHeight > element.clientHeight + 1)
+      )
+        found.push(`"${named(element)}" doesn’t fit`);
+    }
+    // A table's cells: what each shows (its words and icons) stays clear of the next one's and inside the row.
+    const extent = (cell: Element) => {
+      const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+      const boxes: DOMRect[] = [];
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        if (unseen(node.parentElement)) continue;
+        if (node.nodeType === Node.TEXT_NODE ? node.textContent!.trim() : node.nodeName === 'svg')
+          boxes.push(
+            node.nodeType === Node.TEXT_NODE
+              ? range.getBoundingClientRect()
+              : (node as Element).getBoundingClientRect(),
+          );
+      }
+      return boxes.length
+        ? { left: Math.min(...boxes.map((box) => box.left)), right: Math.max(...boxes.map((box) => box.right)) }
+        : null;
+    };
+    for (const row of document.querySelectorAll('[role=row]')) {
+      const cells = [...row.querySelectorAll('[role=cell], [role=columnheader]')];
+      const shown = cells.map((cell) => ({ cell, extent: extent(cell) })).filter(({ extent }) => extent);
+      for (const [index, { cell, extent }] of shown.entries()) {
+        const next = shown[index + 1];
+        if (next && extent!.right > next.extent!.left + 1)
+          found.push(`"${named(cell)}" runs into "${named(next.cell)}"`);
+        if (extent!.right > row.getBoundingClientRect().right + 1) found.push(`"${named(cell)}" runs out of its row`);
+      }
+    }
+
+    // A paragraph squeezed into a narrow column reads one word a line.
+    const detail = document.querySelector('.actions p');
+    if (detail && detail.getBoundingClientRect().width < 240) found.push('the detail line is squeezed');
+    return found;
+  });
+}
+
+/** Goes to a tab by its shortcut: under the webview's zoom, a driver's click can miss. */
+async function open(desktop: Desktop, keldora: Keldora, tab: string): Promise<void> {
+  const key = ['Timeline', 'List', 'Settings'].indexOf(tab) + 1;
+  await desktop.run('xdotool', 'windowactivate', '--sync', await desktop.window('Keldora'), 'key', `ctrl+${key}`);
+  await expect
+    .poll(() => keldora.main.evaluate(() => document.querySelector('[role=tab][aria-selected=true]')?.textContent))
+    .toContain(tab);
+  await keldora.main.settle();
+}
+
+describe('Large Text on a small screen', () => {
+  test.scoped({ screen: '1280x800' });
+
+  // The desktop's Large Text raises the screen's font resolution, as this does.
+  for (const scale of [1.25, 1.5])
+    test(`at ${scale} times, every page lays out without overlap or cut text`, async ({ desktop }) => {
+      const keldora = await Keldora.start(desktop, ['--demo'], { GDK_DPI_SCALE: String(scale) });
+      await keldora.main.settle();
+      const fontScale = await keldora.main.evaluate(() => outerWidth / innerWidth);
+      expect(fontScale).toBeGreaterThan(1.15);
+
+      for (const tab of ['Timeline', 'List', 'Settings']) {
+        await open(desktop, keldora, tab);
+        expect(await misfits(keldora.main), tab).toEqual([]);
+        for (const appearance of ['light', 'dark']) {
+          await keldora.set({ appearance });
+          await keldora.main.settle();
+          await desktop.screenshot(`large-text-${scale}-${tab}-${appearance}`);
+        }
+        await keldora.set({ appearance: 'system' });
+      }
+    });
+});
