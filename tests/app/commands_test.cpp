@@ -128,7 +128,12 @@ TEST_F(Dispatch, NoScriptHoldsAnAngleBracketFromMail)
     ASSERT_THAT(first, StartsWith(std::string{opening}));
     EXPECT_THAT(first, Not(HasSubstr("<")));
     EXPECT_EQ(must(json::parse(first.substr(opening.size(), first.size() - opening.size() - 1))), Json(state));
-    EXPECT_THAT(channel::event_script("changed", state), Not(HasSubstr("<")));
+    const std::string_view receive = "window.__KELDORA_RECEIVE__?.(";
+    const auto event = channel::event_script("changed", state);
+    ASSERT_THAT(event, StartsWith(std::string{receive}));
+    EXPECT_THAT(event, Not(HasSubstr("<")));
+    EXPECT_EQ(must(json::parse(event.substr(receive.size(), event.size() - receive.size() - 2))),
+              (Json{{"event", "changed"}, {"payload", state}}));
 }
 
 TEST_F(Dispatch, NoStateOvertakesANewerOne)
@@ -137,6 +142,7 @@ TEST_F(Dispatch, NoStateOvertakesANewerOne)
     constexpr int trials_each = 15;
     {
         std::vector<std::jthread> threads;
+        threads.reserve(writers);
         for (int writer = 0; writer < writers; ++writer)
             threads.emplace_back([this] {
                 for (int trial = 0; trial < trials_each; ++trial) {

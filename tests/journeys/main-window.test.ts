@@ -189,3 +189,33 @@ test('two settings changed at once are both there after a restart', async ({ des
   const second = await Keldora.start(desktop);
   expect((await second.state()).settings).toMatchObject({ quiet_hours: false, subscriptions: true });
 });
+
+test('a long list draws only the rows in view, and still tells a screen reader how many there are', async ({
+  desktop,
+}) => {
+  const keldora = await Keldora.start(desktop);
+  await keldora.set({ onboarded: true });
+  for (let number = 100; number < 250; number++) await keldora.addTrial(`Service ${number}`, 5 + (number % 20));
+  const page = keldora.main;
+  await page.click('List');
+  await page.shows('Service 100');
+
+  const rows = () =>
+    page.evaluate(() => {
+      const table = document.querySelector('[role=table]')!;
+      const drawn = [...table.querySelectorAll('[role=rowgroup] [role=row]')];
+      return {
+        count: table.getAttribute('aria-rowcount'),
+        drawn: drawn.length,
+        last: [drawn.at(-1)?.getAttribute('aria-rowindex'), drawn.at(-1)?.querySelector('b')?.textContent],
+      };
+    });
+  const first = await rows();
+  expect(first.count).toBe('151');
+  expect(first.drawn).toBeLessThan(40);
+
+  await page.click('Trial');
+  await page.evaluate(() => document.querySelector('[role=rowgroup]')!.scrollTo({ top: 1e6 }));
+  await expect.poll(async () => (await rows()).last).toEqual(['151', 'Service 249']);
+  expect((await rows()).drawn).toBeLessThan(40);
+});

@@ -66,7 +66,10 @@ void receive(const Commands& commands, std::string_view message, Send send)
 
 std::string event_script(std::string_view event, const Json& payload)
 {
-    return delivery({{"event", event}, {"payload", payload}});
+    // Written around the payload rather than through a message that holds it: a copy of a state with
+    // thousands of records costs more than writing it.
+    return fmt::format(R"(window.__KELDORA_RECEIVE__?.({{"event":{},"payload":{}}});)", literal(Json(event)),
+                       literal(payload));
 }
 
 std::string first_state_script(const UiState& state)

@@ -1,6 +1,7 @@
 /** Where things stand on the timeline. Days are day numbers, and lengths pixels. */
 
 import { dayNumber, dayParts, mondayOf } from '$lib/days';
+import { inView } from '$lib/inView';
 import type { Dated } from '$lib/types';
 
 export const daysPerPage = 14;
@@ -14,19 +15,11 @@ export const firstDayOf = (page: number, today: number) => today - daysBeforeTod
 export const pageShowing = (day: number, today: number, count: number) =>
   Math.ceil((day + 1 - firstDayOf(0, today) - count) / daysPerPage);
 
-const rowsAbove = 24;
-const rowPitch = 84;
-export const rowTop = (row: number) => rowsAbove + rowPitch * row;
+const timelineRows = { above: 24, pitch: 84 };
+export const rowTop = (row: number) => timelineRows.above + timelineRows.pitch * row;
 
-/**
- * The rows that stand in a view `height` high, scrolled `top` down, and a few more on each side for a key or
- * a glide to bring in. Only these are drawn, so a timeline of thousands costs what one of a screenful does.
- */
-export function rowsInView(count: number, top: number, height: number, spare = 4) {
-  const from = Math.floor((top - rowsAbove) / rowPitch) - spare;
-  const to = Math.ceil((top + height - rowsAbove) / rowPitch) + spare;
-  return { from: Math.min(count, Math.max(0, from)), to: Math.min(count, Math.max(0, to)) };
-}
+/** The timeline's rows that are drawn: those in view and a few on each side. */
+export const rowsInView = (count: number, top: number, height: number) => inView(count, top, height, timelineRows);
 
 export type Place =
   | { kind: 'card'; lead: number; x: number; width: number; clipped: boolean; opacity: number }
