@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace keldora::oauth {
 namespace {
@@ -112,14 +111,14 @@ private:
     std::optional<Redirect> found_;
 };
 
-/// Gives each connection a thread and a few seconds of its own, so that a silent one holds up no other.
-void serve_all(GSocketListener* sockets, const std::string& state, const Clock& clock, Outcome& outcome,
+/// Gives each connection that comes to `socket` a thread and a few seconds of its own, so that a silent one
+/// holds up no other.
+void serve_all(GSocket* socket, TaskGroup& connections, const std::string& state, const Clock& clock, Outcome& outcome,
                const std::stop_token& stop)
 {
-    TaskGroup connections;
     const glib::Cancellable cancellable{stop};
     while (!stop.stop_requested()) {
-        GSocket* const accepted = g_socket_listener_accept_socket(sockets, nullptr, cancellable.get(), nullptr);
+        GSocket* const accepted = g_socket_accept(socket, cancellable.get(), nullptr);
         if (!accepted) {
             clock.sleep_for(pause_after_failed_accept, stop);
             continue;
@@ -145,22 +144,23 @@ Result<RedirectListener> RedirectListener::open(std::string_view host)
     else
         sockets.push_back(TRY(loopback::listen()));
     const auto port = TRY(loopback::port_of(sockets.front().get()));
-
-    glib::Object<GSocketListener> listener{g_socket_listener_new()};
-    for (const auto& socket : sockets)
-        if (glib::Error error; !g_socket_listener_add_socket(listener.get(), socket.get(), nullptr, error.out()))
-            return fail(error.message());
-    return RedirectListener{std::move(listener), port};
+    return RedirectListener{std::move(sockets), port};
 }
 
 std::optional<Redirect> RedirectListener::wait_for(const std::string& state, const Clock& clock,
                                                    const std::stop_token& stop) const
 {
     Outcome outcome;
-    // Stopped and joined, with every connection, before the outcome goes.
-    const std::jthread serving{[this, &state, &clock, &outcome](const std::stop_token& done) {
-        serve_all(sockets_.get(), state, clock, outcome, done);
-    }};
+    TaskGroup connections;
+    // Each socket is accepted on by a thread of its own: waiting on both at once would take GIO's main-loop
+    // sources, which a stop from another thread can leave behind. Stopped and joined, before the
+    // connections that they started and before the outcome.
+    TaskGroup accepting;
+    for (const auto& socket : sockets_)
+        accepting.start("sign-in",
+                        [socket = socket.get(), &connections, &state, &clock, &outcome](const std::stop_token& done) {
+                            serve_all(socket, connections, state, clock, outcome, done);
+                        });
     return outcome.wait(stop);
 }
 

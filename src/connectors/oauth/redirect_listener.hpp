@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldora::oauth {
 
@@ -33,11 +34,11 @@ public:
                                                    const std::stop_token& stop) const;
 
 private:
-    RedirectListener(glib::Object<GSocketListener> sockets, std::uint16_t port)
+    RedirectListener(std::vector<glib::Object<GSocket>> sockets, std::uint16_t port)
         : sockets_{std::move(sockets)}, port_{port}
     {}
 
-    glib::Object<GSocketListener> sockets_;
+    std::vector<glib::Object<GSocket>> sockets_;
     std::uint16_t port_;
 };
 
