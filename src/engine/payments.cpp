@@ -5,6 +5,7 @@
 #include "store/trials.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -88,10 +89,15 @@ StoreResult<std::vector<Paid>> load(Store& store)
 StoreResult<> record(Store& store, std::span<const Paid> seen, const RecordsByService& records, Day today)
 {
     auto list = TRY(load(store));
+    const auto stored = list.size();
     for (const Paid& paid : seen)
         if (std::ranges::none_of(list, [&](const Paid& known) { return is_same(known, paid); }))
             list.push_back(paid);
-    std::erase_if(list, [&](const Paid& paid) { return !is_recent(paid, today) || is_orphaned(paid, records); });
+    const auto kept = [&](const Paid& paid) { return is_recent(paid, today) && !is_orphaned(paid, records); };
+    // Most pages of a scan only add to the list, and a year of payments can be long.
+    if (std::ranges::all_of(list, kept))
+        return store::append_to_document(store, key, std::span<const Paid>{list}.subspan(stored));
+    std::erase_if(list, std::not_fn(kept));
     return store::save_document(store, key, list);
 }
 

@@ -5,23 +5,67 @@
 #include "base/json.hpp"
 #include "store/values.hpp"
 
+#include <span>
+#include <string>
+#include <vector>
+
 namespace keldora::store {
 
+template <class T>
+[[nodiscard]] StoreResult<T> parse_document(std::string_view text)
+{
+    return json::parse_stored_as<T>(text).map_error(
+        [](std::string why) { return StoreError{StoreError::Kind::unreadable, std::move(why)}; });
+}
+
 /// A default `T` until one has been saved. A key that another version of Keldora added is skipped, also when it
-/// is there twice.
+/// is there twice. A text that has not changed since it was last read is not parsed again.
 template <class T>
 [[nodiscard]] StoreResult<T> load_document(Store& store, std::string_view key)
 {
-    const auto text = TRY(get_value(store, key));
+    auto text = TRY(get_value(store, key));
     if (!text)
         return T{};
-    return json::parse_stored_as<T>(*text).map_error(
-        [](std::string why) { return StoreError{StoreError::Kind::unreadable, std::move(why)}; });
+    if (const T* known = store.parsed.find<T>(key, *text))
+        return *known;
+    auto value = TRY(parse_document<T>(*text));
+    store.parsed.keep(key, std::move(*text), value);
+    return value;
 }
 
 [[nodiscard]] inline StoreResult<> save_document(Store& store, std::string_view key, const Json& document)
 {
     return put_value(store, key, json::write(document));
+}
+
+/// Adds `more` at the end of the list stored under `key`. When that list is as it was last read, only the text of
+/// `more` is written and parsed, so that a long list costs no more to grow than a short one.
+template <class T>
+[[nodiscard]] StoreResult<> append_to_document(Store& store, std::string_view key, std::span<const T> more)
+{
+    if (more.empty())
+        return {};
+    const auto text = TRY(get_value(store, key));
+    const auto* known = text ? store.parsed.find<std::vector<T>>(key, *text) : nullptr;
+    const auto end = text ? text->find_last_not_of(" \t\r\n") : std::string::npos;
+    if (!known || end == std::string::npos || (*text)[end] != ']') {
+        auto list = TRY(load_document<std::vector<T>>(store, key));
+        list.insert(list.end(), more.begin(), more.end());
+        return save_document(store, key, list);
+    }
+
+    // Read back, since writing may have changed them (bytes that are not UTF-8, for one).
+    auto array = Json::array();
+    for (const T& item : more)
+        array.push_back(item);
+    const auto more_text = json::write(array);
+    auto list = *known;
+    for (auto& added : TRY(parse_document<std::vector<T>>(more_text)))
+        list.push_back(std::move(added));
+    auto whole = text->substr(0, end) + (known->empty() ? "" : ",") + more_text.substr(1);
+    TRY(put_value(store, key, whole));
+    store.parsed.keep(key, std::move(whole), std::move(list));
+    return {};
 }
 
 } // namespace keldora::store

@@ -4,14 +4,54 @@
 
 #include "store/database.hpp"
 
+#include <any>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
 
 namespace keldora {
+
+namespace store {
+
+/// Documents of the settings table as they were last read or appended to, each beside its text. One is taken
+/// from here only while the stored text is still that text, so whatever changed the row, and a transaction
+/// that was rolled back, can only cost a parse.
+class ParsedDocuments {
+public:
+    /// The value parsed from `text`, if it is that of `key` here and a `T`.
+    template <class T>
+    [[nodiscard]] const T* find(std::string_view key, std::string_view text) const
+    {
+        const auto found = entries_.find(key);
+        return found != entries_.end() && found->second.text == text ? std::any_cast<T>(&found->second.value) : nullptr;
+    }
+
+    /// `value` must be what `text` reads as.
+    template <class T>
+    void keep(std::string_view key, std::string text, T value)
+    {
+        entries_.insert_or_assign(std::string{key}, Entry{std::move(text), std::move(value)});
+    }
+
+private:
+    struct Entry {
+        std::string text;
+        std::any value;
+    };
+
+    std::map<std::string, Entry, std::less<>> entries_;
+};
+
+} // namespace store
 
 /// A connection whose schema is the current one.
 class Store : public sql::Database {
 public:
     explicit Store(Database database) : Database{std::move(database)} {}
+
+    store::ParsedDocuments parsed;
 };
 
 namespace store {

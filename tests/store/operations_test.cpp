@@ -218,6 +218,46 @@ TEST_F(StoreOperations, StoredDocumentsSkipUnknownKeysEvenRepeatedAndRefuseOnlyA
     EXPECT_EQ(json::write(must(store::list_sources(store)).at(0).config), R"({"port":993,"later":1,"later":2})");
 }
 
+TEST_F(StoreOperations, AStoredListGrowsByTheTextOfItsNewItemsAndReadsAsAFreshReadWould)
+{
+    const auto list = [&] { return must(store::load_document<std::vector<Money>>(store, "paid")); };
+    const auto read_afresh = [&] {
+        store.parsed = {};
+        return list();
+    };
+    const std::vector<Money> more{eur(2), {3, "\xff"}};
+    // Bytes that are not UTF-8 are written as U+FFFD, and read back so.
+    const std::string added = R"({"minor":2,"currency":"EUR"},{"minor":3,"currency":")"
+                              "\xEF\xBF\xBD"
+                              R"("}])";
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, "[" + added},
+        {"[]", "[" + added},
+        // Written by hand, or by another version.
+        {"[ {\"minor\":1, \"currency\":\"EUR\"} ]\n", R"([ {"minor":1, "currency":"EUR"} ,)" + added},
+    };
+    for (const auto& [stored, grown] : cases) {
+        must(store.execute("DELETE FROM settings"));
+        if (stored)
+            must(store::put_value(store, "paid", *stored));
+        std::ignore = list();
+        must(store::append_to_document<Money>(store, "paid", more));
+        EXPECT_EQ(must(store::get_value(store, "paid")), grown);
+        EXPECT_EQ(list(), read_afresh());
+    }
+
+    // What a rolled-back change appended is gone from the next read as well.
+    const auto before = list();
+    EXPECT_FALSE(store.transaction([&]() -> StoreResult<> {
+        TRY(store::append_to_document<Money>(store, "paid", more));
+        return fail(StoreError{StoreError::Kind::database, "refused"});
+    }));
+    EXPECT_EQ(list(), before);
+    must(store::put_value(store, "paid", "[1]"));
+    EXPECT_EQ(error_of(store::append_to_document<Money>(store, "paid", more)),
+              "Keldora's database holds something it can't read: invalid type: integer `1`, expected struct Money");
+}
+
 TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
 {
     const auto id = add(trial("Figma", "2026-12-31"));
