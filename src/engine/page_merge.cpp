@@ -11,6 +11,8 @@
 #include "store/events.hpp"
 #include "store/trials.hpp"
 
+#include <algorithm>
+
 namespace keldora::merge {
 namespace {
 
@@ -46,11 +48,19 @@ void mark_known_since(Origin& origin, UtcMoment since)
     origin.known_since = std::max(origin.known_since.value_or(since), since);
 }
 
-/// The origins kept in the records' events. Records found before the events kept them have none.
-StoreResult<Origins> origins_in(Store& store)
+/// The origins kept in the events of the records that the page's mails may be about: a page reads the history of
+/// its own services, not of the whole mailbox. Records found before the events kept them have none.
+StoreResult<Origins> origins_in(Store& store, std::span<const FoundMail> mails, const RecordsByService& records)
 {
+    std::vector<TrialId> ids;
+    for (const FoundMail& found : mails)
+        for (const Trial& record : records.of(found.finding.service))
+            ids.push_back(record.id);
+    std::ranges::sort(ids);
+    ids.erase(std::ranges::unique(ids).begin(), ids.end());
+
     Origins origins;
-    for (const Event& event : TRY(store::list_events(store))) {
+    for (const Event& event : TRY(store::list_events_of(store, ids))) {
         if (!event.trial_id)
             continue;
         Origin& origin = origins[*event.trial_id];
@@ -151,7 +161,7 @@ StoreResult<Effects> page(Store& store, std::span<const FoundMail> mails, std::s
     if (mails.empty())
         return effects;
     RecordsByService records(TRY(store::list_trials(store)));
-    auto origins = TRY(origins_in(store));
+    auto origins = TRY(origins_in(store, mails, records));
     for (const FoundMail& found : mails) {
         const auto same_service = records.of(found.finding.service);
         const auto change = decide(found, same_service, source, origins, now);

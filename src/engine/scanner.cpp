@@ -77,20 +77,34 @@ SourceResult<> Scanner::scan_source(const SourceRead& read, const std::stop_toke
     scan::PageAnalysis analysis{judge_, read.wide};
 
     auto batch = TRY(keep_lesson(fetch(read.source.cursor)));
+    // A page is committed while the next one is analysed, since the analysis waits for no store; the commits
+    // stay in the pages' order, each after the one before has ended.
+    std::future<Result<bool>> committed;
+    const auto last_went_in = [&]() -> SourceResult<bool> {
+        if (!committed.valid())
+            return true;
+        return committed.get().map_error(SourceError::failed);
+    };
     for (int pages = 1;; ++pages) {
         // The next page is fetched while this one is analysed.
         std::future<SourceResult<Batch>> next;
         if (batch.more && pages < most_pages)
             next = std::async(std::launch::async, fetch, batch.cursor);
 
-        const auto page = analysis.analyze(std::move(batch.messages), engine_.clock().utc_now(), stop);
+        auto page = analysis.analyze(std::move(batch.messages), engine_.clock().utc_now(), stop);
+        if (!TRY(last_went_in()))
+            return {};
         if (stop.stop_requested())
             return fail(connectors::stopped_error());
-        const bool is_current =
-            TRY(engine_.commit_page(read.source.id, page, batch.cursor).map_error(SourceError::failed));
-        if (!is_current || !next.valid())
+        committed = std::async(std::launch::async, [&, page = std::move(page), cursor = std::move(batch.cursor)] {
+            return engine_.commit_page(read.source.id, page, cursor);
+        });
+        if (!next.valid())
+            return last_went_in().map([](bool) {});
+        auto fetched = next.get();
+        if (!fetched && !TRY(last_went_in()))
             return {};
-        batch = TRY(keep_lesson(next.get()));
+        batch = TRY(keep_lesson(std::move(fetched)));
     }
 }
 

@@ -21,4 +21,12 @@ StoreResult<std::vector<Event>> list_events(Store& store)
     return store.rows(read_event, "SELECT id, trial_id, kind, at, payload FROM events ORDER BY id");
 }
 
+StoreResult<std::vector<Event>> list_events_of(Store& store, std::span<const TrialId> trials)
+{
+    return store.rows(read_event,
+                      "SELECT id, trial_id, kind, at, payload FROM events "
+                      "WHERE trial_id IN (SELECT value FROM json_each(?1)) ORDER BY id",
+                      json::write(Json(std::vector<TrialId>(trials.begin(), trials.end()))));
+}
+
 } // namespace keldora::store

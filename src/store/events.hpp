@@ -3,6 +3,7 @@
 #include "core/event.hpp"
 #include "store/store.hpp"
 
+#include <span>
 #include <vector>
 
 namespace keldora::store {
@@ -13,5 +14,7 @@ namespace keldora::store {
 
 /// The history of all records, the oldest entry first.
 [[nodiscard]] StoreResult<std::vector<Event>> list_events(Store& store);
+/// The same for only these records.
+[[nodiscard]] StoreResult<std::vector<Event>> list_events_of(Store& store, std::span<const TrialId> trials);
 
 } // namespace keldora::store

@@ -101,6 +101,19 @@ TEST_F(StoreOperations, AChangeOfStatusClosesUnsnoozesAndIsNoted)
               R"([{"id":1,"trial_id":1,"kind":"status","at":"2026-12-19T10:00:00Z",)"
               R"("payload":{"from":"active","to":"cancelled"}}])");
     EXPECT_FALSE(must(set(id, Status::active)).closed_on);
+
+    const auto other = add(trial("Other", "2026-12-31"));
+    must(set(other, Status::cancelled));
+    using Kinds = std::vector<std::pair<std::optional<TrialId>, std::string>>;
+    const auto kinds_of = [&](const std::vector<TrialId>& ids) {
+        Kinds kinds;
+        for (const Event& event : must(store::list_events_of(store, ids)))
+            kinds.emplace_back(event.trial_id, event.payload.value("to", ""));
+        return kinds;
+    };
+    EXPECT_EQ(kinds_of({id}), (Kinds{{id, "cancelled"}, {id, "active"}}));
+    EXPECT_EQ(kinds_of({other, 99}), (Kinds{{other, "cancelled"}}));
+    EXPECT_EQ(kinds_of({}), Kinds{});
 }
 
 TEST_F(StoreOperations, AForgottenRecordKeepsOnlyWhatRecognisesItsMail)
