@@ -108,6 +108,28 @@ TEST_F(Scanning, AFailedFetchKeepsTheEarlierPagesAndTheNextScanResumesAfterThem)
     EXPECT_EQ(row().last_scan_at, clock.utc_now());
 }
 
+TEST_F(Scanning, APageThatCannotBeStoredEndsTheReadThereAndTheNextScanReadsItAgain)
+{
+    const std::vector<std::string> names{"Alpha", "Beta", "Gamma", "Delta"};
+    std::vector<int> asked;
+    script = [&](const Fetch& fetch) {
+        asked.push_back(fetch.page);
+        return fetch.answer({welcome(names.at(fetch.page))}, fetch.page < 3);
+    };
+    refuse("INSERT ON trials WHEN NEW.service = 'Gamma'");
+    scan();
+    EXPECT_THAT(services(), ElementsAre("Alpha", "Beta"));
+    EXPECT_EQ(row().cursor, "2");
+    EXPECT_EQ(row().last_error, "Keldora's database had a problem: refused");
+
+    must(store.execute("DROP TRIGGER refusal"));
+    asked.clear();
+    scan();
+    EXPECT_THAT(services(), ElementsAre("Alpha", "Beta", "Gamma", "Delta"));
+    EXPECT_EQ(asked.front(), 2);
+    EXPECT_EQ(row().cursor, "4");
+}
+
 TEST_F(Scanning, EachKindOfFailureLeavesItsState)
 {
     const std::pair<SourceError, SourceState> cases[] = {
