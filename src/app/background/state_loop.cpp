@@ -75,6 +75,7 @@ void StateLoop::tell_news(const std::stop_token& stop)
 {
     if (!knows_permission_)
         return;
+    const std::scoped_lock lock{telling_};
     app::tell_found(app_, island_, stop);
     app::tell_new_offers(app_, island_, stop);
 }

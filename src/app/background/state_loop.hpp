@@ -4,6 +4,7 @@
 #include "engine/permission.hpp"
 
 #include <atomic>
+#include <mutex>
 #include <stop_token>
 
 namespace keldora {
@@ -30,6 +31,8 @@ private:
     ReminderTimer timer_{app_, island_};
     bool has_asked_ = false;
     std::atomic<bool> knows_permission_ = false;
+    /// A pass and the background round may tell the news at once; each tells what it took, the finds first.
+    std::mutex telling_;
 };
 
 } // namespace keldora
