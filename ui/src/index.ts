@@ -2,6 +2,7 @@ import '$lib/styles/tokens.css';
 import '$lib/styles/base.css';
 import '$lib/styles/shared.css';
 import { mount } from 'svelte';
+import { later } from './main/later';
 import Main from './main/Main.svelte';
 
 // All three windows load this one document; the address says which of them it is.
@@ -19,5 +20,8 @@ if (view === 'popover' || view === 'island') {
   const loading = view === 'popover' ? import('./popover/Popover.svelte') : import('./island/Island.svelte');
   Promise.all([loading, fonts]).then(([page]) => mount(page.default, { target }));
 } else {
-  fonts.then(() => mount(Main, { target }));
+  // Someone who has not set Keldora up yet sees the welcome first, so its script is part of the first frame.
+  const first = window.__KELDORA_FIRST__;
+  const welcome = first && !first.settings.onboarded ? later.onboarding.fetch() : undefined;
+  Promise.all([fonts, welcome]).then(() => mount(Main, { target }));
 }
