@@ -74,6 +74,13 @@ StoreResult<sqlite3_stmt*> Database::prepared(std::string_view text)
     return statement;
 }
 
+StoreResult<std::optional<ChangeMark>> Database::change_mark()
+{
+    if (in_transaction())
+        return std::nullopt;
+    return ChangeMark{sqlite3_total_changes64(connection_.get()), TRY(value<std::int64_t>("PRAGMA data_version"))};
+}
+
 bool Database::in_transaction() const
 {
     return sqlite3_get_autocommit(connection_.get()) == 0;

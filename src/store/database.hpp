@@ -4,12 +4,21 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 namespace keldora::sql {
 
 /// An SQLite connection, for one thread at a time. Statements are prepared once and kept.
+/// Stays the same for as long as what the file holds does, whichever connection writes to it.
+struct ChangeMark {
+    std::int64_t own = 0;    ///< Rows that this connection has changed, also in transactions rolled back.
+    std::int64_t others = 0; ///< Moves when another connection commits.
+
+    bool operator==(const ChangeMark&) const = default;
+};
+
 class Database {
 public:
     [[nodiscard]] static StoreResult<Database> open(const std::filesystem::path& file);
@@ -28,6 +37,9 @@ public:
         TRY(statement.bind(values...));
         return statement;
     }
+
+    /// Nothing inside a transaction, whose changes may yet be undone.
+    [[nodiscard]] StoreResult<std::optional<ChangeMark>> change_mark();
 
     /// Runs a statement that gives no rows.
     template <class... Values>

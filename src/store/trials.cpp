@@ -48,7 +48,13 @@ StoreResult<> write_mark(Store& store, const WarnMark& mark)
 
 StoreResult<std::vector<Trial>> list_trials(Store& store)
 {
-    return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns));
+    const auto mark = TRY(store.change_mark());
+    if (mark && store.listed_trials && store.listed_trials->mark == *mark)
+        return store.listed_trials->trials;
+    auto trials = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns)));
+    if (mark)
+        store.listed_trials = Store::ListedTrials{*mark, trials};
+    return trials;
 }
 
 StoreResult<Trial> get_trial(Store& store, TrialId id)

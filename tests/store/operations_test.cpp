@@ -280,6 +280,35 @@ TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
     EXPECT_EQ(must(store::list_trials(other_connection)).size(), 2U);
 }
 
+TEST_F(StoreOperations, ListedRecordsAreReadAgainAfterAnyWriteOfAnyConnection)
+{
+    const auto id = add(trial("Figma", "2026-12-31"));
+    const auto services = [&] {
+        std::vector<std::string> names;
+        for (const Trial& record : must(store::list_trials(store)))
+            names.push_back(record.service);
+        return names;
+    };
+    ASSERT_EQ(services(), std::vector<std::string>{"Figma"});
+
+    auto renamed = get(id);
+    renamed.service = "Figma Pro";
+    add(renamed);
+    EXPECT_EQ(services(), std::vector<std::string>{"Figma Pro"});
+
+    // What a transaction lists is not kept, since it may yet be undone.
+    std::ignore = store.transaction([&]() -> StoreResult<> {
+        TRY(store.run("UPDATE trials SET service = 'Undone'"));
+        EXPECT_EQ(services(), std::vector<std::string>{"Undone"});
+        return fail(StoreError{StoreError::Kind::database, "no"});
+    });
+    EXPECT_EQ(services(), std::vector<std::string>{"Figma Pro"});
+
+    auto other_connection = must(store::open(folder / "keldora.db"));
+    must(other_connection.run("UPDATE trials SET service = 'Elsewhere'"));
+    EXPECT_EQ(services(), std::vector<std::string>{"Elsewhere"});
+}
+
 TEST_F(StoreOperations, ErasingTracesEmptiesTheLogOrSaysThatItCouldNot)
 {
     add(with_every_field());
