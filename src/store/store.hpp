@@ -51,12 +51,13 @@ private:
 /// A connection whose schema is the current one.
 class Store : public sql::Database {
 public:
-    explicit Store(Database database) : Database{std::move(database)} {}
+    explicit Store(Database database) : Database{std::move(database)} { watch("trials"); }
 
     store::ParsedDocuments parsed;
 
     /// The records as they were last listed, and the mark of the file then. A state, the reminders and the
-    /// widget each list them after a change, and only the first of them need read them.
+    /// widget each list them after a change: the first reads only the rows that were written since, and the
+    /// others none.
     struct ListedTrials {
         sql::ChangeMark mark;
         std::vector<Trial> trials;

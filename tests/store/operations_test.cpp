@@ -307,6 +307,21 @@ TEST_F(StoreOperations, ListedRecordsAreReadAgainAfterAnyWriteOfAnyConnection)
     auto other_connection = must(store::open(folder / "keldora.db"));
     must(other_connection.run("UPDATE trials SET service = 'Elsewhere'"));
     EXPECT_EQ(services(), std::vector<std::string>{"Elsewhere"});
+
+    // Among many, the rows written are read again, added and taken away where they belong.
+    for (int more = 0; more < 40; ++more)
+        add(trial(fmt::format("Service {}", more), "2026-12-31"));
+    ASSERT_EQ(services().size(), 41U);
+    must(store::delete_trial(store, id));
+    auto middle = must(store::list_trials(store)).at(10);
+    middle.service = "Renamed";
+    add(middle);
+    must(store.run("UPDATE trials SET service = 'Last' WHERE id = (SELECT max(id) FROM trials)"));
+    auto listed = services();
+    EXPECT_EQ(listed.size(), 40U);
+    EXPECT_EQ(listed.at(10), "Renamed");
+    EXPECT_EQ(listed.back(), "Last");
+    EXPECT_EQ(must(store::list_trials(store)), must(store::list_trials(other_connection)));
 }
 
 TEST_F(StoreOperations, ErasingTracesEmptiesTheLogOrSaysThatItCouldNot)
