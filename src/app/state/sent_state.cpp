@@ -1,5 +1,6 @@
 #include "app/state/sent_state.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -10,6 +11,18 @@ namespace {
 /// Nothing when the list is as it was.
 std::optional<Json> entries_change(const std::vector<TrialView>& before, const std::vector<TrialView>& next)
 {
+    // Most changes leave the order as it was, and the entries can then be compared side by side.
+    const auto id = [](const TrialView& entry) { return entry.trial.id; };
+    if (std::ranges::equal(before, next, {}, id, id)) {
+        Json put = Json::array();
+        for (std::size_t at = 0; at < next.size(); ++at)
+            if (!(before[at] == next[at]))
+                put.push_back(next[at]);
+        if (put.empty())
+            return std::nullopt;
+        return Json{{"put", std::move(put)}, {"gone", Json::array()}};
+    }
+
     std::unordered_map<TrialId, const TrialView*> old;
     old.reserve(before.size());
     for (const TrialView& entry : before)
