@@ -48,9 +48,9 @@ App::RefreshHold::~RefreshHold()
 void App::send_state()
 {
     const std::scoped_lock lock{sending_};
-    if (const auto state = engine.ui_state()) {
-        shell.emit("changed", *state);
+    if (auto state = engine.ui_state()) {
         on.refreshed(*state);
+        shell.emit("changed", sent_.change_to(std::move(*state)));
     }
 }
 
@@ -58,7 +58,20 @@ void App::answer_snapshot(const Commands::Reply& reply)
 {
     timing("snapshot asked");
     const std::scoped_lock lock{sending_};
-    reply(engine.ui_state().map([](const UiState& state) { return Json(state); }));
+    auto state = engine.ui_state();
+    if (!state) {
+        reply(fail(state.error()));
+        return;
+    }
+    // The page that asks takes this state whole, and the others follow it by the change to it, so that the
+    // next change applies on top of what each of them has.
+    Json whole = *state;
+    const bool first = sent_.version() == 0;
+    auto change = sent_.change_to(std::move(*state), whole);
+    if (!first)
+        shell.emit("changed", change);
+    whole["version"] = sent_.version();
+    reply(std::move(whole));
 }
 
 } // namespace keldora

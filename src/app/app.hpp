@@ -8,6 +8,7 @@
 #include "app/platform/opener.hpp"
 #include "app/platform/shell.hpp"
 #include "app/platform/widget.hpp"
+#include "app/state/sent_state.hpp"
 #include "app/timing.hpp"
 #include "app/window/routes.hpp"
 #include "base/signal.hpp"
@@ -84,6 +85,7 @@ private:
 
     /// Held from building a state until it is on its way, so that none can overtake a newer one.
     std::mutex sending_;
+    SentState sent_; ///< Guarded by `sending_`.
 
     std::mutex holding_; ///< Guards the two below.
     int holds_ = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace keldora {
 
@@ -48,15 +49,18 @@ TrialView trial_view(const Trial& trial, Day today)
 
 std::vector<TrialView> rows(std::span<const Trial> trials, Day today)
 {
-    std::vector<const Trial*> listed;
+    // Each record's place is worked out once, not at every comparison.
+    using Place = decltype(place_in_list(std::declval<const Trial&>(), today));
+    std::vector<std::pair<Place, const Trial*>> listed;
+    listed.reserve(trials.size());
     for (const Trial& trial : trials)
         if (trial.status != Status::dismissed)
-            listed.push_back(&trial);
-    std::ranges::sort(listed, {}, [today](const Trial* trial) { return place_in_list(*trial, today); });
+            listed.emplace_back(place_in_list(trial, today), &trial);
+    std::ranges::sort(listed, {}, &std::pair<Place, const Trial*>::first);
 
     std::vector<TrialView> views;
     views.reserve(listed.size());
-    for (const Trial* trial : listed)
+    for (const auto& [place, trial] : listed)
         views.push_back(trial_view(*trial, today));
     return views;
 }

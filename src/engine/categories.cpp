@@ -31,9 +31,9 @@ StoreResult<Category> tidy_category(Store& store, const Category& typed)
     if (name.empty())
         return std::nullopt;
     const auto lower = text::lower(name);
-    for (const Trial& trial : TRY(store::list_trials(store)))
-        if (trial.category && text::lower(*trial.category) == lower)
-            return trial.category;
+    for (std::string& known : TRY(store::list_categories(store)))
+        if (text::lower(known) == lower)
+            return std::move(known);
     return name;
 }
 

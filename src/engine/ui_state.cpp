@@ -102,6 +102,8 @@ StoreResult<UiState> stored_state(Store& store, Now now)
     state.stats = stats::compute(listed.trials, today);
     state.alerts = TRY(alerts::current(store, listed.trials, today));
     const auto paid = TRY(payments::load(store));
+    // Payments belong only to subscriptions, and grouping every record by its service costs a lookup each.
+    std::erase_if(listed.trials, [](const Trial& trial) { return trial.kind != TrialKind::subscription; });
     state.paid = payments::summaries(paid, RecordsByService{std::move(listed.trials)}, today);
     state.offers = TRY(offers::visible(store, today));
     state.offers_possible = offers::site_url("offers").has_value();

@@ -33,8 +33,10 @@ StoreResult<Database> Database::open_with(const std::filesystem::path& file, int
     sqlite3* connection = nullptr;
     const int code = sqlite3_open_v2(file.c_str(), &connection, flags, nullptr);
     Database database{connection};
-    if (code == SQLITE_OK)
+    if (code == SQLITE_OK) {
+        sqlite3_update_hook(connection, &Database::note_write, database.written_.get());
         return database;
+    }
     auto failed = failure(connection);
     // A connection that never opened doesn't know its file.
     if (failed.value().kind == StoreError::Kind::read_only)
@@ -72,6 +74,35 @@ StoreResult<sqlite3_stmt*> Database::prepared(std::string_view text)
         return failure(connection_.get());
     prepared_[std::move(key)].reset(statement);
     return statement;
+}
+
+StoreResult<std::optional<ChangeMark>> Database::change_mark()
+{
+    if (in_transaction())
+        return std::nullopt;
+    return ChangeMark{sqlite3_total_changes64(connection_.get()), TRY(value<std::int64_t>("PRAGMA data_version")),
+                      written_->seen};
+}
+
+void Database::watch(std::string table)
+{
+    written_->rows.try_emplace(std::move(table));
+}
+
+std::set<std::int64_t> Database::take_written(std::string_view table)
+{
+    const auto watched = written_->rows.find(table);
+    return watched == written_->rows.end() ? std::set<std::int64_t>{} : std::exchange(watched->second, {});
+}
+
+void Database::note_write(void* written, int /*operation*/, const char* schema, const char* table, sqlite3_int64 row)
+{
+    auto& noted = *static_cast<Written*>(written);
+    ++noted.seen;
+    if (std::string_view{schema} != "main")
+        return;
+    if (const auto watched = noted.rows.find(std::string_view{table}); watched != noted.rows.end())
+        watched->second.insert(row);
 }
 
 bool Database::in_transaction() const

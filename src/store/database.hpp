@@ -4,12 +4,30 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <type_traits>
 #include <vector>
 
 namespace keldora::sql {
 
 /// An SQLite connection, for one thread at a time. Statements are prepared once and kept.
+/// Stays the same for as long as what the file holds does, whichever connection writes to it.
+struct ChangeMark {
+    std::int64_t own = 0;    ///< Rows that this connection has changed, also in transactions rolled back.
+    std::int64_t others = 0; ///< Moves when another connection commits.
+    std::int64_t seen = 0;   ///< Row changes that this connection was told of, one by one.
+
+    bool operator==(const ChangeMark&) const = default;
+
+    /// Whether each row that changed after `before` was told of, and all by this connection.
+    [[nodiscard]] bool all_seen_since(const ChangeMark& before) const
+    {
+        return others == before.others && own - before.own == seen - before.seen;
+    }
+};
+
 class Database {
 public:
     [[nodiscard]] static StoreResult<Database> open(const std::filesystem::path& file);
@@ -28,6 +46,14 @@ public:
         TRY(statement.bind(values...));
         return statement;
     }
+
+    /// Nothing inside a transaction, whose changes may yet be undone.
+    [[nodiscard]] StoreResult<std::optional<ChangeMark>> change_mark();
+
+    /// From now on, notes the rowids of the rows of `table` that this connection inserts, updates or deletes.
+    void watch(std::string table);
+    /// The rowids of `table` noted since the last time, each once.
+    [[nodiscard]] std::set<std::int64_t> take_written(std::string_view table);
 
     /// Runs a statement that gives no rows.
     template <class... Values>
@@ -103,6 +129,15 @@ private:
     [[nodiscard]] StoreResult<sqlite3_stmt*> prepared(std::string_view text);
     [[nodiscard]] bool in_transaction() const;
 
+    /// Apart from the connection, so that its place stays where SQLite was told it is when a database moves.
+    struct Written {
+        std::int64_t seen = 0;
+        std::map<std::string, std::set<std::int64_t>, std::less<>> rows;
+    };
+    static void note_write(void* written, int operation, const char* schema, const char* table, sqlite3_int64 row);
+
+    // Made before the connection and so gone only after it.
+    std::unique_ptr<Written> written_ = std::make_unique<Written>();
     Handle<sqlite3, sqlite3_close_v2> connection_;
     std::map<std::string, Handle<sqlite3_stmt, sqlite3_finalize>, std::less<>> prepared_;
 };

@@ -2,12 +2,14 @@
 
 /// Keldora's database. Nothing here locks: the engine's lock covers every call.
 
+#include "core/trial.hpp"
 #include "store/database.hpp"
 
 #include <any>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,9 +51,18 @@ private:
 /// A connection whose schema is the current one.
 class Store : public sql::Database {
 public:
-    explicit Store(Database database) : Database{std::move(database)} {}
+    explicit Store(Database database) : Database{std::move(database)} { watch("trials"); }
 
     store::ParsedDocuments parsed;
+
+    /// The records as they were last listed, and the mark of the file then. A state, the reminders and the
+    /// widget each list them after a change: the first reads only the rows that were written since, and the
+    /// others none.
+    struct ListedTrials {
+        sql::ChangeMark mark;
+        std::vector<Trial> trials;
+    };
+    std::optional<ListedTrials> listed_trials;
 };
 
 namespace store {

@@ -2,6 +2,7 @@
 
 #include "store/events.hpp"
 
+#include <algorithm>
 #include <tuple>
 
 namespace keldora::store {
@@ -48,7 +49,38 @@ StoreResult<> write_mark(Store& store, const WarnMark& mark)
 
 StoreResult<std::vector<Trial>> list_trials(Store& store)
 {
-    return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns));
+    const auto mark = TRY(store.change_mark());
+    if (!mark)
+        return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns));
+
+    const auto written = store.take_written("trials");
+    auto& known = store.listed_trials;
+    // Many rows written are read faster all at once.
+    if (!known || !mark->all_seen_since(known->mark) || written.size() * 8 > known->trials.size()) {
+        auto trials = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns)));
+        known = Store::ListedTrials{*mark, trials};
+        return trials;
+    }
+    for (const TrialId id : written) {
+        auto row = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns), id));
+        auto& trials = known->trials;
+        const auto at = std::ranges::lower_bound(trials, id, {}, &Trial::id);
+        const bool held = at != trials.end() && at->id == id;
+        if (row.empty() && held)
+            trials.erase(at);
+        else if (!row.empty() && held)
+            *at = std::move(row.front());
+        else if (!row.empty())
+            trials.insert(at, std::move(row.front()));
+    }
+    known->mark = *mark;
+    return known->trials;
+}
+
+StoreResult<std::vector<std::string>> list_categories(Store& store)
+{
+    return store.column<std::string>(
+        "SELECT category FROM trials WHERE category IS NOT NULL GROUP BY category ORDER BY min(id)");
 }
 
 StoreResult<Trial> get_trial(Store& store, TrialId id)

@@ -28,6 +28,9 @@ namespace keldora::store {
 /// Removes a record found in mail, leaving just enough of it that no scan takes it up again.
 [[nodiscard]] StoreResult<> forget_trial(Store& store, TrialId id, UtcMoment now);
 
+/// Each category that a record is filed under, once, in the order of the first record filed under it.
+[[nodiscard]] StoreResult<std::vector<std::string>> list_categories(Store& store);
+
 /// Removes the record and its history, if there is one.
 [[nodiscard]] StoreResult<> delete_trial(Store& store, TrialId id);
 

@@ -31,7 +31,10 @@ TEST_F(TrialCommands, ATrialsLifeReachesThePages)
     const Json id = answer;
     EXPECT_EQ(saved["trials"][0]["id"], id);
     EXPECT_EQ(saved["trials"][0]["kind"], "trial");
-    EXPECT_EQ(must(call("snapshot")), saved);
+    auto snapshot = must(call("snapshot"));
+    EXPECT_EQ(snapshot.at("version"), 2);
+    snapshot.erase("version");
+    EXPECT_EQ(snapshot, saved);
 
     state_after("snooze", {{"id", id}});
     EXPECT_EQ(answer, "2026-12-20T09:00:00");

@@ -293,6 +293,50 @@ TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
     EXPECT_EQ(must(store::list_trials(other_connection)).size(), 2U);
 }
 
+TEST_F(StoreOperations, ListedRecordsAreReadAgainAfterAnyWriteOfAnyConnection)
+{
+    const auto id = add(trial("Figma", "2026-12-31"));
+    const auto services = [&] {
+        std::vector<std::string> names;
+        for (const Trial& record : must(store::list_trials(store)))
+            names.push_back(record.service);
+        return names;
+    };
+    ASSERT_EQ(services(), std::vector<std::string>{"Figma"});
+
+    auto renamed = get(id);
+    renamed.service = "Figma Pro";
+    add(renamed);
+    EXPECT_EQ(services(), std::vector<std::string>{"Figma Pro"});
+
+    // What a transaction lists is not kept, since it may yet be undone.
+    std::ignore = store.transaction([&]() -> StoreResult<> {
+        TRY(store.run("UPDATE trials SET service = 'Undone'"));
+        EXPECT_EQ(services(), std::vector<std::string>{"Undone"});
+        return fail(StoreError{StoreError::Kind::database, "no"});
+    });
+    EXPECT_EQ(services(), std::vector<std::string>{"Figma Pro"});
+
+    auto other_connection = must(store::open(folder / "keldora.db"));
+    must(other_connection.run("UPDATE trials SET service = 'Elsewhere'"));
+    EXPECT_EQ(services(), std::vector<std::string>{"Elsewhere"});
+
+    // Among many, the rows written are read again, added and taken away where they belong.
+    for (int more = 0; more < 40; ++more)
+        add(trial(fmt::format("Service {}", more), "2026-12-31"));
+    ASSERT_EQ(services().size(), 41U);
+    must(store::delete_trial(store, id));
+    auto middle = must(store::list_trials(store)).at(10);
+    middle.service = "Renamed";
+    add(middle);
+    must(store.run("UPDATE trials SET service = 'Last' WHERE id = (SELECT max(id) FROM trials)"));
+    auto listed = services();
+    EXPECT_EQ(listed.size(), 40U);
+    EXPECT_EQ(listed.at(10), "Renamed");
+    EXPECT_EQ(listed.back(), "Last");
+    EXPECT_EQ(must(store::list_trials(store)), must(store::list_trials(other_connection)));
+}
+
 TEST_F(StoreOperations, ErasingTracesEmptiesTheLogOrSaysThatItCouldNot)
 {
     add(with_every_field());

@@ -10,12 +10,12 @@ import type {
   Settings,
   SourceKind,
   Status,
-  UiState,
+  VersionedState,
 } from './types';
 
 /** One function for each of the program's commands, so that no view spells a command's name. */
 export const api = {
-  snapshot: () => invoke<UiState>('snapshot'),
+  snapshot: () => invoke<VersionedState>('snapshot'),
   ready: (painted: boolean) => invoke('ready', { painted }),
   keepPicture: () => invoke('keep_picture'),
   openMain: (target: string) => invoke('open_main', { target }),

@@ -1,4 +1,5 @@
 import { api } from './api';
+import { applyChange, type StateChange } from './changes';
 import { errorText, listen } from './channel';
 import { clearLocal, readLocal, writeLocal } from './local';
 import type { Dated, Day, Events, QuickGuess, Settings, SourceKind, Status, TrialView, UiState } from './types';
@@ -69,6 +70,9 @@ class PageStore {
   #saving = Promise.resolve(true);
   #savesWaiting = 0;
   #saved: Partial<Settings> = {};
+  /** Of the program's state that `snap` is; null before the first that says. */
+  #version: number | null = null;
+  #catchingUp: Promise<boolean> | null = null;
 
   /** For views, which are drawn only once there is a state. */
   get state() {
@@ -98,7 +102,7 @@ class PageStore {
 
   async start() {
     if (window.__KELDORA_FIRST__) this.take(window.__KELDORA_FIRST__);
-    listen('changed', (state) => this.take(state));
+    listen('changed', (change) => this.changed(change));
     listen('navigate', (route) => this.go(route));
     listen('assistant', (note) => this.assisted(note));
     listen('picture', (read) => this.pictured(read));
@@ -106,7 +110,7 @@ class PageStore {
 
     // The first frame already has the injected state: asking again only after it is painted lets it come sooner.
     if (window.__KELDORA_FIRST__) await afterFirstFrame();
-    await this.run(api.snapshot().then((state) => this.take(state)));
+    await this.#catchUp();
     this.go(new URLSearchParams(location.search).get('tab') ?? '');
   }
 
@@ -123,15 +127,42 @@ class PageStore {
     tick();
   }
 
-  take(state: UiState) {
+  /**
+   * Follows the program's state. A change applies only to the version that it was made from; after a missed
+   * one, or before the first whole state, the page asks for the whole state instead.
+   */
+  changed(change: StateChange) {
+    if ('state' in change) return this.take(change.state, change.version);
+    const next = this.snap && this.#version === change.since ? applyChange(this.snap, change) : null;
+    if (!next) return void this.#catchUp();
+    this.#version = change.version;
+    this.#put(next);
+  }
+
+  /** Asks for the whole state once, however many changes miss it meanwhile. */
+  #catchUp() {
+    this.#catchingUp ??= this.run(api.snapshot().then(({ version, ...state }) => this.take(state, version))).finally(
+      () => (this.#catchingUp = null),
+    );
+    return this.#catchingUp;
+  }
+
+  take(state: UiState, version: number | null = null) {
     const before = this.snap;
-    this.snap = before
-      ? {
-          ...state,
-          trials: keepUnchanged(before.trials, state.trials),
-          refused: keepUnchanged(before.refused, state.refused),
-        }
-      : state;
+    this.#version = version;
+    this.#put(
+      before
+        ? {
+            ...state,
+            trials: keepUnchanged(before.trials, state.trials),
+            refused: keepUnchanged(before.refused, state.refused),
+          }
+        : state,
+    );
+  }
+
+  #put(state: UiState) {
+    this.snap = state;
     this.#clock = Date.now();
     const { dataset } = document.documentElement;
     if (state.settings.appearance === 'system') delete dataset.theme;

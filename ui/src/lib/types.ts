@@ -1,5 +1,7 @@
 /** What the program sends and takes. Days are "2026-12-19", times of day "09:00", amounts minor units. */
 
+import type { StateChange } from './changes';
+
 export type Day = string;
 export type TrialKind = 'trial' | 'subscription';
 export type Status = 'detected' | 'active' | 'cancelled' | 'kept' | 'converted' | 'dismissed';
@@ -141,6 +143,9 @@ export interface UiState {
   paid: { trial: number; count: number; total: Money[] }[];
 }
 
+/** A whole state, and the version of the pages' state that it is. */
+export type VersionedState = UiState & { version: number };
+
 export interface IslandPayload {
   due: number[];
   found: number[];
@@ -176,7 +181,7 @@ export interface Feedback {
 }
 
 export interface Events {
-  changed: UiState;
+  changed: StateChange;
   navigate: string;
   assistant: { id: number; text: string };
   /** "reading", a sentence about what went wrong, or what was read. */

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "base/json.hpp"
+#include "engine/ui_state.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace keldora {
+
+/// What the pages were last sent, so that each new state goes to them as what differs from it. A state of
+/// thousands of records then costs them, and the channel, only what changed.
+///
+/// The payload of "changed" is `{version, state}` with a whole state, or `{version, since, members, entries}`:
+/// the top-level members that differ, and for each long list whose entries changed `{put, gone, order}` —
+/// the entries added or changed, the ids that left, and the ids in their new order when that is not the old
+/// order without those that left and then the new ones. A page applies it only on top of version `since`.
+class SentState {
+public:
+    /// Makes `state` the last sent and gives what takes a page there from the one before. The first time that
+    /// is the whole state, whose JSON can be handed in when the caller has it already.
+    [[nodiscard]] Json change_to(UiState state, const std::optional<Json>& whole = std::nullopt);
+
+    /// Of the last state sent; 0 before the first.
+    [[nodiscard]] std::int64_t version() const { return version_; }
+
+private:
+    std::int64_t version_ = 0;
+    Json members_; ///< All of the last state but its long lists.
+    std::vector<TrialView> trials_;
+    std::vector<TrialView> refused_;
+};
+
+} // namespace keldora

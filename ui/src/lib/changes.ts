@@ -1,0 +1,54 @@
+import type { TrialView, UiState } from './types';
+
+/** What became of a long list: the entries added or changed, the ids that left, and the new order if it moved. */
+export interface EntriesChange<Entry> {
+  put: Entry[];
+  gone: number[];
+  /** Without it, the order is the old one without those that left, and then the new entries. */
+  order?: number[];
+}
+
+/** The payload of "changed": a whole state, or what differs from the state of version `since`. */
+export type StateChange =
+  | { version: number; state: UiState }
+  | {
+      version: number;
+      since: number;
+      members: Partial<UiState>;
+      entries: { trials?: EntriesChange<TrialView>; refused?: EntriesChange<TrialView> };
+    };
+
+function entriesAfter<Entry extends { id: number }>(before: Entry[], change: EntriesChange<Entry>): Entry[] | null {
+  const byId = new Map(before.map((entry) => [entry.id, entry]));
+  const added: number[] = [];
+  for (const entry of change.put) {
+    if (!byId.has(entry.id)) added.push(entry.id);
+    byId.set(entry.id, entry);
+  }
+  const gone = new Set(change.gone);
+  const order = change.order ?? [...before.map(({ id }) => id).filter((id) => !gone.has(id)), ...added];
+  const after: Entry[] = [];
+  for (const id of order) {
+    const entry = byId.get(id);
+    if (!entry) return null;
+    after.push(entry);
+  }
+  return after;
+}
+
+/**
+ * The state that `change` makes of `before`, which must be the state that it was made from. The entries that
+ * it leaves alone stay the same objects, so the views redraw only those that changed. Null when the change
+ * does not fit `before`, which then has to be replaced whole.
+ */
+export function applyChange(before: UiState, change: Extract<StateChange, { since: number }>): UiState | null {
+  const next: UiState = { ...before, ...change.members };
+  for (const key of ['trials', 'refused'] as const) {
+    const listed = change.entries[key];
+    if (!listed) continue;
+    const after = entriesAfter(before[key], listed);
+    if (!after) return null;
+    next[key] = after;
+  }
+  return next;
+}
