@@ -85,6 +85,14 @@ test('a damaged database is set aside, and the user reads what was saved of it',
   expect(readFileSync(database.replace(/keldora\.db$/, 'keldora.damaged.db'), 'utf8')).toBe(damaged);
 });
 
+test('the page fetches each of its files once, Inter before its script has asked', async ({ desktop }) => {
+  const keldora = desktop.spawn(program, ['--demo'], { KELDORA_TIMING: '1' });
+  await expect.poll(() => keldora.stderr).toContain('first paint');
+  const fetched = [...keldora.stderr.matchAll(/^served (\S+) after/gm)].map(([, path]) => path);
+  expect(fetched.filter((path) => path.includes('/inter-latin-wght-normal-'))).toHaveLength(1);
+  expect(fetched.filter((path, index) => fetched.indexOf(path) !== index)).toEqual([]);
+});
+
 test('the page comes back when its process has been killed', async ({ desktop }) => {
   const keldora = desktop.spawn(program, ['--demo'], { KELDORA_TIMING: '1' });
   const loads = () => keldora.stderr.split('content ready').length - 1;

@@ -51,8 +51,9 @@ PageHost::PageHost(App& app, Assets files, bool sandboxed)
       settings_{make_settings()}
 {
     webkit_web_context_set_sandbox_enabled(context_.get(), sandboxed);
-    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    page_scheme::serve(context_.get(), files);
+    // With no memory cache, what the page asks for early in its head would be fetched again when it is used.
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    page_scheme::serve(context_.get(), files, app.timing);
     automation::allow(context_.get(), [this] { return views_.empty() ? nullptr : views_.front()->web_view(); });
 }
 

@@ -2,14 +2,23 @@
 
 #include "base/glib.hpp"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 
 namespace keldora::page_scheme {
 namespace {
 
-void answer(WebKitURISchemeRequest* request, Assets files)
+struct Served {
+    Assets files;
+    Timing timing;
+};
+
+void answer(WebKitURISchemeRequest* request, const Served& served)
 {
+    const Assets files = served.files;
     const std::string_view path = webkit_uri_scheme_request_get_path(request);
+    served.timing(fmt::format("served {}", path));
     const auto asset = std::ranges::find(files, path, &Asset::path);
     const auto content = asset == files.end() ? std::nullopt : assets::content_of(*asset);
     if (!content) {
@@ -35,13 +44,13 @@ void answer(WebKitURISchemeRequest* request, Assets files)
 
 } // namespace
 
-void serve(WebKitWebContext* context, Assets files)
+void serve(WebKitWebContext* context, Assets files, const Timing& timing)
 {
     const std::string scheme{origin.substr(0, origin.find(':'))};
     webkit_web_context_register_uri_scheme(
         context, scheme.c_str(),
-        [](WebKitURISchemeRequest* request, void* data) { answer(request, *static_cast<Assets*>(data)); },
-        new Assets{files}, [](void* data) { delete static_cast<Assets*>(data); });
+        [](WebKitURISchemeRequest* request, void* data) { answer(request, *static_cast<Served*>(data)); },
+        new Served{files, timing}, [](void* data) { delete static_cast<Served*>(data); });
 
     // Only a secure page has the clipboard.
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
