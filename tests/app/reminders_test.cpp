@@ -115,16 +115,19 @@ TEST_F(Notified, ANewPermissionReachesThePagesWithoutAnotherPass)
     settle();
     ASSERT_EQ(shell.states.take().back()["notifications"], "unavailable");
 
-    // A pass asks the server whether it is there; count how often.
-    const auto asked_in = [&](const std::function<void()>& cause) {
-        const int before = notifications.times_asked;
-        cause();
-        settle();
-        return notifications.times_asked - before;
-    };
-    const int in_one_pass = asked_in([&] { app().changed.notify(); });
-    EXPECT_EQ(asked_in([&] { set_server(true); }), in_one_pass);
-    EXPECT_EQ(shell.states.take().back()["notifications"], "allowed");
+    // The server's return wakes the loop, and the pass that finds it there tells the pages as well. Each pass asks
+    // for the server once, so by the time the pages hear of it, it has been asked for once.
+    const int before = notifications.times_asked;
+    set_server(true);
+    std::optional<int> asked_when_told;
+    EXPECT_TRUE(eventually([&] {
+        clock.shorten_pauses(std::chrono::milliseconds{400});
+        for (const Json& state : shell.states.take())
+            if (state["notifications"] == "allowed" && !asked_when_told)
+                asked_when_told = notifications.times_asked - before;
+        return asked_when_told.has_value();
+    }));
+    EXPECT_EQ(asked_when_told, 1);
 }
 
 TEST_F(Notified, AMinuteAfterTheServerRefused)
