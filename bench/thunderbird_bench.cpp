@@ -1,5 +1,6 @@
 /// Passing over a gigabyte of mail that is older than the look-back, against grep on the same file.
 
+#include "base/json.hpp"
 #include "base/process.hpp"
 #include "connectors/thunderbird/thunderbird.hpp"
 #include "profile.hpp"
@@ -54,7 +55,10 @@ void measure()
     Batch batch;
     const double grep = milliseconds([&] { process::run({"grep", "-c", "^From ", profile.inbox}, 10min, {}).value(); });
     const double first = milliseconds([&] { batch = source.fetch({}, true).value(); });
-    if (!batch.messages.empty() || !batch.cursor->ends_with(fmt::format(":{}}}", fs::file_size(profile.inbox))))
+    // The place keeps more than the offset, so that it knows the file again.
+    const auto place = json::parse(batch.cursor.value_or("{}")).value_or(Json::object());
+    if (!batch.messages.empty() || place.size() != 1 ||
+        json::member(place.begin().value(), "offset") != fs::file_size(profile.inbox))
         throw std::logic_error{"the file was not passed over"};
     report({"Pass over 1 GB of old mail, against grep", first, grep, "ms", 5});
     report({"Peak memory of that pass", megabytes("VmHWM:"), 100, "MB"});
