@@ -39,6 +39,7 @@ test('only the service itself switches off a trial, never a name or a forged sig
   const keldora = await Keldora.start(desktop);
   await keldora.set({ onboarded: true });
   await keldora.addTrial('Netflix', 9);
+  const added = Date.now();
   await keldora.main.call('add_source', { kind: 'thunderbird' });
   await until('the first scan', async () => (await lastScan(desktop)) !== '');
   await expect.poll(() => keldora.trial('Spotify')).toMatchObject({ status: 'active', ends_on: daysFromToday(20) });
@@ -55,6 +56,9 @@ test('only the service itself switches off a trial, never a name or a forged sig
   expect(await keldora.trial('Netflix')).toMatchObject({ status: 'active', ends_on: daysFromToday(9) });
   expect(await keldora.trial('Spotify')).toMatchObject({ status: 'active' });
 
+  // A mail's date has whole seconds, so one dated in the second of the adding can't be told to be newer, and
+  // closes nothing.
+  await new Promise((done) => setTimeout(done, Math.max(0, Math.floor(added / 1000) * 1000 + 1000 - Date.now())));
   await receive([...strangers, netflixItself]);
   expect(await keldora.trial('Netflix')).toMatchObject({ status: 'cancelled' });
   expect(await keldora.trial('Spotify')).toMatchObject({ status: 'active' });
