@@ -12,7 +12,6 @@
 
 namespace keldora::sql {
 
-/// An SQLite connection, for one thread at a time. Statements are prepared once and kept.
 /// Stays the same for as long as what the file holds does, whichever connection writes to it.
 struct ChangeMark {
     std::int64_t own = 0;    ///< Rows that this connection has changed, also in transactions rolled back.
@@ -28,6 +27,7 @@ struct ChangeMark {
     }
 };
 
+/// An SQLite connection, for one thread at a time. Statements are prepared once and kept.
 class Database {
 public:
     [[nodiscard]] static StoreResult<Database> open(const std::filesystem::path& file);
