@@ -16,7 +16,9 @@
 #include <gmime/gmime.h>
 
 #include <fstream>
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace keldora::bench {
 namespace {
@@ -24,13 +26,22 @@ namespace {
 const SystemClock clock;
 constexpr int most_records = 2'000;
 
-Profile mailbox_of(std::size_t mails)
-{
-    return Profile{[mails](std::ostream& file) {
-        for (std::size_t number = 0; number < mails; ++number)
-            file << generated_mail(number, clock.today() - Days{1 + (mails - number) * 360 / mails});
-    }};
-}
+/// A year of mail, in mailboxes that share no text. The patterns keep what they have learnt of the text that they
+/// matched, so a mailbox read a second time in one process is read faster than a first scan ever is: each scan that
+/// is timed reads mail that none before it read.
+class Mailboxes {
+public:
+    [[nodiscard]] Profile next(std::size_t mails)
+    {
+        return Profile{[mails, first = std::exchange(next_, next_ + mails)](std::ostream& file) {
+            for (std::size_t index = 0; index < mails; ++index)
+                file << generated_mail(first + index, clock.today() - Days{1 + (mails - index) * 360 / mails});
+        }};
+    }
+
+private:
+    std::size_t next_ = 0;
+};
 
 /// Parses every message and turns each of its text parts into UTF-8.
 void decode_with_gmime(const Profile& profile)
@@ -81,31 +92,41 @@ double peak_since_last()
     return peak;
 }
 
+struct Scans {
+    double best = std::numeric_limits<double>::infinity(); ///< In milliseconds.
+    double peak = 0;                                       ///< The highest memory of any, in megabytes.
+};
+
+/// The best of `runs` first scans of as many mailboxes, none of which the process has read before.
+Scans first_scans(Mailboxes& mailboxes, std::size_t mails, int runs, std::string_view sync = {})
+{
+    Scans scans;
+    for (int run = 0; run < runs; ++run) {
+        const auto profile = mailboxes.next(mails);
+        peak_since_last();
+        scans.best = std::min(scans.best, milliseconds([&] { first_scan(profile, sync); }, 1));
+        scans.peak = std::max(scans.peak, peak_since_last());
+    }
+    return scans;
+}
+
 void scans()
 {
-    double large = 0;
-    double large_peak = 0;
-    double gmime = 0;
-    double unsynced = 0;
-    {
-        const auto profile = mailbox_of(10'000);
-        peak_since_last();
-        large = milliseconds([&] { first_scan(profile); });
-        large_peak = peak_since_last();
-        g_mime_init();
-        gmime = milliseconds([&] { decode_with_gmime(profile); });
-        unsynced = milliseconds([&] { first_scan(profile, "NORMAL"); });
-    }
-    report({"First scan of 10,000 mails, against GMime alone", large, gmime, "ms", 1});
-    report({"Peak memory of that scan, against its budget", large_peak, 200, "MB", 1});
-    report({"That scan, syncing each commit, against syncing only checkpoints", large, unsynced, "ms", 1.5});
+    Mailboxes mailboxes;
+    // Pays for what a process does once, such as compiling the patterns, before either side of a ratio is timed.
+    first_scans(mailboxes, 10'000, 1);
 
-    const auto profile = mailbox_of(100'000);
-    peak_since_last();
-    const double huge = milliseconds([&] { first_scan(profile); }, 2);
-    const double huge_peak = peak_since_last();
-    report({"First scan of 100,000 mails, against 10,000", huge, large, "ms", 11});
-    report({"Peak memory of that scan, against 10,000's", huge_peak, large_peak, "MB", 1.5});
+    const auto large = first_scans(mailboxes, 10'000, 5);
+    const auto unsynced = first_scans(mailboxes, 10'000, 5, "NORMAL");
+    g_mime_init();
+    const double gmime = milliseconds([&, profile = mailboxes.next(10'000)] { decode_with_gmime(profile); });
+    report({"First scan of 10,000 mails, against GMime alone", large.best, gmime, "ms", 1});
+    report({"Peak memory of that scan, against its budget", large.peak, 200, "MB", 1});
+    report({"That scan, syncing each commit, against syncing only checkpoints", large.best, unsynced.best, "ms", 1.5});
+
+    const auto huge = first_scans(mailboxes, 100'000, 2);
+    report({"First scan of 100,000 mails, against 10,000", huge.best, large.best, "ms", 11});
+    report({"Peak memory of that scan, against 10,000's", huge.peak, large.peak, "MB", 1.5});
 }
 
 /// Half are subscriptions with a year of payments, and one in ten is dismissed.

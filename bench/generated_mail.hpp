@@ -52,9 +52,19 @@ inline std::string paragraph(std::minstd_rand& random)
 /// Without breaking long lines, which no reader minds.
 inline std::string quoted_printable(std::string_view bytes)
 {
+    constexpr std::string_view digits = "0123456789ABCDEF";
     std::string encoded;
-    for (const char byte : bytes)
-        encoded += byte == '=' || (byte & 0x80) != 0 ? fmt::format("={:02X}", byte & 0xFF) : std::string{byte};
+    encoded.reserve(bytes.size() + bytes.size() / 8);
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (byte != '=' && value < 0x80) {
+            encoded += byte;
+            continue;
+        }
+        encoded += '=';
+        encoded += digits[value >> 4];
+        encoded += digits[value & 0xF];
+    }
     return encoded;
 }
 
