@@ -6,6 +6,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 namespace keldora::pattern {
@@ -15,6 +16,55 @@ namespace {
 /// they run six times slower; with a sixth of this, a first scan throws them away so often that threads
 /// which match at once wait in turns for it to build them anew.
 constexpr std::int64_t memory_for_each_pattern = 128 << 20;
+
+/// From here on, a bounded repeat makes the automaton remember how far each of its starts has gone.
+constexpr int long_repeat = 10;
+
+/// A repeat with an upper bound, such as "{2,40}".
+struct Repeat {
+    std::string_view lowest; ///< "2"
+    std::size_t size = 0;    ///< Of all its text.
+};
+
+/// The repeat at the start of `rest`, when it is bounded and long.
+std::optional<Repeat> long_bounded_repeat(std::string_view rest)
+{
+    constexpr std::string_view digits = "0123456789";
+    const auto comma = rest.find_first_not_of(digits, 1);
+    if (comma == 1 || comma == std::string_view::npos || rest[comma] != ',')
+        return std::nullopt;
+    const auto close = rest.find_first_not_of(digits, comma + 1);
+    if (close == comma + 1 || close == std::string_view::npos || rest[close] != '}')
+        return std::nullopt;
+    int highest = 0;
+    if (std::from_chars(&rest[comma + 1], &rest[close], highest).ec != std::errc{} || highest < long_repeat)
+        return std::nullopt;
+    return Repeat{rest.substr(1, comma - 1), close + 1};
+}
+
+/// `source` with each long bounded repeat left open at its top, as "{2,}" for "{2,40}": it matches wherever
+/// `source` does. Its automaton needs a handful of states where one that counts needs a new one for each way in which
+/// the counts of overlapping repeats can stand, which new text keeps finding.
+std::string with_open_repeats(std::string_view source)
+{
+    std::string open;
+    bool in_set = false;
+    for (std::size_t at = 0; at < source.size(); ++at) {
+        const char byte = source[at];
+        if (byte == '\\' && at + 1 < source.size()) {
+            open += source.substr(at++, 2);
+            continue;
+        }
+        if (const auto repeat = !in_set && byte == '{' ? long_bounded_repeat(source.substr(at)) : std::nullopt) {
+            open.append("{").append(repeat->lowest).append(",}");
+            at += repeat->size - 1;
+            continue;
+        }
+        in_set = in_set ? byte != ']' : byte == '[';
+        open += byte;
+    }
+    return open;
+}
 
 } // namespace
 
@@ -69,7 +119,10 @@ const RE2& Pattern::compiled() const
         RE2::Options options{RE2::Latin1};
         options.set_max_mem(memory_for_each_pattern);
         options.set_log_errors(false);
-        compiled_ = std::make_shared<const RE2>(alphabet::translate(source()), options);
+        const auto exact = source();
+        compiled_ = std::make_shared<const RE2>(alphabet::translate(exact), options);
+        if (const auto open = with_open_repeats(exact); open != exact)
+            open_ = std::make_shared<const RE2>(alphabet::translate(open), options);
     });
     if (!compiled_->ok())
         throw std::logic_error{"a pattern does not compile: " + source()};
@@ -84,7 +137,10 @@ std::string_view Pattern::recoded(Window window)
 
 bool Pattern::matches(Window window) const
 {
-    return RE2::PartialMatch(recoded(window), compiled());
+    const auto subject = recoded(window);
+    const RE2& exact = compiled();
+    // Nearly every text has nothing of a phrase, and the open pattern tells so at once.
+    return (!open_ || RE2::PartialMatch(subject, *open_)) && RE2::PartialMatch(subject, exact);
 }
 
 std::optional<Match> Pattern::find(Window window) const

@@ -110,6 +110,8 @@ private:
     std::string (*compose_)() = nullptr;
     mutable std::once_flag once_;
     mutable std::shared_ptr<const re2::RE2> compiled_;
+    /// Matches wherever `compiled_` does, and more; none when they would be the same.
+    mutable std::shared_ptr<const re2::RE2> open_;
 };
 
 } // namespace keldora::pattern

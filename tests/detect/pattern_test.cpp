@@ -48,7 +48,7 @@ Spans icus(icu::RegexMatcher& matcher, const std::string& text)
     return spans;
 }
 
-TEST(Pattern, MatchesExactlyWhatIcuMatches)
+std::vector<std::string> sample_texts()
 {
     std::vector<std::string> texts{
         "PREMIER PRÉLÈVEMENT, étrial trialé trial\u0301 triaℓ жtrial 😀trial ٣ days free \u212Aostenlos"};
@@ -56,32 +56,42 @@ TEST(Pattern, MatchesExactlyWhatIcuMatches)
         texts.emplace_back(sample.body);
         texts.push_back(detect::text_of(sample.message()));
     }
+    return texts;
+}
 
+std::vector<const Pattern*> phrase_lists()
+{
     using namespace phrases;
     static const Pattern classes{R"((\w+)\W(\d+)?\s*([^.\n]{0,3})(.)\b)"};
-    for (const Pattern* pattern : {&classes,
-                                   &UNSUBSCRIBE,
-                                   &TRIAL,
-                                   &FREE_TODAY,
-                                   &ZERO_AMOUNT,
-                                   &FREE_WORDS,
-                                   &FIRST_PAYMENT,
-                                   &CANCEL_BEFORE,
-                                   &PRICE_AFTER,
-                                   &WELCOME,
-                                   &PAID,
-                                   &RENEWAL,
-                                   &NEWSLETTER,
-                                   &OFFER,
-                                   &TRIAL_RUNNING,
-                                   &YOUR_TRIAL,
-                                   &COME_BACK,
-                                   &RECEIPT,
-                                   &CANCELLED,
-                                   &TRIAL_ENDED,
-                                   &NOT_A_PURCHASE,
-                                   &subs::PERIOD_WORDS,
-                                   &dates::HINDI_ARABIC_COUNTDOWN}) {
+    return {&classes,
+            &UNSUBSCRIBE,
+            &TRIAL,
+            &FREE_TODAY,
+            &ZERO_AMOUNT,
+            &FREE_WORDS,
+            &FIRST_PAYMENT,
+            &CANCEL_BEFORE,
+            &PRICE_AFTER,
+            &WELCOME,
+            &PAID,
+            &RENEWAL,
+            &NEWSLETTER,
+            &OFFER,
+            &TRIAL_RUNNING,
+            &YOUR_TRIAL,
+            &COME_BACK,
+            &RECEIPT,
+            &CANCELLED,
+            &TRIAL_ENDED,
+            &NOT_A_PURCHASE,
+            &subs::PERIOD_WORDS,
+            &dates::HINDI_ARABIC_COUNTDOWN};
+}
+
+TEST(Pattern, MatchesExactlyWhatIcuMatches)
+{
+    const auto texts = sample_texts();
+    for (const Pattern* pattern : phrase_lists()) {
         UErrorCode status = U_ZERO_ERROR;
         icu::RegexMatcher reference{icu::UnicodeString::fromUTF8(for_icu(pattern->source())),
                                     UREGEX_CASE_INSENSITIVE | UREGEX_UNIX_LINES, status};
@@ -89,6 +99,33 @@ TEST(Pattern, MatchesExactlyWhatIcuMatches)
         for (const auto& text : texts)
             EXPECT_EQ(ours(*pattern, text), icus(reference, text)) << pattern->source().substr(0, 40) << " in " << text;
     }
+}
+
+TEST(Pattern, MatchesJustWhereItFindsSomething)
+{
+    auto texts = sample_texts();
+    // A gap one character too long, and one just long enough.
+    texts.push_back("your plan " + std::string(29, 'x') + " cancel kiya");
+    texts.push_back("your plan " + std::string(28, 'x') + " cancel kiya");
+    for (const Pattern* pattern : phrase_lists())
+        for (const auto& text : texts)
+            EXPECT_EQ(pattern->matches(text), pattern->find(text).has_value())
+                << pattern->source().substr(0, 40) << " in " << text;
+}
+
+TEST(Pattern, CountsLongRepeatsExactly)
+{
+    const std::tuple<std::string_view, std::string, bool> cases[] = {
+        {R"(plan[^.\n]{0,20}cancel)", "plan" + std::string(20, 'x') + "cancel", true},
+        {R"(plan[^.\n]{0,20}cancel)", "plan" + std::string(21, 'x') + "cancel", false},
+        {R"(a[^x]{2,12}b)", "a-b", false},
+        {R"(a[^x]{2,12}b)", "a--b", true},
+        {R"(a[x{0,20}]$)", "a2", true},
+        {R"(a\{0,20}$)", "a{0,20}", true},
+        {R"(a\{0,20}$)", "a", false},
+    };
+    for (const auto& [source, text, expected] : cases)
+        EXPECT_EQ(Pattern{source}.matches(text), expected) << source << " in " << text;
 }
 
 TEST(Pattern, SeesNothingOutsideAWindow)
