@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 namespace keldora::pattern {
 namespace {
@@ -121,8 +122,12 @@ const RE2& Pattern::compiled() const
         options.set_log_errors(false);
         const auto exact = source();
         compiled_ = std::make_shared<const RE2>(alphabet::translate(exact), options);
-        if (const auto open = with_open_repeats(exact); open != exact)
-            open_ = std::make_shared<const RE2>(alphabet::translate(open), options);
+        if (const auto open = with_open_repeats(exact); open != exact) {
+            auto looser = std::make_shared<const RE2>(alphabet::translate(open), options);
+            // Only ever a shortcut: without it, the exact pattern answers alone.
+            if (looser->ok())
+                open_ = std::move(looser);
+        }
     });
     if (!compiled_->ok())
         throw std::logic_error{"a pattern does not compile: " + source()};
