@@ -63,6 +63,8 @@ const TrialView* KeptViews::entry(TrialId id) const
 
 void KeptViews::make_whole(std::span<const Trial> records)
 {
+    auto trials_before = std::move(trials_);
+    auto refused_before = std::move(refused_);
     std::vector<const Trial*> listed;
     std::vector<const Trial*> dismissed;
     for (const Trial& record : records) {
@@ -82,7 +84,7 @@ void KeptViews::make_whole(std::span<const Trial> records)
     std::ranges::sort(placed, {}, &std::pair<view::ListPlace, const Trial*>::first);
     view::sort_recent_first(dismissed);
 
-    trials_.clear();
+    trials_ = {};
     trials_.reserve(placed.size());
     places_.clear();
     sums_ = stats::Sums{today_};
@@ -91,7 +93,7 @@ void KeptViews::make_whole(std::span<const Trial> records)
         places_.emplace(record->id, place);
         sums_.add(*record);
     }
-    refused_.clear();
+    refused_ = {};
     refused_.reserve(dismissed.size());
     recency_.clear();
     for (const Trial* record : dismissed) {
@@ -99,6 +101,8 @@ void KeptViews::make_whole(std::span<const Trial> records)
         recency_.emplace(record->id, view::recency(*record));
     }
     group_subscriptions();
+    if (trials_ != trials_before || refused_ != refused_before)
+        ++version_;
 }
 
 bool KeptViews::remake(TrialId id, std::span<const Trial> records)
@@ -106,34 +110,41 @@ bool KeptViews::remake(TrialId id, std::span<const Trial> records)
     const auto place_of = [this](const TrialView& entry) { return view::place_in_list(entry.trial, today_); };
     const auto recency_of = [](const TrialView& entry) { return view::recency(entry.trial); };
     bool subscription = false;
+    std::optional<TrialView> was;
 
     if (const auto place = places_.find(id); place != places_.end()) {
         const auto at = std::ranges::lower_bound(trials_, place->second, {}, place_of);
         subscription = at->trial.kind == TrialKind::subscription;
         sums_.remove(at->trial);
+        was = std::move(*at);
         trials_.erase(at);
         places_.erase(place);
     } else if (const auto recency = recency_.find(id); recency != recency_.end()) {
-        refused_.erase(std::ranges::lower_bound(refused_, recency->second, std::greater{}, recency_of));
+        const auto at = std::ranges::lower_bound(refused_, recency->second, std::greater{}, recency_of);
+        was = std::move(*at);
+        refused_.erase(at);
         recency_.erase(recency);
     }
 
     const Trial* record = record_of(id, records);
-    if (!record || !is_listed(*record))
+    std::optional<TrialView> now;
+    if (record && is_listed(*record) && (record->status != Status::dismissed || !is_stub(*record)))
+        now = view::trial_view(*record, today_);
+    // An entry that moved between the lists differs in its status, so comparing the entries is enough.
+    if (was != now)
+        ++version_;
+    if (!now)
         return subscription;
     if (record->status != Status::dismissed) {
         const auto place = view::place_in_list(*record, today_);
-        trials_.insert(std::ranges::lower_bound(trials_, place, {}, place_of), view::trial_view(*record, today_));
+        trials_.insert(std::ranges::lower_bound(trials_, place, {}, place_of), std::move(*now));
         places_.emplace(id, place);
         sums_.add(*record);
         return subscription || record->kind == TrialKind::subscription;
     }
-    if (!is_stub(*record)) {
-        const auto recency = view::recency(*record);
-        refused_.insert(std::ranges::lower_bound(refused_, recency, std::greater{}, recency_of),
-                        view::trial_view(*record, today_));
-        recency_.emplace(id, recency);
-    }
+    const auto recency = view::recency(*record);
+    refused_.insert(std::ranges::lower_bound(refused_, recency, std::greater{}, recency_of), std::move(*now));
+    recency_.emplace(id, recency);
     return subscription;
 }
 

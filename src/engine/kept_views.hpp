@@ -35,6 +35,8 @@ public:
     [[nodiscard]] const TrialView* entry(TrialId id) const;
     /// The subscriptions among the entries.
     [[nodiscard]] const RecordsByService& subscriptions() const { return subscriptions_; }
+    /// Moves whenever the entries or the refused change, and only then.
+    [[nodiscard]] std::uint64_t version() const { return version_; }
 
 private:
     struct Basis {
@@ -60,6 +62,7 @@ private:
     std::unordered_map<TrialId, std::pair<UtcMoment, TrialId>> recency_;
     stats::Sums sums_{Day{}};
     RecordsByService subscriptions_{{}};
+    std::uint64_t version_ = 0;
 };
 
 } // namespace keldora::engine

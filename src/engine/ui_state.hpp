@@ -11,6 +11,7 @@
 #include "engine/payments.hpp"
 #include "engine/permission.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,8 @@ struct UiState {
     std::vector<Alert> alerts;
     std::vector<TrialView> refused; ///< The dismissed, the most recently changed first.
     std::vector<PaidSummary> paid;
+    /// The same in two states of one engine just when `trials` and `refused` are. Not sent.
+    std::uint64_t entries_version = 0;
 };
 
 void to_json(Json& json, const SourceView& source);
