@@ -4,8 +4,23 @@
 #include <functional>
 #include <set>
 
-namespace keldora::engine {
+namespace keldora {
+
+std::optional<std::vector<TrialId>> EntriesHistory::changed_since(std::uint64_t since) const
+{
+    if (version == 0 || since < told_after || since > version)
+        return std::nullopt;
+    std::vector<TrialId> ids;
+    for (auto at = changed.rbegin(); at != changed.rend() && at->first > since; ++at)
+        ids.push_back(at->second);
+    return ids;
+}
+
+namespace engine {
 namespace {
+
+/// Enough to tell a page what changed after a scan's page or a few commands.
+constexpr std::size_t changes_told = 1024;
 
 /// All that is left of a found record that was deleted for good. It only keeps scans from taking its mail up.
 /// The record that a cancellation of something never tracked leaves has its closing day, and is shown.
@@ -101,8 +116,11 @@ void KeptViews::make_whole(std::span<const Trial> records)
         recency_.emplace(record->id, view::recency(*record));
     }
     group_subscriptions();
-    if (trials_ != trials_before || refused_ != refused_before)
-        ++version_;
+    // What changed here is not told entry by entry.
+    if (trials_ != trials_before || refused_ != refused_before) {
+        history_.told_after = ++history_.version;
+        history_.changed.clear();
+    }
 }
 
 bool KeptViews::remake(TrialId id, std::span<const Trial> records)
@@ -131,8 +149,13 @@ bool KeptViews::remake(TrialId id, std::span<const Trial> records)
     if (record && is_listed(*record) && (record->status != Status::dismissed || !is_stub(*record)))
         now = view::trial_view(*record, today_);
     // An entry that moved between the lists differs in its status, so comparing the entries is enough.
-    if (was != now)
-        ++version_;
+    if (was != now) {
+        if (history_.changed.size() == changes_told) {
+            history_.told_after = history_.changed.front().first;
+            history_.changed.erase(history_.changed.begin());
+        }
+        history_.changed.emplace_back(++history_.version, id);
+    }
     if (!now)
         return subscription;
     if (record->status != Status::dismissed) {
@@ -162,4 +185,5 @@ void KeptViews::group_subscriptions()
     subscriptions_ = RecordsByService{std::move(listed)};
 }
 
-} // namespace keldora::engine
+} // namespace engine
+} // namespace keldora

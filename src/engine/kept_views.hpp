@@ -12,7 +12,24 @@
 #include <utility>
 #include <vector>
 
-namespace keldora::engine {
+namespace keldora {
+
+/// How a state's entries came about, so that what differs between two states of one engine can be told
+/// without comparing thousands of entries.
+struct EntriesHistory {
+    /// The same in two states just when their entries and refused are. 0 for a state made otherwise.
+    std::uint64_t version = 0;
+    /// `changed` names every entry that changed in the versions after this one.
+    std::uint64_t told_after = 0;
+    /// The ids of the entries that changed, each with the version that it changed in, the latest last.
+    std::vector<std::pair<std::uint64_t, TrialId>> changed;
+
+    /// The ids of the entries that may differ from those in the state of `version` since; none when that
+    /// can't be told.
+    [[nodiscard]] std::optional<std::vector<TrialId>> changed_since(std::uint64_t since) const;
+};
+
+namespace engine {
 
 /// What the pages' state makes of the records on one day: the list's entries in their order, the refused
 /// and the sums, with the listed subscriptions grouped for their payments. Kept from one state to the next
@@ -35,8 +52,7 @@ public:
     [[nodiscard]] const TrialView* entry(TrialId id) const;
     /// The subscriptions among the entries.
     [[nodiscard]] const RecordsByService& subscriptions() const { return subscriptions_; }
-    /// Moves whenever the entries or the refused change, and only then.
-    [[nodiscard]] std::uint64_t version() const { return version_; }
+    [[nodiscard]] const EntriesHistory& history() const { return history_; }
 
 private:
     struct Basis {
@@ -62,7 +78,8 @@ private:
     std::unordered_map<TrialId, std::pair<UtcMoment, TrialId>> recency_;
     stats::Sums sums_{Day{}};
     RecordsByService subscriptions_{{}};
-    std::uint64_t version_ = 0;
+    EntriesHistory history_{.version = 1, .told_after = 1};
 };
 
-} // namespace keldora::engine
+} // namespace engine
+} // namespace keldora

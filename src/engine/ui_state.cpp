@@ -84,7 +84,7 @@ StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now)
     state.trials = views.trials();
     state.refused = views.refused();
     state.stats = views.stats();
-    state.entries_version = views.version();
+    state.history = views.history();
     state.alerts = TRY(alerts::current(
         store,
         [&](TrialId id) {

@@ -11,7 +11,6 @@
 #include "engine/payments.hpp"
 #include "engine/permission.hpp"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,8 +57,8 @@ struct UiState {
     std::vector<Alert> alerts;
     std::vector<TrialView> refused; ///< The dismissed, the most recently changed first.
     std::vector<PaidSummary> paid;
-    /// The same in two states of one engine just when `trials` and `refused` are. Not sent.
-    std::uint64_t entries_version = 0;
+    /// How `trials` and `refused` came about. Not sent.
+    EntriesHistory history;
 };
 
 void to_json(Json& json, const SourceView& source);

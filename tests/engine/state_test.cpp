@@ -170,16 +170,16 @@ TEST_F(State, AStateKeptThroughChangesIsTheOneMadeWhole)
     ASSERT_EQ(stored(state()), stored(whole()));
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);
-        const auto before = state().entries_version;
+        const auto before = state().history.version;
         step();
         EXPECT_EQ(stored(state()), stored(whole()));
-        EXPECT_NE(state().entries_version, before);
+        EXPECT_NE(state().history.version, before);
     }
     // A row written again as it was changes no entry.
     must(engine.set_category(filed, "Design"));
-    const auto before = state().entries_version;
+    const auto before = state().history.version;
     must(engine.set_category(filed, "Design"));
-    EXPECT_EQ(state().entries_version, before);
+    EXPECT_EQ(state().history.version, before);
     EXPECT_THAT(state().refused, ElementsAre(Field(&TrialView::trial, Field(&Trial::id, refused))));
 }
 
