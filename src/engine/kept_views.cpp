@@ -127,13 +127,26 @@ bool KeptViews::remake(TrialId id, std::span<const Trial> records)
 {
     const auto place_of = [this](const TrialView& entry) { return view::place_in_list(entry.trial, today_); };
     const auto recency_of = [](const TrialView& entry) { return view::recency(entry.trial); };
-    bool subscription = false;
+
+    const Trial* record = record_of(id, records);
+    std::optional<TrialView> now;
+    if (record && is_listed(*record) && (record->status != Status::dismissed || !is_stub(*record)))
+        now = view::trial_view(*record, today_);
+    const bool listed = now && record->status != Status::dismissed;
+    bool subscription = listed && record->kind == TrialKind::subscription;
     std::optional<TrialView> was;
 
     if (const auto place = places_.find(id); place != places_.end()) {
         const auto at = std::ranges::lower_bound(trials_, place->second, {}, place_of);
-        subscription = at->trial.kind == TrialKind::subscription;
+        subscription = subscription || at->trial.kind == TrialKind::subscription;
         sums_.remove(at->trial);
+        // Most changes leave an entry where it stands, and moving thousands of others costs more than the rest.
+        if (listed && view::place_in_list(*record, today_) == place->second) {
+            note_if_changed(id, *at, now);
+            *at = std::move(*now);
+            sums_.add(*record);
+            return subscription;
+        }
         was = std::move(*at);
         trials_.erase(at);
         places_.erase(place);
@@ -144,31 +157,32 @@ bool KeptViews::remake(TrialId id, std::span<const Trial> records)
         recency_.erase(recency);
     }
 
-    const Trial* record = record_of(id, records);
-    std::optional<TrialView> now;
-    if (record && is_listed(*record) && (record->status != Status::dismissed || !is_stub(*record)))
-        now = view::trial_view(*record, today_);
-    // An entry that moved between the lists differs in its status, so comparing the entries is enough.
-    if (was != now) {
-        if (history_.changed.size() == changes_told) {
-            history_.told_after = history_.changed.front().first;
-            history_.changed.erase(history_.changed.begin());
-        }
-        history_.changed.emplace_back(++history_.version, id);
-    }
+    note_if_changed(id, was, now);
     if (!now)
         return subscription;
-    if (record->status != Status::dismissed) {
+    if (listed) {
         const auto place = view::place_in_list(*record, today_);
         trials_.insert(std::ranges::lower_bound(trials_, place, {}, place_of), std::move(*now));
         places_.emplace(id, place);
         sums_.add(*record);
-        return subscription || record->kind == TrialKind::subscription;
+        return subscription;
     }
     const auto recency = view::recency(*record);
     refused_.insert(std::ranges::lower_bound(refused_, recency, std::greater{}, recency_of), std::move(*now));
     recency_.emplace(id, recency);
     return subscription;
+}
+
+void KeptViews::note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now)
+{
+    // An entry that moved between the lists differs in its status, so comparing the entries is enough.
+    if (was == now)
+        return;
+    if (history_.changed.size() == changes_told) {
+        history_.told_after = history_.changed.front().first;
+        history_.changed.erase(history_.changed.begin());
+    }
+    history_.changed.emplace_back(++history_.version, id);
 }
 
 bool KeptViews::is_listed(const Trial& trial) const

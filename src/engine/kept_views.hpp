@@ -65,6 +65,7 @@ private:
     void make_whole(std::span<const Trial> records);
     /// Takes out what the record of `id` was, and puts in what it is now. True when a subscription was either.
     bool remake(TrialId id, std::span<const Trial> records);
+    void note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now);
     [[nodiscard]] bool is_listed(const Trial& trial) const;
     void group_subscriptions();
 

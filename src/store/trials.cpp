@@ -38,8 +38,10 @@ StoreResult<> read_trial(const sql::Statement& row, Trial& trial)
 
 StoreResult<> write_mark(Store& store, const WarnMark& mark)
 {
-    constexpr auto update =
-        "UPDATE trials SET warned_for = ?2, warned_at = ?3 WHERE id = ?1 AND (?2 IS NULL OR ends_on = ?2)";
+    // A mark that is there already is not written again: whatever keeps something made of the records would
+    // otherwise make it again for every record that a plan names.
+    constexpr auto update = "UPDATE trials SET warned_for = ?2, warned_at = ?3 WHERE id = ?1 AND "
+                            "(?2 IS NULL OR ends_on = ?2) AND (warned_for IS NOT ?2 OR warned_at IS NOT ?3)";
     if (mark.warning)
         return store.run(update, mark.trial, mark.warning->warned_for, mark.warning->warned_at);
     return store.run(update, mark.trial, std::nullopt, std::nullopt);
