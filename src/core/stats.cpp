@@ -49,32 +49,6 @@ bool closed_in_month_of(const Trial& trial, Day today)
            month_of(*trial.closed_on) == month_of(today);
 }
 
-std::vector<Money> money_where(std::span<const Trial> trials, const auto& counts)
-{
-    std::vector<Money> prices;
-    for (const Trial& trial : trials)
-        if (auto price = counts(trial) ? money::of_trial(trial) : std::nullopt)
-            prices.push_back(std::move(*price));
-    return money::totals(prices);
-}
-
-std::size_t count_where(std::span<const Trial> trials, const auto& counts)
-{
-    return static_cast<std::size_t>(std::ranges::count_if(trials, counts));
-}
-
-std::vector<Money> yearly_sums(std::span<const Trial> trials)
-{
-    std::vector<Money> yearly;
-    for (const Trial& trial : trials)
-        if (const auto price = money::of_trial(trial); price && is_active_subscription(trial))
-            yearly.push_back(
-                {saturating::multiply(price->minor, core::charges_a_year(trial.billing_period)), price->currency});
-    auto sums = money::totals(yearly);
-    std::erase_if(sums, [](const Money& sum) { return sum.minor < 1; });
-    return sums;
-}
-
 std::vector<Money> split_yearly(std::vector<Money> sums, int parts)
 {
     for (Money& sum : sums)
@@ -86,32 +60,81 @@ std::vector<Money> split_yearly(std::vector<Money> sums, int parts)
 
 Stats compute(std::span<const Trial> trials, Day today)
 {
-    const auto saved_this_month = [&](const Trial& t) { return is_cancelled(t) && closed_in_month_of(t, today); };
-    const auto running = [&](const Trial& t) { return is_running(t, today); };
-    const auto charging = [&](Urgency from, Urgency to) {
-        return money_where(trials, [&](const Trial& t) {
-            if (!running(t) || !t.ends_on)
-                return false;
-            const auto urgency = view::urgency(days_between(today, *t.ends_on));
-            return from <= urgency && urgency <= to;
-        });
-    };
-    const auto yearly = yearly_sums(trials);
+    Sums sums{today};
+    for (const Trial& trial : trials)
+        sums.add(trial);
+    return sums.totals();
+}
 
+void Sums::count(const Trial& trial, int sign)
+{
+    const auto price = money::of_trial(trial);
+    const auto tally = [&](Kind kind) { count(kinds_[kind], price, sign); };
+    if (is_cancelled(trial)) {
+        tally(saved);
+        if (closed_in_month_of(trial, today_))
+            tally(saved_month);
+    }
+    if (is_active_subscription(trial)) {
+        tally(subscriptions);
+        if (price)
+            count(
+                kinds_[yearly],
+                Money{saturating::multiply(price->minor, core::charges_a_year(trial.billing_period)), price->currency},
+                sign);
+    }
+    if (!is_running(trial, today_))
+        return;
+    tally(running);
+    if (!trial.ends_on)
+        return;
+    const auto band = view::urgency(days_between(today_, *trial.ends_on));
+    tally(band == Urgency::urgent ? next_48h : band == Urgency::soon ? soon : later);
+    if (band != Urgency::urgent)
+        tally(after_48h);
+}
+
+void Sums::count(Counted& counted, const std::optional<Money>& price, int sign)
+{
+    counted.count += sign;
+    if (!price)
+        return;
+    auto& [sum, amounts] = counted.amounts[price->currency];
+    sum += static_cast<Wide>(price->minor) * sign;
+    amounts += sign;
+    if (amounts == 0)
+        counted.amounts.erase(price->currency);
+}
+
+std::vector<Money> Sums::money_of(const Counted& counted)
+{
+    std::vector<Money> sums;
+    sums.reserve(counted.amounts.size());
+    for (const auto& [currency, sum] : counted.amounts)
+        sums.push_back({static_cast<std::int64_t>(std::clamp<Wide>(sum.first, saturating::lowest, saturating::highest)),
+                        currency});
+    return money::totals(sums);
+}
+
+Stats Sums::totals() const
+{
+    auto per_year = money_of(kinds_[yearly]);
+    std::erase_if(per_year, [](const Money& sum) { return sum.minor < 1; });
+    const auto size = [&](Kind kind) { return static_cast<std::size_t>(kinds_[kind].count); };
     return {
-        .saved_total = money_where(trials, is_cancelled),
-        .saved_count = count_where(trials, is_cancelled),
-        .saved_month = money_where(trials, saved_this_month),
-        .saved_month_count = count_where(trials, saved_this_month),
-        .still = money_where(trials, running),
-        .running = count_where(trials, running),
-        .next_48h = charging(Urgency::urgent, Urgency::urgent),
-        .soon = charging(Urgency::soon, Urgency::soon),
-        .later = charging(Urgency::later, Urgency::later),
-        .after_48h = charging(Urgency::soon, Urgency::later),
-        .subscriptions = count_where(trials, is_active_subscription),
-        .per_month = split_yearly(yearly, 12),
-        .per_year = yearly,
+        .saved_total = money_of(kinds_[saved]),
+        .saved_count = size(saved),
+        .saved_month = money_of(kinds_[saved_month]),
+        .saved_month_count = size(saved_month),
+        .still = money_of(kinds_[running]),
+        .running = size(running),
+        .next_48h = money_of(kinds_[next_48h]),
+        .soon = money_of(kinds_[soon]),
+        .later = money_of(kinds_[later]),
+        .after_48h = money_of(kinds_[after_48h]),
+        .subscriptions = size(subscriptions),
+        .per_month = split_yearly(per_year, 12),
+        .per_year = per_year,
     };
 }
 

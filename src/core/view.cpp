@@ -17,17 +17,14 @@ void to_json(Json& json, const TrialView& view)
 }
 
 namespace view {
-namespace {
 
-auto place_in_list(const Trial& trial, Day today)
+ListPlace place_in_list(const Trial& trial, Day today)
 {
     constexpr auto undated = std::numeric_limits<std::int64_t>::max();
     if (core::is_closed(trial.status))
-        return std::tuple{1, trial.closed_on ? days_between(*trial.closed_on, today) : undated, trial.id};
-    return std::tuple{0, trial.ends_on ? days_between(today, *trial.ends_on) : undated, trial.id};
+        return {1, trial.closed_on ? days_between(*trial.closed_on, today) : undated, trial.id};
+    return {0, trial.ends_on ? days_between(today, *trial.ends_on) : undated, trial.id};
 }
-
-} // namespace
 
 Urgency urgency(std::int64_t days_left)
 {
@@ -50,13 +47,12 @@ TrialView trial_view(const Trial& trial, Day today)
 std::vector<TrialView> rows(std::span<const Trial> trials, Day today)
 {
     // Each record's place is worked out once, not at every comparison.
-    using Place = decltype(place_in_list(std::declval<const Trial&>(), today));
-    std::vector<std::pair<Place, const Trial*>> listed;
+    std::vector<std::pair<ListPlace, const Trial*>> listed;
     listed.reserve(trials.size());
     for (const Trial& trial : trials)
         if (trial.status != Status::dismissed)
             listed.emplace_back(place_in_list(trial, today), &trial);
-    std::ranges::sort(listed, {}, &std::pair<Place, const Trial*>::first);
+    std::ranges::sort(listed, {}, &std::pair<ListPlace, const Trial*>::first);
 
     std::vector<TrialView> views;
     views.reserve(listed.size());
@@ -78,8 +74,12 @@ const TrialView* next_to_end(std::span<const TrialView> rows, std::int64_t days_
 
 void sort_recent_first(std::span<const Trial*> trials)
 {
-    std::ranges::sort(trials, std::greater{},
-                      [](const Trial* trial) { return std::pair{trial->updated_at, trial->id}; });
+    std::ranges::sort(trials, std::greater{}, [](const Trial* trial) { return recency(*trial); });
+}
+
+std::pair<UtcMoment, TrialId> recency(const Trial& trial)
+{
+    return {trial.updated_at, trial.id};
 }
 
 } // namespace view

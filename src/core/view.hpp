@@ -3,6 +3,8 @@
 #include "core/trial.hpp"
 
 #include <span>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace keldora {
@@ -32,6 +34,10 @@ namespace view {
 
 [[nodiscard]] TrialView trial_view(const Trial& trial, Day today);
 
+/// Where a record stands in `rows` on one day: the lower the sooner. No two records share one.
+using ListPlace = std::tuple<int, std::int64_t, TrialId>;
+[[nodiscard]] ListPlace place_in_list(const Trial& trial, Day today);
+
 /// All but the dismissed: open records by their end, then closed ones, the latest first.
 [[nodiscard]] std::vector<TrialView> rows(std::span<const Trial> trials, Day today);
 
@@ -41,6 +47,8 @@ namespace view {
 
 /// The most recently changed first.
 void sort_recent_first(std::span<const Trial*> trials);
+/// Where a record stands in that order: the higher the sooner.
+[[nodiscard]] std::pair<UtcMoment, TrialId> recency(const Trial& trial);
 
 } // namespace view
 } // namespace keldora

@@ -138,14 +138,10 @@ StoreResult<> record(Store& store, const Alert& alert, Day today, UtcMoment now)
     return store::save_document(store, key, list);
 }
 
-StoreResult<std::vector<Alert>> current(Store& store, std::span<const Trial> listed, Day today)
+StoreResult<std::vector<Alert>> current(Store& store, const std::function<bool(TrialId)>& is_active, Day today)
 {
     auto list = TRY(load(store));
-    std::erase_if(list, [&](const Alert& alert) {
-        const auto about = std::ranges::lower_bound(listed, alert.trial, {}, &Trial::id);
-        const bool is_active = about != listed.end() && about->id == alert.trial && about->status == Status::active;
-        return !is_active || !is_recent(alert.on, today);
-    });
+    std::erase_if(list, [&](const Alert& alert) { return !is_active(alert.trial) || !is_recent(alert.on, today); });
     return list;
 }
 

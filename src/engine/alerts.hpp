@@ -5,6 +5,7 @@
 #include "core/money.hpp"
 #include "store/store.hpp"
 
+#include <functional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -54,8 +55,9 @@ namespace alerts {
 /// after all, and becomes converted.
 [[nodiscard]] StoreResult<> record(Store& store, const Alert& alert, Day today, UtcMoment now);
 
-/// The recent alerts about those of `listed`, which is in the order of ids, that are active.
-[[nodiscard]] StoreResult<std::vector<Alert>> current(Store& store, std::span<const Trial> listed, Day today);
+/// The recent alerts about listed records that are active, as `is_active` tells by their id.
+[[nodiscard]] StoreResult<std::vector<Alert>> current(Store& store, const std::function<bool(TrialId)>& is_active,
+                                                      Day today);
 
 /// Drops a subscription's alerts, and sets the trials that they converted back to cancelled.
 [[nodiscard]] StoreResult<> settle(Store& store, TrialId subscription, UtcMoment now);

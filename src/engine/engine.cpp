@@ -21,7 +21,7 @@ Result<> Engine::change_if(const std::function<StoreResult<bool>()>& work)
 Result<UiState> Engine::ui_state()
 {
     const std::scoped_lock lock{mutex_};
-    auto state = TRY(engine::stored_state(store_, clock().now()));
+    auto state = TRY(engine::stored_state(store_, views_, clock().now()));
     state.demo = setup_.demo;
     state.updates_possible = setup_.updates_possible;
     state.update = update_;

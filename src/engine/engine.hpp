@@ -233,6 +233,7 @@ private:
 
     std::mutex mutex_; ///< Guards all that follows.
     Store store_;
+    engine::KeptViews views_;
     std::map<SourceId, Scan> scans_;
     std::set<TrialId> found_; ///< Found by scans since the user was last told.
     engine::TellingPace pace_;

@@ -1,9 +1,10 @@
 #include "engine/ui_state.hpp"
 
 #include "engine/kept_offers.hpp"
-#include "engine/listing.hpp"
 #include "engine/site.hpp"
 #include "store/sources.hpp"
+#include "store/trials.hpp"
+#include "store/values.hpp"
 
 #include <algorithm>
 
@@ -64,47 +65,34 @@ SourceView view_of(const Source& source)
     return {source.id, source.kind, source.display_name, detail_of(source), source.state, source.last_error};
 }
 
-/// All that is left of a found record that was deleted for good. It only keeps scans from taking its mail up.
-/// The record that a cancellation of something never tracked leaves has its closing day, and is shown.
-bool is_stub(const Trial& dismissed)
-{
-    return dismissed.source_message_id && !dismissed.subject && !dismissed.closed_on;
-}
-
-std::vector<TrialView> refused(std::span<const Trial> trials, Day today)
-{
-    std::vector<const Trial*> dismissed;
-    for (const Trial& trial : trials)
-        if (trial.status == Status::dismissed && !is_stub(trial))
-            dismissed.push_back(&trial);
-    view::sort_recent_first(dismissed);
-
-    std::vector<TrialView> views(dismissed.size());
-    std::ranges::transform(dismissed, views.begin(),
-                           [today](const Trial* trial) { return view::trial_view(*trial, today); });
-    return views;
-}
-
 } // namespace
 
-StoreResult<UiState> stored_state(Store& store, Now now)
+StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now)
 {
     const Day today = now.today();
-    auto listed = TRY(listing(store));
+    auto settings = TRY(store::load_settings(store));
+    if (const auto* kept = TRY(store::kept_trials(store)))
+        views.follow(*kept, today, settings.subscriptions);
+    else
+        views.make(TRY(store::list_trials(store)), today, settings.subscriptions);
 
-    UiState state{.today = today, .now = now.instant, .settings = listed.settings};
+    UiState state{.today = today, .now = now.instant, .settings = std::move(settings)};
     for (const Source& source : TRY(store::list_sources(store))) {
         state.sources.push_back(view_of(source));
         state.last_scan_at = std::max(state.last_scan_at, source.last_scan_at);
     }
-    state.trials = view::rows(listed.trials, today);
-    state.refused = refused(listed.trials, today);
-    state.stats = stats::compute(listed.trials, today);
-    state.alerts = TRY(alerts::current(store, listed.trials, today));
-    const auto paid = TRY(payments::load(store));
-    // Payments belong only to subscriptions, and grouping every record by its service costs a lookup each.
-    std::erase_if(listed.trials, [](const Trial& trial) { return trial.kind != TrialKind::subscription; });
-    state.paid = payments::summaries(paid, RecordsByService{std::move(listed.trials)}, today);
+    state.trials = views.trials();
+    state.refused = views.refused();
+    state.stats = views.stats();
+    state.history = views.history();
+    state.alerts = TRY(alerts::current(
+        store,
+        [&](TrialId id) {
+            const TrialView* entry = views.entry(id);
+            return entry && entry->trial.status == Status::active;
+        },
+        today));
+    state.paid = payments::summaries(TRY(payments::load(store)), views.subscriptions(), today);
     state.offers = TRY(offers::visible(store, today));
     state.offers_possible = offers::site_url("offers").has_value();
     return state;

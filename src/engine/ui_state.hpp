@@ -6,6 +6,7 @@
 #include "core/stats.hpp"
 #include "core/view.hpp"
 #include "engine/alerts.hpp"
+#include "engine/kept_views.hpp"
 #include "engine/offer.hpp"
 #include "engine/payments.hpp"
 #include "engine/permission.hpp"
@@ -56,6 +57,8 @@ struct UiState {
     std::vector<Alert> alerts;
     std::vector<TrialView> refused; ///< The dismissed, the most recently changed first.
     std::vector<PaidSummary> paid;
+    /// How `trials` and `refused` came about. Not sent.
+    EntriesHistory history;
 };
 
 void to_json(Json& json, const SourceView& source);
@@ -65,7 +68,8 @@ void to_json(Json& json, const UiState& state);
 namespace engine {
 
 /// The part of the state that follows from the store. What lives only in memory is left at its default.
-[[nodiscard]] StoreResult<UiState> stored_state(Store& store, Now now);
+/// `views` are what the last state made of the records, and are brought up to date.
+[[nodiscard]] StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now);
 
 } // namespace engine
 

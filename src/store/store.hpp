@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldora {
 
@@ -61,8 +62,14 @@ public:
     struct ListedTrials {
         sql::ChangeMark mark;
         std::vector<Trial> trials;
+        /// Another for each time the records were read whole, or `written` began anew.
+        std::uint64_t generation = 0;
+        /// The ids of the rows read again since then, in that order and as often as each was. What keeps
+        /// something made of the records notes how many it has seen, and makes again only for those after.
+        std::vector<TrialId> written;
     };
     std::optional<ListedTrials> listed_trials;
+    std::uint64_t listings = 0; ///< The last generation given out.
 };
 
 namespace store {

@@ -38,8 +38,10 @@ StoreResult<> read_trial(const sql::Statement& row, Trial& trial)
 
 StoreResult<> write_mark(Store& store, const WarnMark& mark)
 {
-    constexpr auto update =
-        "UPDATE trials SET warned_for = ?2, warned_at = ?3 WHERE id = ?1 AND (?2 IS NULL OR ends_on = ?2)";
+    // A mark that is there already is not written again: whatever keeps something made of the records would
+    // otherwise make it again for every record that a plan names.
+    constexpr auto update = "UPDATE trials SET warned_for = ?2, warned_at = ?3 WHERE id = ?1 AND "
+                            "(?2 IS NULL OR ends_on = ?2) AND (warned_for IS NOT ?2 OR warned_at IS NOT ?3)";
     if (mark.warning)
         return store.run(update, mark.trial, mark.warning->warned_for, mark.warning->warned_at);
     return store.run(update, mark.trial, std::nullopt, std::nullopt);
@@ -49,32 +51,51 @@ StoreResult<> write_mark(Store& store, const WarnMark& mark)
 
 StoreResult<std::vector<Trial>> list_trials(Store& store)
 {
+    if (const auto* kept = TRY(kept_trials(store)))
+        return kept->trials;
+    return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns));
+}
+
+StoreResult<const Store::ListedTrials*> kept_trials(Store& store)
+{
     const auto mark = TRY(store.change_mark());
     if (!mark)
-        return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns));
+        return nullptr;
 
     const auto written = store.take_written("trials");
     auto& known = store.listed_trials;
     // Many rows written are read faster all at once.
     if (!known || !mark->all_seen_since(known->mark) || written.size() * 8 > known->trials.size()) {
         auto trials = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns)));
-        known = Store::ListedTrials{*mark, trials};
-        return trials;
+        known = Store::ListedTrials{*mark, std::move(trials), ++store.listings, {}};
+        return &*known;
+    }
+    // Whoever follows the rows written learns of a new generation that it has to make all again, which
+    // costs no more than following this many rows one by one.
+    if (known->written.size() + written.size() > std::max<std::size_t>(known->trials.size(), 1024)) {
+        known->generation = ++store.listings;
+        known->written.clear();
     }
     for (const TrialId id : written) {
-        auto row = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns), id));
+        auto row = store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns), id);
+        if (!row) {
+            // The rows not read yet have been taken from the store's notes: only a whole read finds them again.
+            known.reset();
+            return fail(std::move(row.error()));
+        }
         auto& trials = known->trials;
         const auto at = std::ranges::lower_bound(trials, id, {}, &Trial::id);
         const bool held = at != trials.end() && at->id == id;
-        if (row.empty() && held)
+        if (row->empty() && held)
             trials.erase(at);
-        else if (!row.empty() && held)
-            *at = std::move(row.front());
-        else if (!row.empty())
-            trials.insert(at, std::move(row.front()));
+        else if (!row->empty() && held)
+            *at = std::move(row->front());
+        else if (!row->empty())
+            trials.insert(at, std::move(row->front()));
+        known->written.push_back(id);
     }
     known->mark = *mark;
-    return known->trials;
+    return &*known;
 }
 
 StoreResult<std::vector<std::string>> list_categories(Store& store)

@@ -11,6 +11,9 @@ namespace keldora::store {
 
 /// Every record in order of id, the dismissed ones included.
 [[nodiscard]] StoreResult<std::vector<Trial>> list_trials(Store& store);
+/// The same, brought up to date where the store keeps them, and not copied. Null inside a transaction, whose
+/// writes may yet be undone and so are not kept. Valid until the next write.
+[[nodiscard]] StoreResult<const Store::ListedTrials*> kept_trials(Store& store);
 [[nodiscard]] StoreResult<Trial> get_trial(Store& store, TrialId id);
 
 /// Writes the record and gives its id, a new one when it has none. A stored `created_at` stays.

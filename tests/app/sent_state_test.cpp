@@ -1,3 +1,4 @@
+#include "app/app_fixture.hpp"
 #include "app/fakes.hpp"
 #include "app/state/sent_state.hpp"
 #include "core/trial.hpp"
@@ -99,6 +100,45 @@ TEST(SentState, AChangeAppliesOnlyOnTopOfTheVersionThatItNames)
     std::ignore = sent.change_to(state);
     state.trials[0].trial.notes = "next";
     EXPECT_EQ(page.take(sent.change_to(state)), std::nullopt);
+}
+
+using SentStates = AppTest;
+
+TEST_F(SentStates, AnEnginesStatesAreToldApartByWhatChangedAsByComparingThem)
+{
+    // Enough records that the store reads again only the rows written.
+    std::vector<TrialId> ids;
+    for (int day = 20; day < 32; ++day)
+        ids.push_back(add_trial(fmt::format("Service {}", day), fmt::format("2026-12-{}", day)));
+    SentState told;
+    SentState compared;
+    const auto next = [&] {
+        auto state = must(app().engine.ui_state());
+        auto without_history = state;
+        without_history.history = {};
+        return std::pair{told.change_to(std::move(state)), compared.change_to(std::move(without_history))};
+    };
+    ASSERT_EQ(next().first["version"], 1);
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"nothing", [] {}},
+        {"filed", [&] { must(app().engine.set_category(ids[3], "Video")); }},
+        {"filed twice",
+         [&] {
+             must(app().engine.set_category(ids[4], "Music"));
+             must(app().engine.set_category(ids[5], "Music"));
+         }},
+        {"cancelled, so moved", [&] { must(app().engine.set_status(ids[0], Status::cancelled)); }},
+        {"refused", [&] { must(app().engine.set_status(ids[6], Status::dismissed)); }},
+        {"a new day", [&] { clock.jump_to(utc("2026-12-21 10:00")); }},
+        {"filed after it", [&] { must(app().engine.set_category(ids[7], "Video")); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        const auto [by_history, by_comparing] = next();
+        EXPECT_EQ(by_history, by_comparing);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@ namespace keldora::test {
 namespace {
 
 using State = EngineFixture;
+using testing::Field;
 
 TEST_F(State, TheDemoIsWrittenAsThePagesExpectIt)
 {
@@ -119,6 +120,67 @@ TEST_F(State, AWarningShownOnTheIslandLeavesThoseHandedOverEarlierStanding)
     must(engine.reminders_shown({&due, 1}));
     EXPECT_EQ(get(sooner).warned_at, local("2026-12-20 09:00"));
     EXPECT_EQ(get(later).warned_at, local("2026-12-21 09:00"));
+}
+
+TEST_F(State, AStateKeptThroughChangesIsTheOneMadeWhole)
+{
+    const auto found = [](Trial record) {
+        record.source_message_id = "<" + record.service + "@mail>";
+        record.subject = "Welcome";
+        return record;
+    };
+    // Enough others that the store reads again only the rows written.
+    for (int other = 0; other < 16; ++other)
+        add(trial(fmt::format("Other {}", other), "2027-01-10", eur(100)));
+    const TrialId filed = add(trial("Figma", "2026-12-21", eur(1500)));
+    const TrialId cancelled = add(trial("Canva", "2026-12-28", eur(1199)));
+    const TrialId refused = add(found(trial("Miro", "2027-01-04", usd(800))));
+    const TrialId forgotten = add(found(trial("Loom", "2026-12-30", Money{1500, "JPY"})));
+    const TrialId renewing = add(subscription("Spotify", "2027-01-02", eur(999)));
+    add(with(trial("Notion", "2026-12-20", eur(800)), [](Trial& t) { t.status = Status::cancelled; }));
+    must(store::put_value(store, "paid",
+                          json::write(std::vector<Paid>{{"Spotify", std::nullopt, day("2026-12-02"), eur(999)}})));
+    must(store::put_value(store, "alerts",
+                          fmt::format(R"([{{"trial":{},"on":"2026-12-10","what":{{"dearer":{{"before":{{"minor":5,)"
+                                      R"("currency":"EUR"}}}}}},"from":null}}])",
+                                      renewing)));
+
+    // What a state built afresh, from nothing kept, would hold.
+    const auto whole = [&] {
+        engine::KeptViews fresh;
+        return Json(must(engine::stored_state(store, fresh, clock.now())));
+    };
+    const auto stored = [](Json state) {
+        for (const char* memory :
+             {"demo", "scanning", "notifications", "reminders_failed", "updates_possible", "update", "offers_possible"})
+            state.erase(memory);
+        return state;
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"filed under a category", [&] { must(engine.set_category(filed, "Design")); }},
+        {"cancelled, so moved down the list", [&] { must(engine.set_status(cancelled, Status::cancelled)); }},
+        {"refused", [&] { must(engine.set_status(refused, Status::dismissed)); }},
+        {"deleted, leaving a stub", [&] { must(engine.delete_trial(forgotten)); }},
+        {"a subscription put off", [&] { must(engine.snooze(renewing)); }},
+        {"a new day", [&] { clock.jump_to(utc("2026-12-22 08:00")); }},
+        {"subscriptions switched off", [&] { must(engine.save_settings({.onboarded = true})); }},
+        {"and on again", [&] { must(engine.save_settings({.onboarded = true, .subscriptions = true})); }},
+        {"the subscription cancelled", [&] { must(engine.set_status(renewing, Status::cancelled)); }},
+    };
+    ASSERT_EQ(stored(state()), stored(whole()));
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        const auto before = state().history.version;
+        step();
+        EXPECT_EQ(stored(state()), stored(whole()));
+        EXPECT_NE(state().history.version, before);
+    }
+    // A row written again as it was changes no entry.
+    must(engine.set_category(filed, "Design"));
+    const auto before = state().history.version;
+    must(engine.set_category(filed, "Design"));
+    EXPECT_EQ(state().history.version, before);
+    EXPECT_THAT(state().refused, ElementsAre(Field(&TrialView::trial, Field(&Trial::id, refused))));
 }
 
 TEST_F(State, AFolderThatCannotBeMadeSaysSo)

@@ -142,6 +142,10 @@ TEST_F(StoreOperations, AWarningIsMarkedOnlyForTheEndThatItWasFor)
     const auto moment = local("2026-12-30 09:00");
     EXPECT_EQ(mark(Warning{day("2026-12-24"), moment}), std::nullopt);
     EXPECT_EQ(mark(Warning{day("2026-12-31"), moment}), moment);
+    // The same mark again writes nothing, so that nothing made of the records has to be made again.
+    std::ignore = store.take_written("trials");
+    EXPECT_EQ(mark(Warning{day("2026-12-31"), moment}), moment);
+    EXPECT_TRUE(store.take_written("trials").empty());
     EXPECT_EQ(mark(std::nullopt), std::nullopt);
 }
 

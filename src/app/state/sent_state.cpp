@@ -8,15 +8,17 @@ namespace keldora {
 namespace {
 
 /// The entries of `next` that `before` lacks or had otherwise, the ids that left, and the order if it moved.
-/// Nothing when the list is as it was.
-std::optional<Json> entries_change(const std::vector<TrialView>& before, const std::vector<TrialView>& next)
+/// Nothing when the list is as it was. `changed` are the ids of the only entries that may differ, when
+/// those are known.
+std::optional<Json> entries_change(const std::vector<TrialView>& before, const std::vector<TrialView>& next,
+                                   const std::optional<std::unordered_set<TrialId>>& changed)
 {
     // Most changes leave the order as it was, and the entries can then be compared side by side.
     const auto id = [](const TrialView& entry) { return entry.trial.id; };
     if (std::ranges::equal(before, next, {}, id, id)) {
         Json put = Json::array();
         for (std::size_t at = 0; at < next.size(); ++at)
-            if (!(before[at] == next[at]))
+            if ((!changed || changed->contains(next[at].trial.id)) && !(before[at] == next[at]))
                 put.push_back(next[at]);
         if (put.empty())
             return std::nullopt;
@@ -37,7 +39,8 @@ std::optional<Json> entries_change(const std::vector<TrialView>& before, const s
         const auto known = old.find(entry.trial.id);
         if (known == old.end())
             added.push_back(entry.trial.id);
-        if (known == old.end() || !(*known->second == entry))
+        const bool may_differ = !changed || changed->contains(entry.trial.id);
+        if (known == old.end() || (may_differ && !(*known->second == entry)))
             put.push_back(entry);
     }
 
@@ -70,6 +73,10 @@ Json SentState::change_to(UiState state, const std::optional<Json>& whole)
     std::optional<Json> full;
     if (version_ == 0)
         full = whole ? *whole : Json(state);
+    std::optional<std::unordered_set<TrialId>> changed;
+    if (const auto ids = state.history.changed_since(entries_version_))
+        changed.emplace(ids->begin(), ids->end());
+    entries_version_ = state.history.version;
     auto trials = std::exchange(state.trials, {});
     auto refused = std::exchange(state.refused, {});
     Json members = state;
@@ -85,9 +92,9 @@ Json SentState::change_to(UiState state, const std::optional<Json>& whole)
             if (const auto old = members_.find(key); old == members_.end() || *old != value)
                 differing[key] = value;
         Json entries = Json::object();
-        if (auto listed = entries_change(trials_, trials))
+        if (auto listed = entries_change(trials_, trials, changed))
             entries["trials"] = std::move(*listed);
-        if (auto listed = entries_change(refused_, refused))
+        if (auto listed = entries_change(refused_, refused, changed))
             entries["refused"] = std::move(*listed);
         change = Json{{"version", version_ + 1},
                       {"since", version_},

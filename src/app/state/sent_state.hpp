@@ -27,7 +27,8 @@ public:
 
 private:
     std::int64_t version_ = 0;
-    Json members_; ///< All of the last state but its long lists.
+    std::uint64_t entries_version_ = 0; ///< Of the last state's entries.
+    Json members_;                      ///< All of the last state but its long lists.
     std::vector<TrialView> trials_;
     std::vector<TrialView> refused_;
 };

@@ -53,8 +53,8 @@ std::string LaunchPictures::file_name(Look look) const
 
 void LaunchPictures::follow(const UiState& state)
 {
-    const auto before = std::exchange(
-        shown_, Fingerprint{state.trials, state.stats, state.sources.size(), state.settings, state.notifications});
+    const auto before = std::exchange(shown_, Fingerprint{state.history.version, state.stats, state.sources.size(),
+                                                          state.settings, state.notifications});
     if (before && before != shown_)
         remove_all();
 }

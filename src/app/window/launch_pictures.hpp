@@ -2,6 +2,7 @@
 
 #include "engine/ui_state.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -36,8 +37,9 @@ public:
     void remove_all();
 
 private:
-    /// All of the state that the timeline shows.
-    using Fingerprint = std::tuple<std::vector<TrialView>, Stats, std::size_t, Settings, Permission>;
+    /// All of the state that the timeline shows, its entries by their version, which is cheaper to keep and
+    /// compare than thousands of entries.
+    using Fingerprint = std::tuple<std::uint64_t, Stats, std::size_t, Settings, Permission>;
 
     [[nodiscard]] std::string file_name(Look look) const;
     void follow(const UiState& state);

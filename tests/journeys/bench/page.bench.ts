@@ -5,7 +5,7 @@
 
 import { join } from 'node:path';
 import { bench } from 'vitest';
-import { Desktop, Keldora, program } from '../harness';
+import { buildFolder, Desktop, Keldora, program } from '../harness';
 
 const changes = 7;
 
@@ -82,16 +82,23 @@ async function measure(count: number, file: string): Promise<number> {
   }
 }
 
+/** The optimised program, as users run it, with the driver let in. */
+const optimised = join(buildFolder, '../bench/bin/keldora');
+
 bench(
   'page',
   async () => {
-    const file = program;
-    const [many, few] = [await measure(10_000, file), await measure(200, file)];
-    const ratio = many / few;
-    console.log(
-      `| The page's answer to a change with 10,000 records, against 200, median of ${changes} | ` +
-        `${many.toFixed(2)} ms | ${few.toFixed(2)} ms | ${ratio.toFixed(2)} | 3 | ${ratio <= 3 ? 'met' : 'MISSED'} |`,
-    );
+    for (const [file, built] of [
+      [optimised, 'optimised'],
+      [program, 'with sanitizers'],
+    ]) {
+      const [many, few] = [await measure(10_000, file), await measure(200, file)];
+      const ratio = many / few;
+      console.log(
+        `| The page's answer to a change with 10,000 records, against 200, median of ${changes}, ${built} | ` +
+          `${many.toFixed(2)} ms | ${few.toFixed(2)} ms | ${ratio.toFixed(2)} | 3 | ${ratio <= 3 ? 'met' : 'MISSED'} |`,
+      );
+    }
   },
   { iterations: 1, warmupIterations: 0, time: 0, warmupTime: 0 },
 );

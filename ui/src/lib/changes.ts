@@ -19,6 +19,18 @@ export type StateChange =
     };
 
 function entriesAfter<Entry extends { id: number }>(before: Entry[], change: EntriesChange<Entry>): Entry[] | null {
+  // Most changes only replace a few entries where they stand, which needs no index of thousands.
+  if (!change.order && change.gone.length === 0) {
+    const put = new Map(change.put.map((entry) => [entry.id, entry]));
+    let replaced = 0;
+    const after = before.map((entry) => {
+      const next = put.get(entry.id);
+      if (!next) return entry;
+      replaced++;
+      return next;
+    });
+    if (replaced === put.size) return after;
+  }
   const byId = new Map(before.map((entry) => [entry.id, entry]));
   const added: number[] = [];
   for (const entry of change.put) {

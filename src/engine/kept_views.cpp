@@ -1,0 +1,203 @@
+#include "engine/kept_views.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace keldora {
+
+std::optional<std::vector<TrialId>> EntriesHistory::changed_since(std::uint64_t since) const
+{
+    if (version == 0 || since < told_after || since > version)
+        return std::nullopt;
+    std::vector<TrialId> ids;
+    for (auto at = changed.rbegin(); at != changed.rend() && at->first > since; ++at)
+        ids.push_back(at->second);
+    return ids;
+}
+
+namespace engine {
+namespace {
+
+/// Enough to tell a page what changed after a scan's page or a few commands.
+constexpr std::size_t changes_told = 1024;
+
+/// All that is left of a found record that was deleted for good. It only keeps scans from taking its mail up.
+/// The record that a cancellation of something never tracked leaves has its closing day, and is shown.
+bool is_stub(const Trial& dismissed)
+{
+    return dismissed.source_message_id && !dismissed.subject && !dismissed.closed_on;
+}
+
+const Trial* record_of(TrialId id, std::span<const Trial> records)
+{
+    const auto at = std::ranges::lower_bound(records, id, {}, &Trial::id);
+    return at != records.end() && at->id == id ? &*at : nullptr;
+}
+
+} // namespace
+
+void KeptViews::follow(const Store::ListedTrials& records, Day today, bool subscriptions)
+{
+    const bool same = basis_ && basis_->today == today && basis_->subscriptions == subscriptions &&
+                      basis_->generation == records.generation && basis_->seen <= records.written.size();
+    if (!same) {
+        today_ = today;
+        with_subscriptions_ = subscriptions;
+        make_whole(records.trials);
+    } else {
+        const std::set<TrialId> written{records.written.begin() + static_cast<std::ptrdiff_t>(basis_->seen),
+                                        records.written.end()};
+        bool regroup = false;
+        for (const TrialId id : written)
+            regroup = remake(id, records.trials) || regroup;
+        if (regroup)
+            group_subscriptions();
+    }
+    basis_ = Basis{today, subscriptions, records.generation, records.written.size()};
+}
+
+void KeptViews::make(std::span<const Trial> records, Day today, bool subscriptions)
+{
+    today_ = today;
+    with_subscriptions_ = subscriptions;
+    make_whole(records);
+    basis_.reset();
+}
+
+const TrialView* KeptViews::entry(TrialId id) const
+{
+    const auto place = places_.find(id);
+    if (place == places_.end())
+        return nullptr;
+    const auto at = std::ranges::lower_bound(trials_, place->second, {}, [this](const TrialView& entry) {
+        return view::place_in_list(entry.trial, today_);
+    });
+    return &*at;
+}
+
+void KeptViews::make_whole(std::span<const Trial> records)
+{
+    auto trials_before = std::move(trials_);
+    auto refused_before = std::move(refused_);
+    std::vector<const Trial*> listed;
+    std::vector<const Trial*> dismissed;
+    for (const Trial& record : records) {
+        if (!is_listed(record))
+            continue;
+        if (record.status != Status::dismissed)
+            listed.push_back(&record);
+        else if (!is_stub(record))
+            dismissed.push_back(&record);
+    }
+
+    // Each record's place is worked out once, not at every comparison.
+    std::vector<std::pair<view::ListPlace, const Trial*>> placed;
+    placed.reserve(listed.size());
+    for (const Trial* record : listed)
+        placed.emplace_back(view::place_in_list(*record, today_), record);
+    std::ranges::sort(placed, {}, &std::pair<view::ListPlace, const Trial*>::first);
+    view::sort_recent_first(dismissed);
+
+    trials_ = {};
+    trials_.reserve(placed.size());
+    places_.clear();
+    sums_ = stats::Sums{today_};
+    for (const auto& [place, record] : placed) {
+        trials_.push_back(view::trial_view(*record, today_));
+        places_.emplace(record->id, place);
+        sums_.add(*record);
+    }
+    refused_ = {};
+    refused_.reserve(dismissed.size());
+    recency_.clear();
+    for (const Trial* record : dismissed) {
+        refused_.push_back(view::trial_view(*record, today_));
+        recency_.emplace(record->id, view::recency(*record));
+    }
+    group_subscriptions();
+    // What changed here is not told entry by entry.
+    if (trials_ != trials_before || refused_ != refused_before) {
+        history_.told_after = ++history_.version;
+        history_.changed.clear();
+    }
+}
+
+bool KeptViews::remake(TrialId id, std::span<const Trial> records)
+{
+    const auto place_of = [this](const TrialView& entry) { return view::place_in_list(entry.trial, today_); };
+    const auto recency_of = [](const TrialView& entry) { return view::recency(entry.trial); };
+
+    const Trial* record = record_of(id, records);
+    std::optional<TrialView> now;
+    if (record && is_listed(*record) && (record->status != Status::dismissed || !is_stub(*record)))
+        now = view::trial_view(*record, today_);
+    const bool listed = now && record->status != Status::dismissed;
+    bool subscription = listed && record->kind == TrialKind::subscription;
+    std::optional<TrialView> was;
+
+    if (const auto place = places_.find(id); place != places_.end()) {
+        const auto at = std::ranges::lower_bound(trials_, place->second, {}, place_of);
+        subscription = subscription || at->trial.kind == TrialKind::subscription;
+        sums_.remove(at->trial);
+        // Most changes leave an entry where it stands, and moving thousands of others costs more than the rest.
+        if (listed && view::place_in_list(*record, today_) == place->second) {
+            note_if_changed(id, *at, now);
+            *at = std::move(*now);
+            sums_.add(*record);
+            return subscription;
+        }
+        was = std::move(*at);
+        trials_.erase(at);
+        places_.erase(place);
+    } else if (const auto recency = recency_.find(id); recency != recency_.end()) {
+        const auto at = std::ranges::lower_bound(refused_, recency->second, std::greater{}, recency_of);
+        was = std::move(*at);
+        refused_.erase(at);
+        recency_.erase(recency);
+    }
+
+    note_if_changed(id, was, now);
+    if (!now)
+        return subscription;
+    if (listed) {
+        const auto place = view::place_in_list(*record, today_);
+        trials_.insert(std::ranges::lower_bound(trials_, place, {}, place_of), std::move(*now));
+        places_.emplace(id, place);
+        sums_.add(*record);
+        return subscription;
+    }
+    const auto recency = view::recency(*record);
+    refused_.insert(std::ranges::lower_bound(refused_, recency, std::greater{}, recency_of), std::move(*now));
+    recency_.emplace(id, recency);
+    return subscription;
+}
+
+void KeptViews::note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now)
+{
+    // An entry that moved between the lists differs in its status, so comparing the entries is enough.
+    if (was == now)
+        return;
+    if (history_.changed.size() == changes_told) {
+        history_.told_after = history_.changed.front().first;
+        history_.changed.erase(history_.changed.begin());
+    }
+    history_.changed.emplace_back(++history_.version, id);
+}
+
+bool KeptViews::is_listed(const Trial& trial) const
+{
+    return with_subscriptions_ || trial.kind != TrialKind::subscription;
+}
+
+void KeptViews::group_subscriptions()
+{
+    std::vector<Trial> listed;
+    for (const TrialView& entry : trials_)
+        if (entry.trial.kind == TrialKind::subscription)
+            listed.push_back(entry.trial);
+    subscriptions_ = RecordsByService{std::move(listed)};
+}
+
+} // namespace engine
+} // namespace keldora

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/stats.hpp"
+#include "core/view.hpp"
+#include "engine/by_service.hpp"
+#include "store/store.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace keldora {
+
+/// How a state's entries came about, so that what differs between two states of one engine can be told
+/// without comparing thousands of entries.
+struct EntriesHistory {
+    /// The same in two states just when their entries and refused are. 0 for a state made otherwise.
+    std::uint64_t version = 0;
+    /// `changed` names every entry that changed in the versions after this one.
+    std::uint64_t told_after = 0;
+    /// The ids of the entries that changed, each with the version that it changed in, the latest last.
+    std::vector<std::pair<std::uint64_t, TrialId>> changed;
+
+    /// The ids of the entries that may differ from those in the state of `version` since; none when that
+    /// can't be told.
+    [[nodiscard]] std::optional<std::vector<TrialId>> changed_since(std::uint64_t since) const;
+};
+
+namespace engine {
+
+/// What the pages' state makes of the records on one day: the list's entries in their order, the refused
+/// and the sums, with the listed subscriptions grouped for their payments. Kept from one state to the next
+/// and made again only for the rows written since, so that a change costs what it touched rather than what
+/// there is. They are made whole when the day, the setting for subscriptions or the store's generation of
+/// its records changes.
+class KeptViews {
+public:
+    /// Brings them up to date with the records that the store keeps.
+    void follow(const Store::ListedTrials& records, Day today, bool subscriptions);
+    /// Makes them of records that the store does not keep, and so whole again at the next `follow`.
+    void make(std::span<const Trial> records, Day today, bool subscriptions);
+
+    /// In the order of the list, without the dismissed.
+    [[nodiscard]] const std::vector<TrialView>& trials() const { return trials_; }
+    /// The dismissed, the most recently changed first.
+    [[nodiscard]] const std::vector<TrialView>& refused() const { return refused_; }
+    [[nodiscard]] Stats stats() const { return sums_.totals(); }
+    /// The entry of that id, if it is listed.
+    [[nodiscard]] const TrialView* entry(TrialId id) const;
+    /// The subscriptions among the entries.
+    [[nodiscard]] const RecordsByService& subscriptions() const { return subscriptions_; }
+    [[nodiscard]] const EntriesHistory& history() const { return history_; }
+
+private:
+    struct Basis {
+        Day today;
+        bool subscriptions = false;
+        std::uint64_t generation = 0;
+        std::size_t seen = 0; ///< Of the store's rows written in that generation.
+    };
+
+    void make_whole(std::span<const Trial> records);
+    /// Takes out what the record of `id` was, and puts in what it is now. True when a subscription was either.
+    bool remake(TrialId id, std::span<const Trial> records);
+    void note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now);
+    [[nodiscard]] bool is_listed(const Trial& trial) const;
+    void group_subscriptions();
+
+    std::optional<Basis> basis_;
+    Day today_;
+    bool with_subscriptions_ = false;
+    std::vector<TrialView> trials_;
+    std::vector<TrialView> refused_;
+    /// Where each entry stands, to find it again once its record has changed.
+    std::unordered_map<TrialId, view::ListPlace> places_;
+    std::unordered_map<TrialId, std::pair<UtcMoment, TrialId>> recency_;
+    stats::Sums sums_{Day{}};
+    RecordsByService subscriptions_{{}};
+    EntriesHistory history_{.version = 1, .told_after = 1};
+};
+
+} // namespace engine
+} // namespace keldora
