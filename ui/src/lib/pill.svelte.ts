@@ -1,7 +1,13 @@
 import { tick } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
 
-/** Keeps a segmented control's highlight under its chosen child. It slides only when the choice changes. */
+/**
+ * Keeps a segmented control's highlight under its chosen child. It slides only when the choice changes.
+ *
+ * Finding where the chosen child stands would lay the page out before its first frame, which costs that frame most of
+ * a layout. So the chosen child draws the highlight itself until the control has been laid out and painted, and the
+ * sliding highlight takes over from there in the same place.
+ */
 export function pill(choice: () => unknown): Attachment<HTMLElement> {
   return (control) => {
     const place = () => {
@@ -16,15 +22,27 @@ export function pill(choice: () => unknown): Attachment<HTMLElement> {
       control.classList.add('slides');
     };
 
+    let placed = false;
+    let waiting: ReturnType<typeof setTimeout> | undefined;
     control.classList.add('pill');
-    jump();
     $effect(() => {
       choice();
-      tick().then(place);
+      if (placed) tick().then(place);
     });
 
-    const sizes = new ResizeObserver(jump);
+    // Its first call comes once the control is laid out; a task set then runs after that frame is painted.
+    const sizes = new ResizeObserver(() => {
+      if (placed) return jump();
+      waiting ??= setTimeout(() => {
+        placed = true;
+        jump();
+        control.classList.add('placed');
+      });
+    });
     for (const child of control.children) sizes.observe(child);
-    return () => sizes.disconnect();
+    return () => {
+      sizes.disconnect();
+      clearTimeout(waiting);
+    };
   };
 }

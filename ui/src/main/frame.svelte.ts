@@ -2,6 +2,12 @@ import type { Tab } from '$lib/store.svelte';
 
 export const tabLabels: Record<Tab, string> = { timeline: 'Timeline', list: 'List', settings: 'Settings' };
 
+/**
+ * How wide a tab is in a window `width` wide: less the window's padding (12 px a side), the side panel (260 px) and the
+ * gap after it (12 px), and the main pane's border and padding (25 px a side).
+ */
+export const tabWidth = (width: number) => Math.max(0, width - 346);
+
 /** What the toolbar shares with the tabs. It outlives a change of tab. */
 export const frame = $state({
   /** The timeline's distance from today in pages; a fraction after a jump to a chosen day. */
