@@ -93,6 +93,23 @@ test('the page fetches each of its files once, Inter before its script has asked
   expect(fetched.filter((path, index) => fetched.indexOf(path) !== index)).toEqual([]);
 });
 
+test("only a name in letters beyond Latin-1 fetches Inter's extended face, which draws it", async ({ desktop }) => {
+  const keldora = await Keldora.start(desktop);
+  await keldora.set({ onboarded: true });
+  await keldora.main.settle();
+  const fetched = () => keldora.process.stderr.split('/inter-latin-ext-wght-normal-').length - 1;
+  expect(fetched()).toBe(0);
+
+  await keldora.addTrial('Łódź Żabka', 3);
+  await keldora.main.shows('Łódź Żabka');
+  await expect.poll(fetched).toBe(1);
+  const faces = () =>
+    keldora.main.evaluate(() =>
+      [...document.fonts].filter((face) => face.status === 'loaded').map((face) => face.family),
+    );
+  await expect.poll(faces).toContainEqual(expect.stringContaining('Inter Extended'));
+});
+
 test('the page comes back when its process has been killed', async ({ desktop }) => {
   const keldora = desktop.spawn(program, ['--demo'], { KELDORA_TIMING: '1' });
   const loads = () => keldora.stderr.split('content ready').length - 1;
