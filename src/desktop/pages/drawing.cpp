@@ -17,9 +17,12 @@ bool has_graphics_processor()
 
 void choose_drawing()
 {
-    // One that the user has set stays.
-    if (!has_graphics_processor())
-        g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", false);
+    if (has_graphics_processor())
+        return;
+    // What the user has set stays.
+    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", false);
+    // Nothing then draws with OpenGL in this process, and GTK would start its software driver to choose visuals.
+    g_setenv("GDK_GL", "disable", false);
 }
 
 } // namespace keldora::desktop
