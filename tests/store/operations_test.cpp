@@ -1,5 +1,6 @@
 #include "store/documents.hpp"
 #include "store/events.hpp"
+#include "store/given.hpp"
 #include "store/sources.hpp"
 #include "store/trials.hpp"
 #include "store/values.hpp"
@@ -339,6 +340,28 @@ TEST_F(StoreOperations, ListedRecordsAreReadAgainAfterAnyWriteOfAnyConnection)
     EXPECT_EQ(listed.at(10), "Renamed");
     EXPECT_EQ(listed.back(), "Last");
     EXPECT_EQ(must(store::list_trials(store)), must(store::list_trials(other_connection)));
+}
+
+TEST_F(StoreOperations, WritesElsewhereLeaveTheListedRecordsToBeReadOnlyWhereTheyChanged)
+{
+    for (int number = 0; number < 20; ++number)
+        add(trial(fmt::format("Service {}", number), "2026-12-31"));
+    const auto first = must(store::list_trials(store)).front().id;
+    const auto whole_reads = store.listings;
+
+    // A value, a reminder given and a new record's id live in tables that SQLite tells no row of.
+    must(store::put_value(store, "reminders_planned", "2026-12-01T09:00:00Z"));
+    must(store::add_given(store,
+                          std::array{Given{first, NoticeKind::first, day("2026-12-31"), local("2026-12-24 09:00")}}));
+    add(trial("Added", "2026-12-31"));
+    EXPECT_EQ(must(store::list_trials(store)).back().service, "Added");
+    EXPECT_EQ(store.listings, whole_reads);
+
+    // Whatever empties the records is still seen, told of row by row or not.
+    must(store.run("DELETE FROM trials WHERE service = 'Added'"));
+    EXPECT_EQ(must(store::list_trials(store)).size(), 20U);
+    must(store.run("DELETE FROM trials"));
+    EXPECT_TRUE(must(store::list_trials(store)).empty());
 }
 
 TEST_F(StoreOperations, ErasingTracesEmptiesTheLogOrSaysThatItCouldNot)
