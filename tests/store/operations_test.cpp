@@ -133,6 +133,22 @@ TEST_F(StoreOperations, AForgottenRecordKeepsOnlyWhatRecognisesItsMail)
     EXPECT_TRUE(must(store::list_events(store)).empty());
 }
 
+TEST_F(StoreOperations, OnlyRunningRecordsWhoseEndDayHasPassedAreListedAsEnded)
+{
+    auto dismissed = trial("Dismissed", "2026-11-01");
+    dismissed.status = Status::dismissed;
+    auto open_ended = trial("Open", "2026-11-01");
+    open_ended.ends_on.reset();
+    for (const Trial& record : {trial("Yesterday", "2026-11-30"), trial("Today", "2026-12-01"),
+                                trial("Last year", "2025-12-31"), dismissed, open_ended})
+        add(record);
+
+    std::vector<std::string> ended;
+    for (const Trial& record : must(store::list_ended(store, day("2026-12-01"))))
+        ended.push_back(record.service);
+    EXPECT_EQ(ended, (std::vector<std::string>{"Yesterday", "Last year"}));
+}
+
 TEST_F(StoreOperations, AWarningIsMarkedOnlyForTheEndThatItWasFor)
 {
     const auto id = add(trial("Figma", "2026-12-31"));
