@@ -36,6 +36,7 @@ StoreResult<Database> Database::open_with(const std::filesystem::path& file, int
     Database database{connection};
     if (code == SQLITE_OK) {
         sqlite3_update_hook(connection, &Database::note_write, database.written_.get());
+        sqlite3_set_authorizer(connection, &Database::note_target, database.written_.get());
         return database;
     }
     auto failed = failure(connection);
@@ -71,10 +72,10 @@ StoreResult<sqlite3_stmt*> Database::prepared(std::string_view text)
     std::string key{text};
     Prepared made;
     sqlite3_stmt* statement = nullptr;
-    sqlite3_set_authorizer(connection_.get(), &Database::note_target, &made);
+    written_->preparing = &made;
     const int code =
         sqlite3_prepare_v3(connection_.get(), key.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-    sqlite3_set_authorizer(connection_.get(), nullptr, nullptr);
+    written_->preparing = nullptr;
     if (code != SQLITE_OK)
         return failure(connection_.get());
     made.statement.reset(statement);
@@ -82,11 +83,11 @@ StoreResult<sqlite3_stmt*> Database::prepared(std::string_view text)
     return statement;
 }
 
-int Database::note_target(void* prepared, int action, const char* table, const char* /*column*/, const char* /*schema*/,
+int Database::note_target(void* written, int action, const char* table, const char* /*column*/, const char* /*schema*/,
                           const char* /*trigger*/)
 {
-    if (action == SQLITE_DELETE && table != nullptr)
-        static_cast<Prepared*>(prepared)->deletes_from.emplace(table);
+    if (auto* preparing = static_cast<Written*>(written)->preparing; preparing && action == SQLITE_DELETE && table)
+        preparing->deletes_from.emplace(table);
     return SQLITE_OK;
 }
 

@@ -143,19 +143,24 @@ private:
     /// rows at once is told of by no row either.
     void count_untold(std::string_view text, Counts before);
 
-    /// Apart from the connection, so that its place stays where SQLite was told it is when a database moves.
-    struct Written {
-        std::int64_t seen = 0;
-        std::map<std::string, std::set<std::int64_t>, std::less<>> rows;
-    };
-    static void note_write(void* written, int operation, const char* schema, const char* table, sqlite3_int64 row);
-
     struct Prepared {
         Handle<sqlite3_stmt, sqlite3_finalize> statement;
         /// By the statement itself or by the triggers that it sets off, as SQLite names them while preparing it.
         std::set<std::string, std::less<>> deletes_from;
     };
-    static int note_target(void* prepared, int action, const char* table, const char* column, const char* schema,
+
+    /// Apart from the connection, so that its place stays where SQLite was told it is when a database moves.
+    struct Written {
+        std::int64_t seen = 0;
+        std::map<std::string, std::set<std::int64_t>, std::less<>> rows;
+        /// The statement being prepared, if any. SQLite prepares a statement again by itself when the schema
+        /// changes, which tells nothing new here.
+        Prepared* preparing = nullptr;
+    };
+    static void note_write(void* written, int operation, const char* schema, const char* table, sqlite3_int64 row);
+    /// Told of every statement that SQLite prepares. Set once, since setting it makes SQLite prepare every
+    /// statement again.
+    static int note_target(void* written, int action, const char* table, const char* column, const char* schema,
                            const char* trigger);
 
     // Made before the connection and so gone only after it.
