@@ -6,6 +6,7 @@
 #include "store/values.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace keldora {
 namespace {
@@ -49,9 +50,11 @@ bool is_worth_telling(const Trial& record, Day today)
 
 Result<ReminderPlan> Engine::plan_reminders(Now now, Duration look_back)
 {
-    const std::scoped_lock lock{mutex_};
-    const auto listed = TRY(engine::listing(store_));
-    const auto given = TRY(store::list_given(store_));
+    // Planning thousands of records takes a while, and works on a copy, so no change waits for it.
+    auto [listed, given] = TRY(locked([&]() -> StoreResult<std::pair<Listing, std::vector<Given>>> {
+        auto records = TRY(engine::listing(store_));
+        return std::pair{std::move(records), TRY(store::list_given(store_))};
+    }));
     return reminders::make_plan(listed.trials, listed.settings, now, setup_.demo ? Duration{} : look_back, given);
 }
 

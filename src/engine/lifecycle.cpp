@@ -87,7 +87,8 @@ StoreResult<std::string> open_cancel_page(Store& store, TrialId id, UtcMoment no
 StoreResult<bool> follow_calendar(Store& store, Now now)
 {
     bool changed = false;
-    for (Trial& record : TRY(store::list_trials(store)))
+    // Only those, since a transaction reads the records from the file rather than from what the store keeps.
+    for (Trial& record : TRY(store::list_ended(store, now.today())))
         changed |= TRY(pass_end_day(store, std::move(record), now));
     // Noted only once the records have caught up with it.
     changed |= TRY(note_day(store, now.today()));

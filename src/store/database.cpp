@@ -3,6 +3,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -35,6 +36,7 @@ StoreResult<Database> Database::open_with(const std::filesystem::path& file, int
     Database database{connection};
     if (code == SQLITE_OK) {
         sqlite3_update_hook(connection, &Database::note_write, database.written_.get());
+        sqlite3_set_authorizer(connection, &Database::note_target, database.written_.get());
         return database;
     }
     auto failed = failure(connection);
@@ -65,23 +67,53 @@ StoreResult<> Database::execute(const std::string& script)
 StoreResult<sqlite3_stmt*> Database::prepared(std::string_view text)
 {
     if (const auto known = prepared_.find(text); known != prepared_.end())
-        return known->second.get();
+        return known->second.statement.get();
 
     std::string key{text};
+    Prepared made;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(connection_.get(), key.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-        SQLITE_OK)
+    written_->preparing = &made;
+    const int code =
+        sqlite3_prepare_v3(connection_.get(), key.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    written_->preparing = nullptr;
+    if (code != SQLITE_OK)
         return failure(connection_.get());
-    prepared_[std::move(key)].reset(statement);
+    made.statement.reset(statement);
+    prepared_[std::move(key)] = std::move(made);
     return statement;
+}
+
+int Database::note_target(void* written, int action, const char* table, const char* /*column*/, const char* /*schema*/,
+                          const char* /*trigger*/)
+{
+    if (auto* preparing = static_cast<Written*>(written)->preparing; preparing && action == SQLITE_DELETE && table)
+        preparing->deletes_from.emplace(table);
+    return SQLITE_OK;
+}
+
+Database::Counts Database::counts() const
+{
+    return {sqlite3_total_changes64(connection_.get()), written_->seen};
+}
+
+void Database::count_untold(std::string_view text, Counts before)
+{
+    const auto known = prepared_.find(text);
+    if (known == prepared_.end())
+        return;
+    for (const auto& [table, rows] : written_->rows)
+        if (known->second.deletes_from.contains(table))
+            return;
+    const Counts after = counts();
+    written_->seen += std::max<std::int64_t>((after.changes - before.changes) - (after.seen - before.seen), 0);
 }
 
 StoreResult<std::optional<ChangeMark>> Database::change_mark()
 {
     if (in_transaction())
         return std::nullopt;
-    return ChangeMark{sqlite3_total_changes64(connection_.get()), TRY(value<std::int64_t>("PRAGMA data_version")),
-                      written_->seen};
+    const Counts now = counts();
+    return ChangeMark{now.changes, TRY(value<std::int64_t>("PRAGMA data_version")), now.seen};
 }
 
 void Database::watch(std::string table)

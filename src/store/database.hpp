@@ -16,11 +16,11 @@ namespace keldora::sql {
 struct ChangeMark {
     std::int64_t own = 0;    ///< Rows that this connection has changed, also in transactions rolled back.
     std::int64_t others = 0; ///< Moves when another connection commits.
-    std::int64_t seen = 0;   ///< Row changes that this connection was told of, one by one.
+    std::int64_t seen = 0;   ///< Row changes that this connection was told of, or that no watched table had.
 
     bool operator==(const ChangeMark&) const = default;
 
-    /// Whether each row that changed after `before` was told of, and all by this connection.
+    /// Whether each row of a watched table that changed after `before` was told of, and all by this connection.
     [[nodiscard]] bool all_seen_since(const ChangeMark& before) const
     {
         return others == before.others && own - before.own == seen - before.seen;
@@ -59,7 +59,10 @@ public:
     template <class... Values>
     [[nodiscard]] StoreResult<> run(std::string_view text, const Values&... values)
     {
-        TRY(TRY(query(text, values...)).step());
+        auto statement = TRY(query(text, values...));
+        const Counts before = counts();
+        TRY(statement.step());
+        count_untold(text, before);
         return {};
     }
 
@@ -129,17 +132,41 @@ private:
     [[nodiscard]] StoreResult<sqlite3_stmt*> prepared(std::string_view text);
     [[nodiscard]] bool in_transaction() const;
 
+    struct Counts {
+        std::int64_t changes = 0;
+        std::int64_t seen = 0;
+    };
+    [[nodiscard]] Counts counts() const;
+    /// SQLite tells of no row of a table without rowids, such as the settings and the reminders given. The
+    /// changes that a statement made and was not told of are counted as seen, so that they leave what is kept of
+    /// the watched tables as it is, unless the statement deletes from one of those: deleting all of a table's
+    /// rows at once is told of by no row either.
+    void count_untold(std::string_view text, Counts before);
+
+    struct Prepared {
+        Handle<sqlite3_stmt, sqlite3_finalize> statement;
+        /// By the statement itself or by the triggers that it sets off, as SQLite names them while preparing it.
+        std::set<std::string, std::less<>> deletes_from;
+    };
+
     /// Apart from the connection, so that its place stays where SQLite was told it is when a database moves.
     struct Written {
         std::int64_t seen = 0;
         std::map<std::string, std::set<std::int64_t>, std::less<>> rows;
+        /// The statement being prepared, if any. SQLite prepares a statement again by itself when the schema
+        /// changes, which tells nothing new here.
+        Prepared* preparing = nullptr;
     };
     static void note_write(void* written, int operation, const char* schema, const char* table, sqlite3_int64 row);
+    /// Told of every statement that SQLite prepares. Set once, since setting it makes SQLite prepare every
+    /// statement again.
+    static int note_target(void* written, int action, const char* table, const char* column, const char* schema,
+                           const char* trigger);
 
     // Made before the connection and so gone only after it.
     std::unique_ptr<Written> written_ = std::make_unique<Written>();
     Handle<sqlite3, sqlite3_close_v2> connection_;
-    std::map<std::string, Handle<sqlite3_stmt, sqlite3_finalize>, std::less<>> prepared_;
+    std::map<std::string, Prepared, std::less<>> prepared_;
 };
 
 } // namespace keldora::sql

@@ -104,6 +104,14 @@ StoreResult<std::vector<std::string>> list_categories(Store& store)
         "SELECT category FROM trials WHERE category IS NOT NULL GROUP BY category ORDER BY min(id)");
 }
 
+StoreResult<std::vector<Trial>> list_ended(Store& store, Day today)
+{
+    // Days are stored as ISO text, which sorts as the days do.
+    return store.rows(read_trial,
+                      fmt::format("SELECT {} FROM trials WHERE status = ?1 AND ends_on < ?2 ORDER BY id", columns),
+                      Status::active, today);
+}
+
 StoreResult<Trial> get_trial(Store& store, TrialId id)
 {
     auto found = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns), id));

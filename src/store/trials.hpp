@@ -15,6 +15,8 @@ namespace keldora::store {
 /// writes may yet be undone and so are not kept. Valid until the next write.
 [[nodiscard]] StoreResult<const Store::ListedTrials*> kept_trials(Store& store);
 [[nodiscard]] StoreResult<Trial> get_trial(Store& store, TrialId id);
+/// The running records whose end day is before `today`, in order of id.
+[[nodiscard]] StoreResult<std::vector<Trial>> list_ended(Store& store, Day today);
 
 /// Writes the record and gives its id, a new one when it has none. A stored `created_at` stays.
 [[nodiscard]] StoreResult<TrialId> save_trial(Store& store, const Trial& trial);

@@ -1,5 +1,6 @@
 #include "store/documents.hpp"
 #include "store/events.hpp"
+#include "store/given.hpp"
 #include "store/sources.hpp"
 #include "store/trials.hpp"
 #include "store/values.hpp"
@@ -130,6 +131,22 @@ TEST_F(StoreOperations, AForgottenRecordKeepsOnlyWhatRecognisesItsMail)
     stub.updated_at = now;
     EXPECT_EQ(get(id), stub);
     EXPECT_TRUE(must(store::list_events(store)).empty());
+}
+
+TEST_F(StoreOperations, OnlyRunningRecordsWhoseEndDayHasPassedAreListedAsEnded)
+{
+    auto dismissed = trial("Dismissed", "2026-11-01");
+    dismissed.status = Status::dismissed;
+    auto open_ended = trial("Open", "2026-11-01");
+    open_ended.ends_on.reset();
+    for (const Trial& record : {trial("Yesterday", "2026-11-30"), trial("Today", "2026-12-01"),
+                                trial("Last year", "2025-12-31"), dismissed, open_ended})
+        add(record);
+
+    std::vector<std::string> ended;
+    for (const Trial& record : must(store::list_ended(store, day("2026-12-01"))))
+        ended.push_back(record.service);
+    EXPECT_EQ(ended, (std::vector<std::string>{"Yesterday", "Last year"}));
 }
 
 TEST_F(StoreOperations, AWarningIsMarkedOnlyForTheEndThatItWasFor)
@@ -339,6 +356,28 @@ TEST_F(StoreOperations, ListedRecordsAreReadAgainAfterAnyWriteOfAnyConnection)
     EXPECT_EQ(listed.at(10), "Renamed");
     EXPECT_EQ(listed.back(), "Last");
     EXPECT_EQ(must(store::list_trials(store)), must(store::list_trials(other_connection)));
+}
+
+TEST_F(StoreOperations, WritesElsewhereLeaveTheListedRecordsToBeReadOnlyWhereTheyChanged)
+{
+    for (int number = 0; number < 20; ++number)
+        add(trial(fmt::format("Service {}", number), "2026-12-31"));
+    const auto first = must(store::list_trials(store)).front().id;
+    const auto whole_reads = store.listings;
+
+    // A value, a reminder given and a new record's id live in tables that SQLite tells no row of.
+    must(store::put_value(store, "reminders_planned", "2026-12-01T09:00:00Z"));
+    must(store::add_given(store,
+                          std::array{Given{first, NoticeKind::first, day("2026-12-31"), local("2026-12-24 09:00")}}));
+    add(trial("Added", "2026-12-31"));
+    EXPECT_EQ(must(store::list_trials(store)).back().service, "Added");
+    EXPECT_EQ(store.listings, whole_reads);
+
+    // Whatever empties the records is still seen, told of row by row or not.
+    must(store.run("DELETE FROM trials WHERE service = 'Added'"));
+    EXPECT_EQ(must(store::list_trials(store)).size(), 20U);
+    must(store.run("DELETE FROM trials"));
+    EXPECT_TRUE(must(store::list_trials(store)).empty());
 }
 
 TEST_F(StoreOperations, ErasingTracesEmptiesTheLogOrSaysThatItCouldNot)

@@ -126,5 +126,21 @@ TEST(Database, OpensAFileThatMustBeThereWithoutMakingIt)
     EXPECT_TRUE(sql::Database::open_existing(folder.write("empty.db", "")));
 }
 
+TEST(Database, AChangeOfAWatchedTableIsSeenThoughSqliteTellsOfNoRow)
+{
+    auto database = must(sql::Database::open(":memory:"));
+    must(database.execute("CREATE TABLE watched (x); CREATE TABLE pairs (k PRIMARY KEY, v) WITHOUT ROWID;"));
+    database.watch("watched");
+    for (int row = 0; row < 3; ++row)
+        must(database.run("INSERT INTO watched VALUES (?1)", row));
+    const auto before = must(database.change_mark()).value();
+
+    must(database.run("INSERT INTO pairs VALUES ('a', 1) ON CONFLICT(k) DO UPDATE SET v = 2"));
+    EXPECT_TRUE(must(database.change_mark())->all_seen_since(before));
+    // A whole table emptied at once is told of by no row.
+    must(database.run("DELETE FROM watched"));
+    EXPECT_FALSE(must(database.change_mark())->all_seen_since(before));
+}
+
 } // namespace
 } // namespace keldora::test
