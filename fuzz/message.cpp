@@ -9,7 +9,9 @@
 
 void keldora::fuzz(std::string_view input)
 {
-    const auto mail = message::from_rfc822(input, "fallback", demo::now);
+    // Both kinds of provider, so that every way of telling the receiving side's verdicts is taken.
+    const message::Inbox inbox{{"ada@gmail.com", "ada@home.example"}, {"mx.google.com", ""}};
+    const auto mail = message::from_rfc822(input, "fallback", demo::now, inbox);
     const auto finding = mail ? detect::analyze(*mail, true, demo::now) : std::nullopt;
     if (!finding)
         return;

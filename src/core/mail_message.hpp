@@ -18,8 +18,15 @@ struct MailMessage {
     std::vector<std::string> links; ///< The https links of the HTML body, at most 60.
     std::optional<std::string> to;  ///< The first recipient, in lower case.
     UtcMoment received;
-    /// What the receiving servers found of its signatures, one `Authentication-Results` header each.
+    /// What the user's own receiving side found of its signatures: the `Authentication-Results` headers that it
+    /// added, one each, unfolded. Those that came with the mail from outside are left out, since anyone can write them.
     std::vector<std::string> authentication;
+    /// Whether the sender is plain, as a receiving server reads it: exactly one `From` with exactly one
+    /// well-formed address. Only such a sender can be proved.
+    bool plain_sender = false;
+    /// Whether it was sent to one of the inbox's own addresses: in `To` or `Cc`, or in `Delivered-To` where it names
+    /// nobody else. Somebody else's genuine mail, passed on, speaks for nothing of this user's.
+    bool to_owner = false;
 
     bool operator==(const MailMessage&) const = default;
 };

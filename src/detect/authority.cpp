@@ -16,32 +16,113 @@ bool is_shared_second_level(std::string_view label, std::string_view top)
                                                       "gouv", "nic", "ltd", "plc"});
 }
 
-/// A result of one method, as "dkim=fail header.d=example.com".
-struct Verdict {
-    std::string method;
-    std::string result;
-    std::string domain; ///< Empty when the result names none.
-};
-
-Verdict read_verdict(std::string_view clause)
+/// The last `count` labels.
+std::string last_labels(const std::vector<std::string_view>& labels, std::size_t count)
 {
-    Verdict verdict;
-    const auto lower = text::lower(text::trim(clause));
-    const auto words = text::split(lower, ' ');
-    if (words.empty())
-        return verdict;
-    const auto equals = words.front().find('=');
+    std::string kept;
+    for (auto label = labels.end() - static_cast<std::ptrdiff_t>(std::min(count, labels.size())); label != labels.end();
+         ++label)
+        kept.append(kept.empty() ? "" : ".").append(*label);
+    return kept;
+}
+
+/// The domain that one organisation registered, as DKIM and DMARC align a signature with a sender: customers of a
+/// hosting service sign with its domain, so here they are not told apart.
+std::string organisation_of(std::string_view domain)
+{
+    const auto lower = text::lower(domain);
+    const auto labels = text::split(lower, '.');
+    const bool country_shares = labels.size() > 2 && is_shared_second_level(labels[labels.size() - 2], labels.back());
+    return last_labels(labels, country_shares ? 3 : 2);
+}
+
+/// The text with its comments taken out, as "dmarc=fail(p=reject)" gives "dmarc=fail ". Comments nest, and a
+/// backslash quotes the next character in a comment as in a quoted string.
+std::string without_comments(std::string_view header)
+{
+    std::string plain;
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t at = 0; at < header.size(); ++at) {
+        const char c = header[at];
+        if (c == '\\' && (quoted || depth > 0)) {
+            if (depth == 0 && at + 1 < header.size())
+                plain.append(header.substr(at, 2));
+            ++at;
+        } else if (depth == 0 && c == '"') {
+            quoted = !quoted;
+            plain += c;
+        } else if (!quoted && c == '(') {
+            ++depth;
+        } else if (!quoted && depth > 0 && c == ')') {
+            if (--depth == 0)
+                plain += ' ';
+        } else if (depth == 0) {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
+/// The clauses between semicolons that stand outside quoted strings.
+std::vector<std::string> clauses_of(std::string_view plain)
+{
+    std::vector<std::string> clauses(1);
+    bool quoted = false;
+    for (const char c : plain) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ';' && !quoted)
+            clauses.emplace_back();
+        else
+            clauses.back() += c;
+    }
+    return clauses;
+}
+
+/// The words of a clause, with every run of white space one separator and none around "=".
+std::vector<std::string> words_of(std::string_view clause)
+{
+    std::string joined;
+    for (const char c : clause) {
+        const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        if (space) {
+            if (!joined.empty() && joined.back() != ' ' && joined.back() != '=')
+                joined += ' ';
+        } else if (c == '=' && !joined.empty() && joined.back() == ' ') {
+            joined.back() = '=';
+        } else {
+            joined += c;
+        }
+    }
+    std::vector<std::string> words;
+    for (const auto word : text::split(joined, ' '))
+        if (!word.empty())
+            words.emplace_back(text::ascii_lower(word));
+    return words;
+}
+
+std::optional<Verdict> verdict_of(const std::vector<std::string>& words)
+{
+    const auto equals = words.empty() ? std::string::npos : words.front().find('=');
     if (equals == std::string::npos)
-        return verdict;
-    verdict.method = words.front().substr(0, equals);
-    verdict.result = words.front().substr(equals + 1);
-    for (const auto word : words)
+        return std::nullopt;
+    Verdict verdict{.method = words.front().substr(0, words.front().find_first_of("/=")),
+                    .result = words.front().substr(equals + 1)};
+    for (const auto& word : words)
         for (const std::string_view property : {"header.d=", "header.i=", "header.from="})
             if (word.starts_with(property)) {
-                const auto value = word.substr(property.size());
+                auto value = std::string_view{word}.substr(property.size());
+                value = text::strip(value, "\"");
                 verdict.domain = value.substr(value.find('@') == std::string_view::npos ? 0 : value.find('@') + 1);
             }
     return verdict;
+}
+
+/// Where anyone can have an address, or many senders share one, a domain says nothing of who wrote.
+bool is_anyones(std::string_view domain)
+{
+    return !text::contains(domain, ".") || is_free_mail(domain) || is_shared_sender(domain);
 }
 
 } // namespace
@@ -51,34 +132,40 @@ std::string registrable_domain(std::string_view domain)
     const auto lower = text::lower(domain);
     const auto labels = text::split(lower, '.');
     // A service's customers have their names under its domain, as organisations have theirs under "co.uk".
-    const auto hosted_under = catalogue::customers_domain(lower);
-    std::size_t keep = hosted_under ? text::split(*hosted_under, '.').size() + 1 : 2;
-    if (labels.size() <= keep)
-        return lower;
-    if (!hosted_under && is_shared_second_level(labels[labels.size() - 2], labels.back()))
-        keep = 3;
-    std::string registrable;
-    for (auto label = labels.end() - static_cast<std::ptrdiff_t>(keep); label != labels.end(); ++label)
-        registrable.append(registrable.empty() ? "" : ".").append(*label);
-    return registrable;
+    if (const auto hosted_under = catalogue::customers_domain(lower))
+        return last_labels(labels, text::split(*hosted_under, '.').size() + 1);
+    return organisation_of(lower);
 }
 
-bool fails_authentication(const MailMessage& mail)
+std::vector<Verdict> verdicts_in(std::string_view header)
 {
-    const auto sender = registrable_domain(domain_of(mail.from_address));
-    return std::ranges::any_of(mail.authentication, [&](const std::string& header) {
-        return std::ranges::any_of(text::split(header, ';'), [&](std::string_view clause) {
-            const auto verdict = read_verdict(clause);
-            return text::is_one_of(verdict.method, {"dkim", "dmarc"}) && verdict.result == "fail" &&
-                   (verdict.domain.empty() || registrable_domain(verdict.domain) == sender);
-        });
-    });
+    std::vector<Verdict> verdicts;
+    for (const auto& clause : clauses_of(without_comments(header)))
+        if (auto verdict = verdict_of(words_of(clause)))
+            verdicts.push_back(std::move(*verdict));
+    return verdicts;
 }
 
-bool is_from_service(const MailMessage& mail, std::string_view service)
+std::optional<std::string> proven_sender(const MailMessage& mail)
 {
-    const auto* known = catalogue::find(service);
-    return known && catalogue::same_service(known->name, service) && known->sends_from(mail.from_address);
+    const auto sender = domain_of(mail.from_address);
+    if (!mail.plain_sender || !text::contains(sender, "."))
+        return std::nullopt;
+    const auto organisation = organisation_of(sender);
+    bool proven = false;
+    for (const auto& header : mail.authentication)
+        for (const Verdict& verdict : verdicts_in(header)) {
+            if (!text::is_one_of(verdict.method, {"dkim", "dmarc"}))
+                continue;
+            const bool aligned = !verdict.domain.empty() && organisation_of(verdict.domain) == organisation;
+            // A failure that could be the sender's outweighs any pass: a forger may add a signature of its own.
+            if (text::is_one_of(verdict.result, {"fail", "permerror"}) && (verdict.domain.empty() || aligned))
+                return std::nullopt;
+            proven = proven || (verdict.result == "pass" && aligned);
+        }
+    if (!proven)
+        return std::nullopt;
+    return registrable_domain(sender);
 }
 
 std::string origin_of(const MailMessage& mail)
@@ -86,18 +173,30 @@ std::string origin_of(const MailMessage& mail)
     return registrable_domain(domain_of(mail.from_address));
 }
 
-bool speaks_for(const MailMessage& mail, const Trial& record, std::optional<std::string_view> origin)
+bool speaks_for_service(const MailMessage& mail, std::string_view service)
 {
-    if (fails_authentication(mail))
+    if (!mail.to_owner || carries_others_words(mail))
         return false;
-    if (is_from_service(mail, record.service))
-        return true;
-    if (!record.source_message_id)
+    const auto proven = proven_sender(mail);
+    const Service* const known = catalogue::find(service);
+    if (!proven || !known)
+        return proven && !is_anyones(*proven);
+    const auto services = catalogue::spoken_for_by(mail.from_address);
+    if (std::ranges::find(services, known) == services.end())
         return false;
-    const auto sender = origin_of(mail);
-    const auto found_in = origin ? std::string{*origin} : registrable_domain(domain_of(*record.source_message_id));
-    // Anyone can write from a free-mail address; that says nothing of who they are.
-    return text::contains(sender, ".") && sender == found_in && !is_free_mail(sender);
+    // A company's mail is about the product that it names, and not about the others that it sells.
+    const Service* const seller = services.front();
+    return seller->products.empty() || catalogue::product_named(*seller, mail.subject + '\n' + mail.text) == known;
+}
+
+bool speaks_for(const MailMessage& mail, const Trial& record, std::optional<std::string_view> found_from)
+{
+    if (catalogue::find(record.service))
+        return speaks_for_service(mail, record.service);
+    if (!found_from || !mail.to_owner || carries_others_words(mail))
+        return false;
+    const auto proven = proven_sender(mail);
+    return proven && *proven == *found_from && !is_anyones(*proven);
 }
 
 } // namespace keldora::extract

@@ -19,7 +19,10 @@ Result<Service> Service::deserialize(const Json& json)
     TRY(json::read(json, "trial_days", service.trial_days));
     TRY(json::read(json, "cancel_url", service.cancel_url));
     TRY(json::read_if_present(json, "customer_domains", service.customer_domains));
+    TRY(json::read_if_present(json, "shared_domains", service.shared_domains));
     TRY(json::read_if_present(json, "own_senders", service.own_senders));
+    TRY(json::read_if_present(json, "aliases", service.aliases));
+    TRY(json::read_if_present(json, "products", service.products));
     return service;
 }
 
@@ -47,7 +50,8 @@ bool speaks_on(const Service& service, std::string_view domain, std::string_view
     const auto has = [](const auto& list, std::string_view item) {
         return std::ranges::find(list, item) != list.end();
     };
-    return !has(service.customer_domains, domain) || has(service.own_senders, bare_address(address));
+    const bool others_write_there = has(service.customer_domains, domain) || has(service.shared_domains, domain);
+    return !others_write_there || has(service.own_senders, bare_address(address));
 }
 
 } // namespace
@@ -73,6 +77,8 @@ struct Catalogue {
     {
         for (const Service& service : services) {
             by_name[text::lower(service.name)] = &service;
+            for (const auto& alias : service.aliases)
+                by_name[text::lower(alias)] = &service;
             for (const auto& domain : service.domains)
                 by_domain[domain] = &service;
             customer_domains.insert(service.customer_domains.begin(), service.customer_domains.end());
@@ -109,6 +115,21 @@ std::size_t position_as_word(std::string_view text, std::string_view name)
     return npos;
 }
 
+/// Whether the words after a service's name only say which of its plans: "Spotify Premium Family" is Spotify's,
+/// while "Box Hill Gym" is a gym's own name that merely begins like a service's.
+bool names_a_plan(std::string_view rest)
+{
+    for (const auto word : text::split(rest, ' '))
+        if (!word.empty() &&
+            !text::is_one_of(word, {"premium",  "family",     "plus",    "pro",        "professional", "standard",
+                                    "basic",    "individual", "duo",     "student",    "team",         "teams",
+                                    "business", "personal",   "starter", "essentials", "advanced",     "ultimate",
+                                    "deluxe",   "lite",       "plan",    "membership", "subscription", "annual",
+                                    "yearly",   "monthly",    "trial"}))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::span<const Service> all()
@@ -120,8 +141,10 @@ const Service* find(std::string_view name)
 {
     const auto lowered = text::lower(name);
     for (std::string_view words = lowered;; words = words.substr(0, words.rfind(' '))) {
-        if (const auto* service = look_up(loaded().by_name, words); service || words.rfind(' ') == npos)
-            return service;
+        if (const auto* service = look_up(loaded().by_name, words))
+            return names_a_plan(std::string_view{lowered}.substr(words.size())) ? service : nullptr;
+        if (words.rfind(' ') == npos)
+            return nullptr;
     }
 }
 
@@ -156,6 +179,40 @@ const Service* by_sender(std::string_view address)
         if (domain.find('.') == npos)
             return nullptr;
     }
+}
+
+const Service* product_named(const Service& seller, std::string_view text)
+{
+    const auto lowered = text::lower(text);
+    std::vector<const Service*> offered{&seller};
+    for (const auto& product : seller.products)
+        if (const auto* service = look_up(loaded().by_name, text::lower(product)))
+            offered.push_back(service);
+
+    const Service* first = nullptr;
+    auto first_at = npos;
+    for (const Service* service : offered) {
+        std::vector<std::string_view> names{service->name};
+        names.insert(names.end(), service->aliases.begin(), service->aliases.end());
+        for (const auto name : names)
+            if (const auto at = position_as_word(lowered, text::lower(name)); at < first_at) {
+                first = service;
+                first_at = at;
+            }
+    }
+    return first;
+}
+
+std::vector<const Service*> spoken_for_by(std::string_view address)
+{
+    const Service* const seller = by_sender(address);
+    if (!seller)
+        return {};
+    std::vector<const Service*> services{seller};
+    for (const auto& product : seller->products)
+        if (const auto* service = look_up(loaded().by_name, text::lower(product)))
+            services.push_back(service);
+    return services;
 }
 
 std::optional<std::string_view> customers_domain(std::string_view host)

@@ -21,11 +21,19 @@ struct Service {
     /// Of its domains, those under which its customers have addresses and subdomains of their own, as
     /// "acme.zendesk.com" or a person's address at a mail service. There only `own_senders` speak for it.
     std::vector<std::string> customer_domains;
+    /// Of its domains, those that carry other people's words: notifications, messages, shares. There too only
+    /// `own_senders` speak for it.
+    std::vector<std::string> shared_domains;
     std::vector<std::string> own_senders; ///< Whole addresses in lower case.
+    std::vector<std::string> aliases;     ///< Other whole names that mean it, as "HBO Max".
+    /// The catalogue's other services that it sells from its domains, as a company sells several products. Its mail
+    /// speaks for the one that it names.
+    std::vector<std::string> products;
 
     [[nodiscard]] static Result<Service> deserialize(const Json& json);
 
-    /// Whether mail from that address is the service's own.
+    /// Whether mail from that address is the service's own: on one of its domains, and where others' words come
+    /// from there too, one of its own senders.
     [[nodiscard]] bool sends_from(std::string_view address) const;
 };
 
@@ -33,7 +41,8 @@ namespace catalogue {
 
 [[nodiscard]] std::span<const Service> all();
 
-/// By name in any case, which further words may follow: "spotify premium family".
+/// By its whole name or an alias, in any case, which only the words of a plan may follow: "spotify premium family",
+/// but not "box hill gym".
 [[nodiscard]] const Service* find(std::string_view name);
 
 [[nodiscard]] bool same_service(std::string_view a, std::string_view b);
@@ -43,6 +52,14 @@ namespace catalogue {
 
 /// The service that the address is one of the own senders of. An address in brackets may follow a name.
 [[nodiscard]] const Service* by_sender(std::string_view address);
+
+/// Of the service and the products that it sells, the one whose name or alias stands first in the text, in any
+/// case and on word boundaries. None when the text names none of them.
+[[nodiscard]] const Service* product_named(const Service& seller, std::string_view text);
+
+/// The services whose own mail this address is: the service of its domain and, for a company, the products
+/// that it sells.
+[[nodiscard]] std::vector<const Service*> spoken_for_by(std::string_view address);
 
 /// The domain of some service's customers that the host lies in: "zendesk.com" for "acme.zendesk.com" and for
 /// "zendesk.com" itself. None for any other host.

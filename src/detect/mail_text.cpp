@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "base/zone.hpp"
 #include "detect/catalogue.hpp"
+#include "detect/sender.hpp"
 
 #include <algorithm>
 
@@ -114,7 +115,7 @@ Reading::Reading(const MailMessage& message)
       text{normalised},
       subject{text.window(0, normalised.find('\n'))},
       day{received_day(message)},
-      sender{catalogue::by_sender(message.from_address)}
+      sender{extract::sending_service(message)}
 {}
 
 pattern::Window Reading::head(std::size_t characters) const

@@ -130,6 +130,18 @@ std::string cleaned(std::string_view name)
     return std::string{text::first_characters(text::trim(text::strip(text::trim(bare), "\".,:-")), 60)};
 }
 
+/// The catalogue's service that a merchant's name gives, with only the words of a company's legal name after it:
+/// "Spotify AB" is Spotify.
+const Service* known_merchant(std::string_view merchant)
+{
+    for (std::string_view words = merchant;; words = words.substr(0, words.rfind(' '))) {
+        if (const auto* service = catalogue::find(words))
+            return COMPANY_WORDS.matches(merchant.substr(words.size())) ? service : nullptr;
+        if (words.rfind(' ') == std::string_view::npos)
+            return nullptr;
+    }
+}
+
 } // namespace
 
 std::string merchant_name(const detect::Reading& reading)
@@ -151,7 +163,7 @@ std::string merchant_name(const detect::Reading& reading)
     };
     for (const auto candidate : candidates) {
         if (const auto name = cleaned(candidate); !name.empty() && !is_platform(name)) {
-            const auto* const known = catalogue::find(name);
+            const auto* const known = known_merchant(name);
             return known && !is_platform(known->name) ? known->name : name;
         }
     }
@@ -165,12 +177,7 @@ const Service* paid_through_wallet(const detect::Reading& reading)
         return nullptr;
     const auto receipt = PAYPAL_RECEIPT.find(reading.subject);
     const auto merchant = receipt ? text::trim((*receipt)[1]) : "";
-    const auto* const service = catalogue::find(merchant);
-    if (!service)
-        return nullptr;
-    return COMPANY_WORDS.matches(merchant.substr(text::first_characters(merchant, service->name.size()).size()))
-               ? service
-               : nullptr;
+    return known_merchant(merchant);
 }
 
 } // namespace keldora::subs

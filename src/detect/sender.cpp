@@ -27,6 +27,14 @@ constinit const Pattern NAME_DECORATION{
     R"(receipts?|invoices?|assinaturas|subscrições|suscripciones|abonnements|kundenservice|kundendienst|)"
     R"(aboservice|service clients?|inc\.?|ltd\.?|gmbh|llc))+$)"};
 
+/// Subjects of mail that passes on another person's words: a comment, a message, a shared file, a gift.
+constinit const Pattern OTHERS_WORDS{
+    R"(\bshared\b.{0,120}\bwith you\b|\b(?:sent|gave) you (?:a |an )?(?:e-?gift|gift|message|note)\b|\bgift ?cards?\b|)"
+    R"(\bcommented on\b|\bmentioned you\b|\breplied to\b|\binvited you\b|\bnew messages? from\b|\bwants to connect\b|)"
+    R"(\ba partagé\b|\bvous a envoyé\b|\bmit (?:dir|ihnen) geteilt\b|\bhat dir .{0,40}geschickt\b|\bcompartilhou\b|)"
+    R"(\bcompartió\b|\bte (?:ha )?enviado\b|\bte envió\b|\bcarte cadeau\b|\bgutschein\b|\bcart[ãa]o[- ]presente\b|)"
+    R"(\btarjeta regalo\b)"};
+
 constinit const Pattern ROLE_NAME{R"(^(?:no-?reply|support|billing|info|hello|team|accounts?|notifications?|.*@.*|)$)"};
 constinit const Pattern CANCEL_WORDS{
     R"(cancel|subscription|billing|manage|membership|kuendig|abonnement|suscripcion|assinatura)"};
@@ -68,7 +76,48 @@ bool leads_to_cancelling(std::string_view link, const Service& service)
            CANCEL_WORDS.matches(link.substr(host.size()));
 }
 
+/// Local parts of addresses that pass on what others wrote: notifications, replies by mail, shares, gift notes.
+bool is_relay_address(std::string_view address)
+{
+    const auto local = text::ascii_lower(address.substr(0, address.rfind('@')));
+    return text::contains(local, "+") ||
+           std::ranges::any_of(std::initializer_list<std::string_view>{"notification", "notify", "comment", "mention",
+                                                                       "message", "messaging", "inmail", "invitation",
+                                                                       "invite", "share", "sharing", "drive-shares",
+                                                                       "gift", "gc-orders", "digest", "community",
+                                                                       "forum", "discussion", "reply"},
+                               [&](std::string_view start) { return local.starts_with(start); });
+}
+
 } // namespace
+
+bool is_shared_sender(std::string_view domain)
+{
+    static constexpr std::string_view shared[] = {
+        "sendgrid.net",        "amazonses.com",   "stripe.com",        "mailchimpapp.net", "mcsv.net",
+        "rsgsv.net",           "list-manage.com", "mandrillapp.com",   "mailgun.org",      "mailgun.net",
+        "mtasv.net",           "postmarkapp.com", "sparkpostmail.com", "sendinblue.com",   "brevosend.com",
+        "freshdesk.com",       "helpscout.net",   "intercom-mail.com", "hubspotemail.net", "customeriomail.com",
+        "exacttarget.com",     "mktomail.com",    "ccsend.com",        "mailerlite.com",   "beehiiv.com",
+        "convertkit-mail.com", "createsend.com",  "klaviyomail.com",   "paddle.com",       "gumroad.com",
+        "lemonsqueezy.com",    "patreon.com",     "ghost.io",          "zendesk.com",      "substack.com"};
+    return catalogue::customers_domain(domain) ||
+           std::ranges::any_of(shared, [&](std::string_view listed) { return url::is_in_domain(domain, listed); });
+}
+
+bool carries_others_words(const MailMessage& mail)
+{
+    return is_relay_address(mail.from_address) || OTHERS_WORDS.matches(pattern::Text{mail.subject});
+}
+
+const Service* sending_service(const MailMessage& mail)
+{
+    const Service* const seller = catalogue::by_sender(mail.from_address);
+    if (!seller || seller->products.empty())
+        return seller;
+    const Service* const named = catalogue::product_named(*seller, mail.subject + '\n' + mail.text);
+    return named ? named : seller;
+}
 
 bool is_free_mail(std::string_view domain)
 {
@@ -103,7 +152,7 @@ bool skip_message(const MailMessage& mail)
 
 std::string service_name(const MailMessage& mail)
 {
-    if (const auto* service = catalogue::by_sender(mail.from_address))
+    if (const auto* service = sending_service(mail))
         return service->name;
     const auto name = undecorated(mail.from_name);
     return ROLE_NAME.matches(name) ? name_from_domain(domain_of(mail.from_address)) : name;
@@ -111,7 +160,7 @@ std::string service_name(const MailMessage& mail)
 
 std::optional<std::string> cancel_link(const MailMessage& mail)
 {
-    const auto* const service = catalogue::by_sender(mail.from_address);
+    const auto* const service = sending_service(mail);
     if (!service)
         return std::nullopt;
     if (service->cancel_url)

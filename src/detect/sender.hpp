@@ -3,6 +3,7 @@
 /// What a mail's envelope says: who sent it, and whether it can be from a service at all.
 
 #include "core/mail_message.hpp"
+#include "detect/catalogue.hpp"
 
 #include <string_view>
 
@@ -13,6 +14,18 @@ namespace keldora::extract {
 
 /// A domain whose addresses anyone can have.
 [[nodiscard]] bool is_free_mail(std::string_view domain);
+
+/// A domain from which many senders write, each its own words: a sending service's, a help desk's or a newsletter
+/// platform's, or one under which a service hosts its customers.
+[[nodiscard]] bool is_shared_sender(std::string_view domain);
+
+/// Whether the mail passes on what somebody else wrote: a notification of a comment or a message, a shared file, a
+/// gift's note. Its words are not its signer's, however well it is signed.
+[[nodiscard]] bool carries_others_words(const MailMessage& mail);
+
+/// The catalogue's service that the sender writes for: of a company that sells several, the one that the mail names
+/// first, else the company itself. Null for a sender that the catalogue does not know.
+[[nodiscard]] const Service* sending_service(const MailMessage& mail);
 
 /// Whether two addresses share a domain that is not a free-mail provider's.
 [[nodiscard]] bool same_organisation(std::string_view a, std::string_view b);

@@ -1,6 +1,7 @@
 #include "engine/lifecycle.hpp"
 
 #include "detect/catalogue.hpp"
+#include "engine/answer.hpp"
 #include "engine/payments.hpp"
 #include "store/documents.hpp"
 #include "store/events.hpp"
@@ -50,6 +51,8 @@ StoreResult<> set_status(Store& store, TrialId id, Status status, Now now)
     const auto trial = TRY(store::get_trial(store, id));
     if (status == Status::kept && trial.kind == TrialKind::subscription)
         return keep_subscription(store, trial, now.instant);
+    if (status == Status::active && trial.status == Status::detected && TRY(answer_yes(store, trial, now)))
+        return {};
 
     TRY(store::set_status(store, id, status, now.today(), now.instant));
     return status == Status::dismissed ? payments::prune(store, now.today()) : StoreResult<>{};

@@ -2,8 +2,10 @@
 
 #include "base/saturating.hpp"
 #include "detect/authority.hpp"
+#include "detect/catalogue.hpp"
 #include "detect/mail_text.hpp"
 #include "detect/merge.hpp"
+#include "detect/sender.hpp"
 #include "engine/by_service.hpp"
 
 #include <algorithm>
@@ -39,12 +41,54 @@ Decision update(const Trial& before, Trial after)
     return Update{before, std::move(after)};
 }
 
+const Origin* origin_of(const Origins& origins, TrialId id)
+{
+    const auto found = origins.find(id);
+    return found == origins.end() ? nullptr : &found->second;
+}
+
+/// The domain whose proved mail speaks for a record outside the catalogue.
+std::optional<std::string> found_from(const Trial& record, const Origins& origins)
+{
+    if (const Origin* origin = origin_of(origins, record.id); origin && origin->kept)
+        return origin->found_from;
+    if (!record.source_message_id)
+        return std::nullopt;
+    // Found before its events kept a sender: the domain of its mail's id, which a mailing company's mail
+    // for another of its customers doesn't share.
+    return extract::registrable_domain(extract::domain_of(*record.source_message_id));
+}
+
+/// The kind of change that an update makes, as a question asks about it; none for what only adds detail.
+std::optional<std::string> change_in(const Update& update)
+{
+    const Trial& before = update.before;
+    const Trial& after = update.after;
+    if (before.status == Status::cancelled && after.status != Status::cancelled)
+        return "reopen";
+    if (before.ends_on != after.ends_on || before.started_on != after.started_on)
+        return before.kind == TrialKind::trial ? "end" : "renewal";
+    if (before.price_minor != after.price_minor || before.currency != after.currency ||
+        before.billing_period != after.billing_period)
+        return "price";
+    return std::nullopt;
+}
+
+/// Whether a claim of a mail is one that it must prove: what it would change of a stored record.
+bool changes_a_record(const Decision& decision)
+{
+    return decision && !std::holds_alternative<Create>(*decision);
+}
+
 /// One mail, set against the records that it may be about. An unknown day compares as earlier than
 /// any other, and the rules rely on that.
 class Case {
 public:
+    /// As the mail proves itself, or as it claims: as if it spoke for every record.
+    enum class Reading { proven, claimed };
+
     Case(const FoundMail& found, std::span<const Trial> same_service, std::string_view source, const Origins& origins,
-         Now now)
+         Now now, Reading reading)
         : mail_{found.mail},
           finding_{found.finding},
           same_service_{same_service},
@@ -52,13 +96,14 @@ public:
           origins_{origins},
           now_{now.instant},
           today_{now.today()},
-          mail_day_{detect::received_day(found.mail)}
+          mail_day_{detect::received_day(found.mail)},
+          vouched_{speaks_for_its_service()}
     {
         for (const Trial& record : same_service) {
-            if (!accounts_agree(record.account_hint, mail_.to))
+            if (!accounts_agree(record.account_hint, mail_.to) || is_question(record, origins))
                 continue;
             // A stranger may still tell of a new one, to be checked, but changes nothing that is stored.
-            if (!extract::speaks_for(mail_, record, sender_of(origins, record.id))) {
+            if (reading == Reading::proven && !may_change(mail_, record, origins)) {
                 overruled_ = true;
                 continue;
             }
@@ -75,7 +120,8 @@ public:
         const auto knows_of_it = [&](const Trial& record) {
             return record.status != Status::active && record.closed_on.value_or(mail_day_) >= mail_day_;
         };
-        if (finding_.kind == TrialKind::trial || overruled_ || first_of(subscriptions_, knows_of_it))
+        // A stranger's word that it was cancelled would keep the genuine receipts out.
+        if (finding_.kind == TrialKind::trial || overruled_ || !vouched_ || first_of(subscriptions_, knows_of_it))
             return std::nullopt;
 
         // A tombstone, so that the receipts before this mail, read later, do not start it up again.
@@ -83,22 +129,22 @@ public:
         tombstone.status = Status::dismissed;
         tombstone.closed_on = mail_day_;
         tombstone.subject.reset();
-        return Create{std::move(tombstone)};
+        return Create{std::move(tombstone), vouched_};
     }
 
     [[nodiscard]] Decision as_trial() const
     {
-        if (finding_.ends_on.value_or(today_) < today_ || made_one_of(trials_))
+        if (finding_.ends_on.value_or(today_) < today_ || made_one_of(TrialKind::trial))
             return std::nullopt;
         const Trial* known = first_of(trials_, [&](const Trial& trial) { return is_same_trial(trial); });
         if (!known)
-            return Create{checked_record()};
+            return Create{checked_record(), vouched_};
         return is_open(*known) ? update(*known, updated_trial(*known)) : std::nullopt;
     }
 
     [[nodiscard]] Decision as_subscription() const
     {
-        if (made_one_of(subscriptions_))
+        if (made_one_of(TrialKind::subscription))
             return std::nullopt;
         auto fitting = subscriptions_;
         std::erase_if(fitting, [&](const Trial* record) { return !is_same_plan(*record); });
@@ -118,15 +164,65 @@ public:
 
         auto record = checked_record();
         core::roll_renewal(record, today_);
-        return Create{std::move(record)};
+        return Create{std::move(record), vouched_};
+    }
+
+    [[nodiscard]] Decision decision() const
+    {
+        if (finding_.level == Level::cancelled)
+            return as_cancellation();
+        return finding_.kind == TrialKind::trial ? as_trial() : as_subscription();
+    }
+
+    /// Some record of the service is not this mail's to change.
+    [[nodiscard]] bool is_overruled() const { return overruled_; }
+
+    /// One record to check that asks whether the claim is true, unless it has been asked before: however many
+    /// mails claim it, the user is asked once, and an answer of "no" stands.
+    [[nodiscard]] Decision question_about(const Change& claim) const
+    {
+        const Trial* about = nullptr;
+        Trial claimed;
+        std::optional<std::string> change;
+        if (const auto* close = std::get_if<Close>(&claim)) {
+            about = first_of_all([&](const Trial& record) { return record.id == close->id; });
+            if (about) {
+                claimed = *about;
+                claimed.closed_on = close->on;
+                change = "close";
+            }
+        } else if (const auto* update = std::get_if<Update>(&claim)) {
+            about = &update->before;
+            claimed = update->after;
+            change = change_in(*update);
+        }
+        if (!about || !change || was_asked({about->id, *change}))
+            return std::nullopt;
+
+        auto question = new_record();
+        question.status = Status::detected;
+        question.kind = claimed.kind;
+        question.service = claimed.service;
+        question.account_hint = claimed.account_hint;
+        question.started_on = claimed.started_on;
+        question.ends_on = claimed.ends_on;
+        question.closed_on = claimed.closed_on;
+        question.price_minor = claimed.price_minor;
+        question.currency = claimed.currency;
+        question.billing_period = claimed.billing_period;
+        question.category = claimed.category;
+        return Create{std::move(question), false, engine::Question{about->id, *change}};
     }
 
 private:
     [[nodiscard]] bool is_certain() const { return finding_.level == Level::certain; }
 
-    [[nodiscard]] bool made_one_of(const Candidates& candidates) const
+    /// Read again, a mail that made a record, or a question, changes nothing; whose records it may change
+    /// doesn't matter here.
+    [[nodiscard]] bool made_one_of(TrialKind kind) const
     {
-        return first_of(candidates, [&](const Trial& record) { return record.source_message_id == mail_.id; });
+        return first_of_all(
+            [&](const Trial& record) { return record.kind == kind && record.source_message_id == mail_.id; });
     }
 
     /// Filed where the user filed the last record of that name and account.
@@ -148,16 +244,18 @@ private:
         return record;
     }
 
-    static const Origin* origin_of(const Origins& origins, TrialId id)
+    /// Whether the mail may speak for its service where no record of it is yet to be changed.
+    [[nodiscard]] bool speaks_for_its_service() const { return extract::speaks_for_service(mail_, finding_.service); }
+
+    [[nodiscard]] const Trial* first_of_all(auto&& holds) const
     {
-        const auto found = origins.find(id);
-        return found == origins.end() ? nullptr : &found->second;
+        const auto found = std::ranges::find_if(same_service_, holds);
+        return found == same_service_.end() ? nullptr : &*found;
     }
 
-    static std::optional<std::string_view> sender_of(const Origins& origins, TrialId id)
+    [[nodiscard]] bool was_asked(const engine::Question& question) const
     {
-        const Origin* origin = origin_of(origins, id);
-        return origin && origin->sender ? std::optional<std::string_view>{*origin->sender} : std::nullopt;
+        return std::ranges::any_of(origins_, [&](const auto& entry) { return entry.second.asks == question; });
     }
 
     /// Whether this mail was written after the record came to stand as it is: after the mail that it was
@@ -325,6 +423,7 @@ private:
     UtcMoment now_;
     Day today_;
     Day mail_day_;
+    bool vouched_;             ///< The mail speaks for its service itself.
     Candidates trials_;        ///< Open ones first, then the latest end.
     Candidates subscriptions_; ///< By id.
     bool overruled_ = false;   ///< Some record of the service is not this sender's to change.
@@ -332,13 +431,30 @@ private:
 
 } // namespace
 
+bool may_change(const MailMessage& mail, const Trial& record, const Origins& origins)
+{
+    const auto from = found_from(record, origins);
+    return extract::speaks_for(mail, record, from ? std::optional<std::string_view>{*from} : std::nullopt);
+}
+
+bool is_question(const Trial& record, const Origins& origins)
+{
+    const Origin* origin = origin_of(origins, record.id);
+    return origin && origin->asks;
+}
+
 Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source,
                 const Origins& origins, Now now)
 {
-    const Case mail{found, same_service, source, origins, now};
-    if (found.finding.level == Level::cancelled)
-        return mail.as_cancellation();
-    return found.finding.kind == TrialKind::trial ? mail.as_trial() : mail.as_subscription();
+    const Case proven{found, same_service, source, origins, now, Case::Reading::proven};
+    auto decision = proven.decision();
+    if (!proven.is_overruled() || changes_a_record(decision))
+        return decision;
+    // Without proof, what the mail would change of a stored record becomes a question to the user.
+    const Case claimed{found, same_service, source, origins, now, Case::Reading::claimed};
+    if (const auto claim = claimed.decision(); changes_a_record(claim))
+        return proven.question_about(*claim);
+    return decision;
 }
 
 } // namespace keldora::merge

@@ -4,6 +4,7 @@
 
 #include "base/clock.hpp"
 #include "engine/found_mail.hpp"
+#include "engine/question.hpp"
 
 #include <map>
 #include <span>
@@ -21,6 +22,11 @@ struct Close {
 
 struct Create {
     Trial record;
+    /// The mail may also change the stored records of its service: step back an earlier twin, or convert the
+    /// cancelled trial that a charge follows.
+    bool vouched = false;
+    /// Set on a record to check that asks about a change to another.
+    std::optional<engine::Question> asks;
 };
 
 struct Update {
@@ -36,13 +42,24 @@ using Decision = std::optional<Change>;
 
 /// What a record's history tells of where it came from.
 struct Origin {
-    /// The registrable domain of the sender of the mail that it was found in.
-    std::optional<std::string> sender;
+    /// Its found event says where it came from. Records found before that was kept fall back to their mail's id.
+    bool kept = false;
+    /// The domain that the mail it was found in proved, which alone speaks for a record outside the catalogue. For
+    /// records found before proofs were kept, the domain of that mail's sender.
+    std::optional<std::string> found_from;
     /// Since when the record stands as it is: the mail that it was found in, or the user's last word on it.
     std::optional<UtcMoment> known_since;
+    /// Set on a record to check that asks about a change to another.
+    std::optional<engine::Question> asks;
 };
 
 using Origins = std::map<TrialId, Origin>;
+
+/// Whether the mail may change the record: it proves that the record's service sent it, to this user.
+[[nodiscard]] bool may_change(const MailMessage& mail, const Trial& record, const Origins& origins);
+
+/// Whether the record is a question about another, which no mail changes.
+[[nodiscard]] bool is_question(const Trial& record, const Origins& origins);
 
 /// `same_service` are the stored records of the finding's service, by id; `source` names the mailbox.
 [[nodiscard]] Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source,

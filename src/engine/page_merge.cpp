@@ -16,20 +16,26 @@
 namespace keldora::merge {
 namespace {
 
-/// A receipt that names a known service counts only from that service's own domains.
-bool may_tell_of_payment(const MailMessage& mail, const Finding& finding)
+/// A receipt counts only from the service itself: in the catalogue, from its billing; outside it, from the domain
+/// that one of its records was found in with proof.
+bool may_tell_of_payment(const FoundMail& found, const RecordsByService& records, const Origins& origins)
 {
-    return !extract::fails_authentication(mail) &&
-           (!catalogue::find(finding.service) || extract::is_from_service(mail, finding.service));
+    if (catalogue::find(found.finding.service))
+        return extract::speaks_for_service(found.mail, found.finding.service);
+    return std::ranges::any_of(records.of(found.finding.service), [&](const Trial& record) {
+        return !is_question(record, origins) && may_change(found.mail, record, origins);
+    });
 }
 
-std::vector<Paid> payments_in(std::span<const FoundMail> mails)
+std::vector<Paid> payments_in(std::span<const FoundMail> mails, const RecordsByService& records, const Origins& origins)
 {
     std::vector<Paid> seen;
-    for (const auto& [mail, finding] : mails)
+    for (const FoundMail& found : mails) {
+        const auto& [mail, finding] = found;
         if (finding.kind == TrialKind::subscription && finding.level == Level::certain && finding.price &&
-            finding.started_on && may_tell_of_payment(mail, finding))
+            finding.started_on && may_tell_of_payment(found, records, origins))
             seen.push_back({finding.service, mail.to, *finding.started_on, *finding.price});
+    }
     return seen;
 }
 
@@ -68,8 +74,14 @@ StoreResult<Origins> origins_in(Store& store, std::span<const FoundMail> mails, 
             mark_known_since(origin, event.at);
         if (event.kind != "found" || !event.payload.is_object())
             continue;
-        if (auto sender = json::field<std::optional<std::string>>(event.payload, "sender"); sender && *sender)
-            origin.sender = std::move(**sender);
+        // Since proofs are kept, only a proved domain speaks for the record; before, its sender did.
+        for (const std::string_view key : {"proof", "sender"})
+            if (event.payload.contains(key)) {
+                origin.kept = true;
+                origin.found_from = json::field<std::optional<std::string>>(event.payload, key).value_or(std::nullopt);
+                break;
+            }
+        origin.asks = engine::question_in(event.payload);
         if (const auto received = json::field<std::optional<UtcMoment>>(event.payload, "received");
             received && *received)
             mark_known_since(origin, **received);
@@ -94,12 +106,19 @@ struct Writer {
     {
         Trial record = create.record;
         record.id = TRY(store::save_trial(store, record));
-        TRY(raise_alert(nullptr, record));
-        TRY(step_back_twins_of(record));
-        const auto sender = extract::origin_of(mail);
-        TRY(store::insert_event(store, record.id, "found", now.instant,
-                                {{"confidence", record.confidence}, {"sender", sender}, {"received", mail.received}}));
-        origins[record.id] = {sender, mail.received};
+        if (create.vouched) {
+            TRY(raise_alert(nullptr, record));
+            TRY(step_back_twins_of(record));
+        }
+        const auto proof = create.asks ? std::nullopt : extract::proven_sender(mail);
+        Json found{{"confidence", record.confidence},
+                   {"sender", extract::origin_of(mail)},
+                   {"received", mail.received},
+                   {"proof", proof ? Json(*proof) : Json(nullptr)}};
+        if (create.asks)
+            found["asks"] = engine::to_json(*create.asks);
+        TRY(store::insert_event(store, record.id, "found", now.instant, found));
+        origins[record.id] = {.kept = true, .found_from = proof, .known_since = mail.received, .asks = create.asks};
         return record.id;
     }
 
@@ -117,7 +136,15 @@ struct Writer {
     StoreResult<> raise_alert(const Trial* previous, const Trial& current) const
     {
         const auto alert = alerts::check(same_service, previous, current, now.today());
-        return alert ? alerts::record(store, *alert, now.today(), now.instant) : StoreResult<>{};
+        if (!alert)
+            return {};
+        // The trial that a charge follows is converted by the alert, so the mail must speak for it too.
+        if (alert->from) {
+            const auto trial = std::ranges::find(same_service, *alert->from, &Trial::id);
+            if (trial == same_service.end() || !may_change(mail, *trial, origins))
+                return {};
+        }
+        return alerts::record(store, *alert, now.today(), now.instant);
     }
 
     /// A new plan has most likely replaced the one before it, and the user is asked whether it has.
@@ -128,7 +155,7 @@ struct Writer {
         };
         for (const Trial& stored : same_service)
             if (is_paid_for(record) && is_paid_for(stored) && stored.source_message_id &&
-                is_earlier_twin(record, stored))
+                is_earlier_twin(record, stored) && may_change(mail, stored, origins))
                 TRY(engine::ask_again(store, stored, now.instant));
         return {};
     }
@@ -176,7 +203,7 @@ StoreResult<Effects> page(Store& store, std::span<const FoundMail> mails, std::s
     }
 
     // Last, or the first payment of a new subscription would be dropped as a dismissed forerunner's.
-    if (const auto seen = payments_in(mails); !seen.empty())
+    if (const auto seen = payments_in(mails, records, origins); !seen.empty())
         TRY(payments::record(store, seen, records, now.today()));
     return effects;
 }

@@ -1,5 +1,6 @@
 #include "engine/source_maker.hpp"
 
+#include "base/text.hpp"
 #include "connectors/apple_mail/apple_mail.hpp"
 #include "connectors/gmail/gmail.hpp"
 #include "connectors/imap/imap.hpp"
@@ -28,6 +29,15 @@ Reader signed_in_reader(const Source& source, const OAuthProvider& provider, Sec
     return std::make_unique<Service>(OAuthSession{provider, key, secrets, network}, source.id);
 }
 
+/// Graph tells no mail's own recipient without more access, so the address that the sign-in showed is the owner's.
+Reader outlook_reader(const Source& source, const OAuthProvider& provider, Secrets& secrets, const Network& network)
+{
+    const auto key = connectors::secret_key(source.kind, source.account);
+    const auto shown = json::field<std::optional<std::string>>(source.config, "shown").value_or(std::nullopt);
+    const auto address = text::contains(source.account, "@") ? source.account : shown.value_or("");
+    return std::make_unique<Outlook>(OAuthSession{provider, key, secrets, network}, source.id, address);
+}
+
 Reader imap_reader(const Source& source, Secrets& secrets, const Network& network)
 {
     const auto login = json::as<imap::Login>(source.config);
@@ -53,7 +63,7 @@ SourceMaker real_sources(std::filesystem::path data_folder, const Clock& clock, 
         if (source.kind == "gmail")
             return signed_in_reader<Gmail>(source, TRY(services.google()), secrets, network);
         if (source.kind == "outlook")
-            return signed_in_reader<Outlook>(source, TRY(services.microsoft()), secrets, network);
+            return outlook_reader(source, TRY(services.microsoft()), secrets, network);
         return imap_reader(source, secrets, network);
     };
 }

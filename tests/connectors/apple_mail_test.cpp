@@ -1,7 +1,9 @@
 #include "connectors/apple_mail/apple_mail.hpp"
 
+#include "connectors/apple_mail/account.hpp"
 #include "connectors/apple_mail/index.hpp"
 #include "connectors/apple_mail/mail_store.hpp"
+#include "connectors/folder_names.hpp"
 #include "store/database.hpp"
 #include "support/builders.hpp"
 #include "support/mail.hpp"
@@ -73,6 +75,39 @@ TEST_F(AppleMailTest, FindsEachMessageInItsMailboxsFolders)
     EXPECT_EQ(batch.messages[0].received, clock.utc_now() - 3h);
     EXPECT_EQ(batch.cursor, R"({"row":123456,"version":"V10"})");
     EXPECT_EQ(fetch(), Texts{});
+}
+
+TEST_F(AppleMailTest, ReadsMailForTheAccountThatItsMailboxNames)
+{
+    const auto add_mail = [&](std::int64_t row, std::string_view account, std::string_view to) {
+        add_row(row, fmt::format("imap://{}/INBOX", account));
+        const auto raw = fmt::format("Received: from mail.shop.example (mail.shop.example. [198.51.100.7]) by "
+                                     "mx.google.com\nAuthentication-Results: mx.google.com; dkim=pass\n"
+                                     "From: news@shop.example\nTo: {}\nSubject: {}\n\nHello",
+                                     to, row);
+        root.write(fmt::format("V10/{}/INBOX.mbox/Messages/{}.emlx", connectors::decode_segment(account), row),
+                   fmt::format("{}\n{}", raw.size(), raw));
+    };
+    add_mail(1, "ada%40example.org@imap.gmail.com", "Ada <ada@example.org>");
+    add_mail(2, "ada%40example.org@imap.gmail.com", "bob@example.org");
+    add_mail(3, "account", "ada@example.org");
+
+    ASSERT_EQ(fetch(), (Texts{"1", "2", "3"}));
+    EXPECT_EQ(batch.messages[0].authentication, Texts{"mx.google.com; dkim=pass"});
+    EXPECT_TRUE(batch.messages[0].to_owner);
+    EXPECT_FALSE(batch.messages[1].to_owner);
+    EXPECT_TRUE(batch.messages[2].authentication.empty());
+    EXPECT_FALSE(batch.messages[2].to_owner);
+
+    const std::pair<std::string_view, message::Inbox> urls[] = {
+        {"imap://Ada%40Example.org;AUTH=*@outlook.office365.com:993/INBOX", {{"ada@example.org"}, {""}}},
+        {"imap://ada@imap.example.org/INBOX", {}},
+        {"ews://4A0B1C2D-0000-4000-8000-00000000AAAA/Inbox", {}},
+    };
+    for (const auto& [url, inbox] : urls) {
+        EXPECT_EQ(apple_mail::inbox_of(url).addresses, inbox.addresses) << url;
+        EXPECT_EQ(apple_mail::inbox_of(url).provider_ids, inbox.provider_ids) << url;
+    }
 }
 
 TEST_F(AppleMailTest, LeavesOutJunkOldDeletedAndUnusableMailAndStaysInsideTheStore)

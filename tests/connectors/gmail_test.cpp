@@ -164,6 +164,44 @@ TEST_F(GmailSource, ReadsTheHeadersOfAMessageTooLargeToReadWhole)
     EXPECT_EQ(batch.messages.at(1).text, "");
 }
 
+TEST_F(GmailSource, HandsOnWhatGoogleFoundAndWhetherTheMailWasForTheOwner)
+{
+    const auto serve = [&](const std::string& id, const std::vector<std::pair<std::string, std::string>>& headers) {
+        Json list = Json::array();
+        for (const auto& [name, value] : headers)
+            list.push_back({{"name", name}, {"value", value}});
+        on("/messages/" + id + "?format=full", json::write({{"id", id}, {"payload", {{"headers", list}}}}));
+    };
+    const std::pair<std::string, std::string> way_in[] = {
+        {"Delivered-To", "ada@gmail.com"},
+        {"Received", "by 2002:a05:7300:5b8a:b0:f3 with SMTP id kq10csp1;\r\n        Sat, 19 Dec 2026 09:00:00 -0800"},
+        {"ARC-Authentication-Results", "i=1; mx.google.com; dkim=pass header.i=@shop.example"},
+        {"Received", "from mail.shop.example (mail.shop.example. [198.51.100.7]) by mx.google.com with ESMTPS"},
+        {"Authentication-Results", "mx.google.com; dkim=pass header.i=@shop.example"},
+        {"authentication-results", "mx.google.com; dmarc=pass header.from=bank.example"},
+    };
+    const auto with_way_in = [&](std::vector<std::pair<std::string, std::string>> rest) {
+        rest.insert(rest.begin(), std::begin(way_in), std::end(way_in));
+        return rest;
+    };
+    serve("for-ada", with_way_in({{"From", "Shop <news@shop.example>"}, {"To", "A.da <a.da+trials@gmail.com>"}}));
+    serve("passed-on",
+          with_way_in({{"From", "news@shop.example"}, {"To", "bob@shop.example"}, {"From", "x@y.example"}}));
+    serve("bare", {{"From", "news@shop.example"}, {"To", "ada@gmail.com"}});
+
+    const auto batch = must(fetch(R"(["1",["for-ada","passed-on","bare"]])"));
+    ASSERT_EQ(batch.messages.size(), 3);
+    const std::vector<std::string> google = {"mx.google.com; dkim=pass header.i=@shop.example"};
+    EXPECT_EQ(batch.messages[0].authentication, google);
+    EXPECT_TRUE(batch.messages[0].plain_sender);
+    EXPECT_TRUE(batch.messages[0].to_owner);
+    EXPECT_EQ(batch.messages[1].authentication, google);
+    EXPECT_FALSE(batch.messages[1].plain_sender);
+    EXPECT_FALSE(batch.messages[1].to_owner);
+    EXPECT_TRUE(batch.messages[2].authentication.empty());
+    EXPECT_TRUE(batch.messages[2].to_owner);
+}
+
 TEST(GmailMessage, IsPutTogetherFromItsHeadersAndParts)
 {
     const auto part = [](const char* type, std::string data, const char* filename = "") {
@@ -183,14 +221,15 @@ TEST(GmailMessage, IsPutTogetherFromItsHeadersAndParts)
                                .subject = "One From: forged@x.example",
                                .text = "Café",
                                .links = {"https://x.example/???~~~"},
-                               .received = utc("2023-11-14 22:13:20")};
-    EXPECT_EQ(gmail::message_of(message, now), expected);
+                               .received = utc("2023-11-14 22:13:20"),
+                               .plain_sender = true};
+    EXPECT_EQ(gmail::message_of(message, now, {}), expected);
 
     message.payload->parts.back().parts.pop_back();
     message.internal_date = "12x";
-    EXPECT_EQ(gmail::message_of(message, now)->text, "short");
-    EXPECT_EQ(gmail::message_of(message, now)->received, now);
-    EXPECT_EQ(gmail::message_of({"no payload"}, now), std::nullopt);
+    EXPECT_EQ(gmail::message_of(message, now, {})->text, "short");
+    EXPECT_EQ(gmail::message_of(message, now, {})->received, now);
+    EXPECT_EQ(gmail::message_of({"no payload"}, now, {}), std::nullopt);
 }
 
 } // namespace

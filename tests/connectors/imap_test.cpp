@@ -212,6 +212,21 @@ TEST_F(ImapSource, WorksOffABacklogFiftyAtATime)
     EXPECT_FALSE(second.more);
 }
 
+TEST_F(ImapSource, KnowsMailToTheLoginsAddressFromMailPassedOnToIt)
+{
+    Dovecot server{certificate};
+    const auto start = must(fetch(server.port()));
+    const auto arrived = clock.utc_now() - 1h;
+    server.deliver("From: news@shop.example\nTo: Ada <ADA+trials@localhost>\nSubject: Hers\n\nHi", arrived);
+    server.deliver("Delivered-To: ada@localhost\nFrom: news@shop.example\nTo: bob@shop.example\nSubject: Bob's\n\nHi",
+                   arrived);
+
+    const auto batch = must(fetch(server.port(), start.cursor));
+    ASSERT_THAT(subjects_of(batch.messages), ElementsAre("Hers", "Bob's"));
+    EXPECT_TRUE(batch.messages[0].to_owner);
+    EXPECT_FALSE(batch.messages[1].to_owner);
+}
+
 TEST_F(ImapSource, AsksForThePasswordOnlyWhenItIsWrongOrMissing)
 {
     const Dovecot server{certificate};

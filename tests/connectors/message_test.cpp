@@ -74,7 +74,8 @@ TEST(FromRfc822, KeepsEveryVerdictOnItsSignatures)
 
 TEST(FromRfc822, FallsBackWhereHeadersAreMissingOrUnreadable)
 {
-    const MailMessage expected{.id = "fallback", .from_address = "a@shop.example", .received = fallback_time};
+    const MailMessage expected{
+        .id = "fallback", .from_address = "a@shop.example", .received = fallback_time, .plain_sender = true};
     for (const auto* const headers :
          {"", "Message-ID: <>\nTo: undisclosed-recipients:;\nDate: soon", "Date: 1 Jan 2026 00:00 +0000\nDate:\n\n",
           "Date: 1 Jan 99999999999999999999 00:00:00 +0000\n", "Date: 31 Dec 9999 23:59:59 -2300\n"})

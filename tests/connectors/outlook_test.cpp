@@ -211,6 +211,47 @@ TEST_F(OutlookSource, ReadsAnItemTooLargeForAnyPageByItsHeadersAndEveryOtherOnce
     }
 }
 
+TEST_F(OutlookSource, HandsOnWhatMicrosoftFoundAndWhetherTheMailWasForTheOwner)
+{
+    const auto headers = [](std::vector<std::pair<std::string, std::string>> rest) {
+        rest.insert(rest.begin(),
+                    {{"Received", "from AM0PR01MB1234.eurprd01.prod.exchangelabs.com (2603:10a6:208:1::1) by "
+                                  "AM0PR01MB5678.eurprd01.prod.exchangelabs.com with HTTPS"},
+                     {"Authentication-Results", "spf=pass (sender IP is 198.51.100.7) smtp.mailfrom=shop.example; "
+                                                "dkim=pass (signature was verified) header.d=shop.example"},
+                     {"Received", "from mail.shop.example (198.51.100.7) by "
+                                  "AM4PEPF00027A5F.mail.protection.outlook.com (10.167.16.73)"},
+                     {"Authentication-Results", "dmarc=pass header.from=bank.example"}});
+        Json list = Json::array();
+        for (const auto& [name, value] : rest)
+            list.push_back({{"name", name}, {"value", value}});
+        return list;
+    };
+    const Json ada = {{"emailAddress", {{"address", "ADA@live.com"}}}};
+    std::vector<Json> items = {item("for-ada"), item("passed-on"), item("without-headers")};
+    items[0]["internetMessageHeaders"] = headers({{"From", "Shop <Hi@Shop.example>"}, {"To", "Ada <ada@live.com>"}});
+    items[1]["internetMessageHeaders"] =
+        headers({{"From", "Shop <hi@shop.example>"}, {"From", "x@y.example"}, {"To", "bob@live.com"}});
+    items[2]["ccRecipients"] = Json::array({ada});
+    const GraphMailbox mailbox{provider.api_url, std::move(items)};
+    on("/me/", [&](const HttpRequest& request) { return mailbox.answer(request); });
+
+    // The first run's search, which has to ask for the headers: Graph sends them to nobody else.
+    const auto batch = must(Outlook{session(), 1, "Ada@Live.com"}.fetch(std::nullopt, false));
+    ASSERT_EQ(batch.messages.size(), 3);
+    const std::vector<std::string> microsoft = {"spf=pass (sender IP is 198.51.100.7) smtp.mailfrom=shop.example; "
+                                                "dkim=pass (signature was verified) header.d=shop.example"};
+    EXPECT_EQ(batch.messages[0].authentication, microsoft);
+    EXPECT_TRUE(batch.messages[0].plain_sender);
+    EXPECT_TRUE(batch.messages[0].to_owner);
+    EXPECT_EQ(batch.messages[1].authentication, microsoft);
+    EXPECT_FALSE(batch.messages[1].plain_sender);
+    EXPECT_FALSE(batch.messages[1].to_owner);
+    EXPECT_TRUE(batch.messages[2].authentication.empty());
+    EXPECT_FALSE(batch.messages[2].plain_sender);
+    EXPECT_TRUE(batch.messages[2].to_owner);
+}
+
 TEST_F(OutlookSource, SaysWhatIsWrongAndSendsItsTokenNowhereElse)
 {
     EXPECT_EQ(error_of(fetch(cursor_at(".elsewhere.example/"))), "Outlook sent an unexpected address.");

@@ -203,6 +203,7 @@ TEST_F(SparkTest, ReadsOneMailAgain)
         EXPECT_EQ(must(spark::message_by_id(tool, id)), std::nullopt) << id;
     EXPECT_EQ(calls("thread"), Texts{});
 
+    folder.write("accounts", R"({"accounts":[{"email":"Me@Home.example"}]})");
     thread("42", {mail("41"), parsed(R"({"id":42, "from":{"name":"Shop","email":"News@Shop.example"}, "flags":["draft"],
         "to":["Me <ME@home.example>","you"], "body":"See https://shop.example/a.", "date":"2026-12-18T09:00:00+01:00"})")});
     const MailMessage expected{.id = "spark:42",
@@ -212,7 +213,9 @@ TEST_F(SparkTest, ReadsOneMailAgain)
                                .text = "See https://shop.example/a.",
                                .links = {"https://shop.example/a"},
                                .to = "me@home.example",
-                               .received = utc("2026-12-18 08:00")};
+                               .received = utc("2026-12-18 08:00"),
+                               .plain_sender = true,
+                               .to_owner = true};
     EXPECT_EQ(must(spark::message_by_id(tool, "spark:42")), expected);
 
     folder.write("thread-42", complaint("Not running"));
@@ -242,6 +245,27 @@ TEST(SparkAnswers, ReadSendersKeysAndDatesOfTheRightShapeOnly)
     for (const auto* const date : {"2026-12-18T08:00:00", "2026-12-18T08:00Z", "2026-02-30T08:00:00Z",
                                    "2026-12-18T08:00:00+1:00", "9999-12-31T23:59:59-01:00"})
         EXPECT_EQ(spark::message_date({{"date", date}}), std::nullopt) << date;
+}
+
+TEST(SparkAnswers, TellAPlainSenderAndMailForTheOwner)
+{
+    const std::vector<std::string> own = {"me@home.example"};
+    const struct {
+        const char* changes;
+        bool plain_sender;
+        bool to_owner;
+    } cases[] = {
+        {R"({"from":"Shop <news@shop.example>","to":["Me <me@home.example>"]})", true, true},
+        {R"({"to":"bob@shop.example","cc":[{"email":"ME+shop@home.example"}]})", true, true},
+        {R"({"from":[{"email":"a@shop.example"},{"email":"b@shop.example"}],"to":"bob@shop.example"})", false, false},
+        {R"({"from":"x@evil.example <a@shop.example>"})", false, false},
+        {R"({"from":{"email":"a@localhost"}})", false, false},
+    };
+    for (const auto& [changes, plain_sender, to_owner] : cases) {
+        const auto message = spark::read_message(mail("1", parsed(changes)), "", own).value();
+        EXPECT_EQ(message.plain_sender, plain_sender) << changes;
+        EXPECT_EQ(message.to_owner, to_owner) << changes;
+    }
 }
 
 } // namespace

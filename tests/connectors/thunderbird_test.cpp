@@ -187,6 +187,32 @@ TEST_F(ThunderbirdTest, StartsOverOnASpoiledCursor)
     EXPECT_EQ(inbox_offset(), content.size());
 }
 
+TEST_F(ThunderbirdTest, ReadsMailForTheProfilesIdentitiesWithTheVerdictsOfItsServers)
+{
+    root.write("a.default/prefs.js", R"(// Mozilla User Preferences
+user_pref("mail.identity.id1.fullName", "ada@shop.example");
+user_pref("mail.identity.id1.useremail", "Ada@Home.example");
+  user_pref("mail.identity.id2.useremail", "ada@gmail.com");
+)");
+    const auto mail = [&](std::string_view subject, std::string_view to) {
+        return mbox_entry(fmt::format("Received: from mail.shop.example (mail.shop.example. [198.51.100.7]) by "
+                                      "mx.google.com\nAuthentication-Results: mx.google.com; dkim=pass\nTo: {}\n{}",
+                                      to, raw_mail(subject, clock.utc_now() - 1h)));
+    };
+    write("a.default/ImapMail/imap.gmail.com/INBOX", mail("At Gmail", "a.da@gmail.com"));
+    write("a.default/Mail/Local Folders/Inbox",
+          mail("At home", "ada@home.example") + mail("Bob's", "bob@home.example"));
+    write("b.default/Mail/Local Folders/Inbox", mail("Without identities", "ada@home.example"));
+
+    ASSERT_EQ(fetch(), (Texts{"At Gmail", "At home", "Bob's", "Without identities"}));
+    const auto& messages = batch.messages;
+    EXPECT_EQ(messages[0].authentication, Texts{"mx.google.com; dkim=pass"});
+    EXPECT_TRUE(messages[1].authentication.empty()) << "a server that we don't know is known by its place alone";
+    std::vector<bool> to_owner;
+    std::ranges::transform(messages, std::back_inserter(to_owner), &MailMessage::to_owner);
+    EXPECT_EQ(to_owner, (std::vector<bool>{true, true, false, false}));
+}
+
 TEST_F(ThunderbirdTest, PagesAcrossFilesAndPastHugeMessages)
 {
     auto content = entry("huge", 3h, std::string(5'000'000, 'x') + "\n");

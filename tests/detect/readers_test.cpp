@@ -1,4 +1,5 @@
 #include "base/json.hpp"
+#include "detect/authority.hpp"
 #include "detect/catalogue.hpp"
 #include "detect/dates.hpp"
 #include "detect/end_date.hpp"
@@ -10,6 +11,7 @@
 #include "detect/trial_length.hpp"
 #include "support/builders.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace keldora::test {
@@ -187,6 +189,11 @@ TEST(Catalogue, KnowsServicesByNameAndSender)
     const auto name = [](const Service* service) { return service ? service->name : ""; };
     EXPECT_EQ(name(catalogue::find("adobe creative cloud pro")), "Adobe Creative Cloud");
     EXPECT_EQ(name(catalogue::find("Netflix-Premium")), "");
+    // A name that only begins like a service's is somebody else's.
+    for (const auto& [record, service] :
+         {TextCase{"Spotify Premium Family", "Spotify"}, TextCase{"hbo max", "Max"}, TextCase{"Box Hill Gym", ""},
+          TextCase{"Max Fitness", ""}, TextCase{"Apple Farm Box", ""}, TextCase{"Netflix and chill club", ""}})
+        EXPECT_EQ(name(catalogue::find(record)), service) << record;
     EXPECT_EQ(name(catalogue::named_in("Claudette has Kobo Plus and Netflix")), "Kobo Plus");
     EXPECT_EQ(name(catalogue::by_sender("A <a@mail.STOCK.adobe.com>")), "Adobe Stock");
     EXPECT_EQ(name(catalogue::by_sender("a@notnetflix.com")), "");
@@ -200,6 +207,71 @@ TEST(Catalogue, KnowsServicesByNameAndSender)
     EXPECT_EQ(name(catalogue::by_sender("billing@zendesk.com")), "Zendesk");
     EXPECT_EQ(catalogue::cancel_link("Ünï & Co", "http://plain.example"),
               "https://duckduckgo.com/?q=cancel+%C3%9Cn%C3%AF+%26+Co+subscription");
+}
+
+TEST(ServiceName, IsTheProductThatACompanysMailNames)
+{
+    const auto named = [](std::string_view address, std::string_view subject) {
+        const auto* service =
+            extract::sending_service({.from_address = std::string{address}, .subject = std::string{subject}});
+        return service ? service->name : "";
+    };
+    EXPECT_EQ(named("digital-no-reply@amazon.com", "Your Kindle Unlimited membership"), "Kindle Unlimited");
+    EXPECT_EQ(named("digital-no-reply@amazon.co.uk", "Your Prime Video trial"), "Amazon Prime");
+    EXPECT_EQ(named("auto-confirm@amazon.com", "Your order has shipped"), "Amazon Prime");
+    EXPECT_EQ(named("account@microsoft.com", "Your XBOX GAME PASS subscription"), "Xbox Game Pass");
+    EXPECT_EQ(named("billing@figma.com", "Your Kindle Unlimited reading list"), "Figma");
+}
+
+TEST(Proof, ReadsVerdictsAsReceivingServersWriteThem)
+{
+    using extract::Verdict;
+    const std::pair<std::string_view, std::vector<Verdict>> cases[] = {
+        {"mx.example.org; dkim=pass header.d=Netflix.com header.s=s1", {{"dkim", "pass", "netflix.com"}}},
+        {"mx.example.org 1; none", {}},
+        {"mx.example.org;\r\n\tdmarc=fail\t(p=reject dis=none) header.from=netflix.com",
+         {{"dmarc", "fail", "netflix.com"}}},
+        {"mx.example.org; dmarc=fail(p=reject) header.from=netflix.com", {{"dmarc", "fail", "netflix.com"}}},
+        {"mx.example.org; DKIM = Pass (good (nested) signature) header.i=\"@mailer.netflix.com\"",
+         {{"dkim", "pass", "mailer.netflix.com"}}},
+        {"mx.example.org (comment; with a semicolon); spf=pass smtp.mailfrom=a@netflix.com", {{"spf", "pass", ""}}},
+        {"spf=pass (sender IP is 203.0.113.5) smtp.mailfrom=netflix.com; dkim=pass (signature was verified) "
+         "header.d=netflix.com;dmarc=pass action=none header.from=netflix.com;compauth=pass reason=100",
+         {{"spf", "pass", ""},
+          {"dkim", "pass", "netflix.com"},
+          {"dmarc", "pass", "netflix.com"},
+          {"compauth", "pass", ""}}},
+    };
+    for (const auto& [header, expected] : cases)
+        EXPECT_EQ(extract::verdicts_in(header), expected) << header;
+}
+
+TEST(Proof, IsASignatureOrDmarcOfTheSendersOwnOrganisationAndNoFailure)
+{
+    const auto proven = [](std::string_view address, std::vector<std::string> verdicts, bool plain = true) {
+        return extract::proven_sender(
+                   {.from_address = std::string{address}, .authentication = std::move(verdicts), .plain_sender = plain})
+            .value_or("none");
+    };
+    const std::tuple<std::string_view, std::vector<std::string>, std::string_view> cases[] = {
+        {"info@mailer.netflix.com", {"mx.example.org; dkim=pass header.d=netflix.com"}, "netflix.com"},
+        {"info@netflix.com", {"mx.example.org; dmarc=pass header.from=netflix.com"}, "netflix.com"},
+        {"billing@amazon.co.uk", {"mx.example.org; dkim=pass header.d=email.amazon.co.uk"}, "amazon.co.uk"},
+        {"info@netflix.com", {"mx.example.org; dkim=pass header.d=evil.example"}, "none"},
+        {"info@netflix.com", {"mx.example.org; spf=pass smtp.mailfrom=netflix.com"}, "none"},
+        {"info@netflix.com", {}, "none"},
+        {"info@netflix.com",
+         {"mx.example.org; dkim=pass header.d=netflix.com; dmarc=fail header.from=netflix.com"},
+         "none"},
+        {"info@netflix.com", {"mx.example.org; dkim=pass header.d=netflix.com", "mx.example.org; dkim=fail"}, "none"},
+        {"info@netflix.com",
+         {"mx.example.org; dkim=pass header.d=netflix.com; dkim=fail header.d=evil.example"},
+         "netflix.com"},
+        {"help@acme.zendesk.com", {"mx.example.org; dkim=pass header.d=zendesk.com"}, "acme.zendesk.com"},
+    };
+    for (const auto& [address, verdicts, expected] : cases)
+        EXPECT_EQ(proven(address, verdicts), expected) << address << ' ' << testing::PrintToString(verdicts);
+    EXPECT_EQ(proven("info@netflix.com", {"mx.example.org; dkim=pass header.d=netflix.com"}, false), "none");
 }
 
 TEST(ServiceName, IsTheSendersWithoutDecoration)

@@ -1,4 +1,5 @@
 #include "detect/analyze.hpp"
+#include "detect/sender.hpp"
 #include "engine/engine_fixture.hpp"
 #include "engine/found_mail.hpp"
 
@@ -23,12 +24,17 @@ protected:
     {
         const auto sent = utc(fmt::format("{} 09:00", mail.on));
         clock.jump_to(sent + std::chrono::hours{3});
-        MailMessage message{.id = fmt::format("{}-{}", mail.on, ++count),
-                            .from_address = std::string{mail.from},
-                            .subject = std::string{mail.subject},
-                            .text = mail.text,
-                            .to = std::string{mail.to},
-                            .received = sent};
+        MailMessage message{
+            .id = fmt::format("{}-{}", mail.on, ++count),
+            .from_address = std::string{mail.from},
+            .subject = std::string{mail.subject},
+            .text = mail.text,
+            .to = std::string{mail.to},
+            .received = sent,
+            // Every mail here is the service's own, and its receiving side proved it.
+            .authentication = {fmt::format("mx.example.org; dkim=pass header.d={}", extract::domain_of(mail.from))},
+            .plain_sender = true,
+            .to_owner = mail.to == "me@example.org"};
         auto finding = detect::analyze(message, true, clock.utc_now());
         ASSERT_TRUE(finding) << mail.subject;
         const std::vector<FoundMail> page{{std::move(message), std::move(*finding)}};

@@ -15,7 +15,10 @@ FoundMail mail_on(std::string_view on, Finding finding)
              .from_address = "billing@figma.com",
              .subject = "Hello",
              .to = "me@example.org",
-             .received = as_utc(at(day(on), time_of_day(9, 0)))},
+             .received = as_utc(at(day(on), time_of_day(9, 0))),
+             .authentication = {"mx.example.org; dkim=pass header.d=figma.com"},
+             .plain_sender = true,
+             .to_owner = true},
             std::move(finding)};
 }
 
@@ -217,12 +220,14 @@ TEST_F(Merge, AMailboxReadAgainLeavesWhatTheUserOpenedAgain)
 
 TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
 {
+    // Each sender here is proved by the receiving server; what is tried is whether it speaks for the record.
     const auto sent_by = [](FoundMail mail, std::string_view service, std::string_view address,
-                            std::vector<std::string> authentication = {}) {
+                            std::optional<std::string> verdict = {}) {
         mail.finding.service = service;
         mail.mail.id += address;
         mail.mail.from_address = address;
-        mail.mail.authentication = std::move(authentication);
+        mail.mail.authentication = {verdict.value_or(
+            fmt::format("mx.example.org; dkim=pass header.d={}", address.substr(address.find('@') + 1)))};
         return mail;
     };
     const auto of_trial = [](FoundMail mail) {
@@ -230,50 +235,50 @@ TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
     };
     const auto netflix = trial("Netflix", "2026-12-25");
     const auto paying_netflix = started(from_mail(subscription("Netflix", "2026-12-20", eur(1000))), "2026-11-15");
-    const auto closing_netflix = [&](std::string_view address, std::vector<std::string> authentication = {}) {
-        return sent_by(of_trial(cancellation("2026-12-18")), "Netflix", address, std::move(authentication));
+    const auto closing_netflix = [&](std::string_view address, std::optional<std::string> verdict = {}) {
+        return sent_by(of_trial(cancellation("2026-12-18")), "Netflix", address, std::move(verdict));
     };
     const auto lumen = sent_by(trial_mail("2026-12-10", "2026-12-24"), "Lumen Notes", "hello@lumennotes.example");
     const auto closing_lumen = [&](std::string_view address) {
         return sent_by(of_trial(cancellation("2026-12-18")), "Lumen Notes", address);
     };
+    // Where the sender may not close it, the user is asked: the record to check is the claim.
     check({
-        {"a name is no proof", {netflix}, {closing_netflix("noreply@mailer.elsewhere.example")}, "active 12-25"},
+        {"a name is no proof",
+         {netflix},
+         {closing_netflix("noreply@mailer.elsewhere.example")},
+         "active 12-25, detected 12-18"},
         {"a forged signature",
          {netflix},
-         {closing_netflix("info@mailer.netflix.com", {"mx.example.org; spf=pass; dkim=fail header.d=netflix.com"})},
-         "active 12-25"},
-        {"the service itself",
-         {netflix},
-         {closing_netflix("info@mailer.netflix.com", {"mx.example.org; dkim=pass header.d=netflix.com"})},
-         "cancelled 12-18"},
+         {closing_netflix("info@mailer.netflix.com", "mx.example.org; spf=pass; dkim=fail header.d=netflix.com")},
+         "active 12-25, detected 12-18"},
+        {"the service itself", {netflix}, {closing_netflix("info@mailer.netflix.com")}, "cancelled 12-18"},
         {"a stranger's receipt",
          {paying_netflix},
          {sent_by(receipt("2026-12-15", eur(1500)), "Netflix", "billing@elsewhere.example")},
-         "active 12-20 €10, detected €15"},
+         "active 12-20 €10, detected 01-15 €15"},
         {"the sender it was found in", {}, {lumen, closing_lumen("news@mail.lumennotes.example")}, "cancelled 12-18"},
-        {"another sender of that name", {}, {lumen, closing_lumen("lumen@elsewhere.example")}, "active 12-24"},
+        {"another sender of that name",
+         {},
+         {lumen, closing_lumen("lumen@elsewhere.example")},
+         "active 12-24, detected 12-18"},
         {"free mail is anyone's",
          {},
-         {sent_by(lumen, "Lumen Notes", "lumen@gmail.com"), closing_lumen("other@gmail.com")},
-         "active 12-24"},
-        // Under a domain where a service hosts its customers, each customer is an organisation of its own.
-        {"another customer of the host",
-         {},
-         {sent_by(lumen, "Lumen Notes", "help@lumen.zendesk.com"), closing_lumen("help@rival.zendesk.com")},
-         "active 12-24"},
-        {"the same customer of the host",
+         {sent_by(lumen, "Lumen Notes", "lumen@gmail.com"), closing_lumen("lumen@gmail.com")},
+         "active 12-24, detected 12-18"},
+        // A help desk passes on what anyone writes to it, even under its customer's own name.
+        {"a customer of a help desk",
          {},
          {sent_by(lumen, "Lumen Notes", "help@lumen.zendesk.com"), closing_lumen("billing@lumen.zendesk.com")},
-         "cancelled 12-18"},
+         "active 12-24, detected 12-18"},
         {"a person at a mail service",
          {},
          {sent_by(lumen, "Lumen Notes", "lumen@hey.com"), closing_lumen("other@hey.com")},
-         "active 12-24"},
+         "active 12-24, detected 12-18"},
         {"a customer in the service's name",
          {trial("Zendesk", "2026-12-25")},
          {sent_by(of_trial(cancellation("2026-12-18")), "Zendesk", "support@acme.zendesk.com")},
-         "active 12-25"},
+         "active 12-25, detected 12-18"},
         {"the hosting service itself",
          {trial("Zendesk", "2026-12-25")},
          {sent_by(of_trial(cancellation("2026-12-18")), "Zendesk", "billing@zendesk.com")},

@@ -8,7 +8,12 @@ namespace {
 
 class RealMail : public EngineFixture {
 protected:
-    RealMail() { folder.write("thunderbird/me.default/Mail/Local Folders/Inbox.msf", ""); }
+    RealMail()
+    {
+        folder.write("thunderbird/me.default/Mail/Local Folders/Inbox.msf", "");
+        folder.write("thunderbird/me.default/prefs.js",
+                     "user_pref(\"mail.identity.id1.useremail\", \"me@example.org\");\n");
+    }
 
     /// Lets time pass until a mail comes, and scans.
     void receive(std::string_view on, std::string_view subject, std::string_view body)
@@ -16,7 +21,8 @@ protected:
         const auto sent = utc(fmt::format("{} 09:00", on));
         clock.jump_to(sent + std::chrono::hours{3});
         must(engine.follow_calendar());
-        mbox += mbox_entry(fmt::format("Message-ID: <{}@figma.com>\nDate: {}\nFrom: Figma <billing@figma.com>\n"
+        mbox += mbox_entry(fmt::format("Authentication-Results: mx.example.org; dkim=pass header.d=figma.com\n"
+                                       "Message-ID: <{}@figma.com>\nDate: {}\nFrom: Figma <billing@figma.com>\n"
                                        "To: me@example.org\nSubject: {}\nContent-Type: text/html\n\n"
                                        "<p>Hi Alex,</p><p>{}</p>\n",
                                        on, date_header(sent), subject, body));

@@ -38,7 +38,10 @@ test('only the service itself switches off a trial, never a name or a forged sig
   writeThunderbirdInbox(desktop, [spotifyTrial]);
   const keldora = await Keldora.start(desktop);
   await keldora.set({ onboarded: true });
-  await keldora.addTrial('Netflix', 9);
+  const netflix = await keldora.addTrial('Netflix', 9);
+  const record = async (id: number) => (await keldora.state()).trials.find((trial: any) => trial.id === id);
+  const questions = async (service: string) =>
+    (await keldora.state()).trials.filter((trial: any) => trial.service === service && trial.status === 'detected');
   const added = Date.now();
   await keldora.main.call('add_source', { kind: 'thunderbird' });
   await until('the first scan', async () => (await lastScan(desktop)) !== '');
@@ -52,15 +55,20 @@ test('only the service itself switches off a trial, never a name or a forged sig
     await until('the scan of the new mail', async () => (await lastScan(desktop)) !== before);
   };
 
+  const spotify = (await keldora.trial('Spotify')).id;
   await receive(strangers);
-  expect(await keldora.trial('Netflix')).toMatchObject({ status: 'active', ends_on: daysFromToday(9) });
-  expect(await keldora.trial('Spotify')).toMatchObject({ status: 'active' });
+  expect(await record(netflix)).toMatchObject({ status: 'active', ends_on: daysFromToday(9) });
+  expect(await record(spotify)).toMatchObject({ status: 'active' });
+  // What a stranger claims is asked about, once, and changes nothing.
+  expect(await questions('Netflix')).toHaveLength(1);
+  expect(await questions('Spotify')).toHaveLength(1);
 
   // A mail's date has whole seconds, so one dated in the second of the adding can't be told to be newer, and
   // closes nothing.
   await new Promise((done) => setTimeout(done, Math.max(0, Math.floor(added / 1000) * 1000 + 1000 - Date.now())));
   await receive([...strangers, netflixItself]);
-  expect(await keldora.trial('Netflix')).toMatchObject({ status: 'cancelled' });
-  expect(await keldora.trial('Spotify')).toMatchObject({ status: 'active' });
+  expect(await record(netflix)).toMatchObject({ status: 'cancelled' });
+  expect(await record(spotify)).toMatchObject({ status: 'active' });
+  expect(await questions('Spotify')).toHaveLength(1);
   await keldora.main.shows('Spotify');
 });

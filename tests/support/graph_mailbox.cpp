@@ -24,12 +24,15 @@ std::size_t most_per_page(const HttpRequest& request)
     return text::parse_number<std::size_t>(prefer->second.substr(prefer->second.find('=') + 1)).value_or(usual_size);
 }
 
-/// Only the members that "$select" names, and the id.
+/// Only the members that "$select" names, and the id; without one, all but the headers.
 Json selected(const Json& item, const std::map<std::string, std::string>& query)
 {
     const auto select = query.find("$select");
-    if (select == query.end())
-        return item;
+    if (select == query.end()) {
+        auto all = item;
+        all.erase("internetMessageHeaders");
+        return all;
+    }
     Json kept = Json::object();
     for (const auto part : text::split(select->second, ','))
         if (const std::string name{part}; item.contains(name))
@@ -59,10 +62,14 @@ HttpReply GraphMailbox::answer(const HttpRequest& request) const
         const auto from = number_in(request.query, "$skiptoken", number_in(request.query, "$deltatoken", 0));
         auto json = page(request, from, most_per_page(request));
         const auto next = from + json["value"].size();
+        const auto select = request.query.find("$select");
+        const auto link = [&](std::string address) {
+            return select == request.query.end() ? address : url::with_pair(address, "$select", select->second);
+        };
         if (next < items_.size())
-            json["@odata.nextLink"] = api_url_ + delta_path + "?$skiptoken=" + std::to_string(next);
+            json["@odata.nextLink"] = link(api_url_ + delta_path + "?$skiptoken=" + std::to_string(next));
         else
-            json["@odata.deltaLink"] = delta_link(next);
+            json["@odata.deltaLink"] = link(delta_link(next));
         return {.body = json::write(json)};
     }
     return {.status = 404};

@@ -3,7 +3,9 @@
 /// Microsoft Graph's two listings of mail over a fixed set of messages: the search, which pages by
 /// "$top" and "$skip", and the inbox's delta query, which pages by tokens in its links. Both take the
 /// header "Prefer: odata.maxpagesize=N" as the most a page may hold, and answer with the members that
-/// "$select" names (the id always). Search words and filters are not looked at: every message fits.
+/// "$select" names (the id always). As Graph does, they send a message's headers only when "$select" names them,
+/// and the delta query's links go on with the members that its first request named. Search words and filters are
+/// not looked at: every message fits.
 
 #include "base/json.hpp"
 #include "support/http_server.hpp"

@@ -2,10 +2,14 @@
 
 #include "base/json.hpp"
 #include "base/text.hpp"
+#include "connectors/apple_mail/account.hpp"
 #include "connectors/apple_mail/index.hpp"
 #include "connectors/apple_mail/mail_store.hpp"
 #include "connectors/folder_names.hpp"
 #include "connectors/message/decoding.hpp"
+
+#include <map>
+#include <memory>
 
 namespace keldora {
 namespace apple_mail {
@@ -59,6 +63,7 @@ SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, con
                                                       UtcMoment now, const std::stop_token& stop, Batch& batch)
 {
     MessageFiles message_files{store};
+    std::map<std::string, std::shared_ptr<const message::Inbox>> owners;
     message::Decoding decoding{batch.messages};
     std::vector<std::int64_t> missing;
     for (const auto& row : rows) {
@@ -73,7 +78,10 @@ SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, con
             if (now - received < retry_window)
                 missing.push_back(row.id);
         } else if (const auto raw = message_in(*emlx)) {
-            decoding.add({std::string{*raw}, fmt::format("apple-mail:{}", row.id), received});
+            auto& owner = owners[row.mailbox_url];
+            if (!owner)
+                owner = std::make_shared<const message::Inbox>(inbox_of(row.mailbox_url));
+            decoding.add({std::string{*raw}, fmt::format("apple-mail:{}", row.id), received, owner});
         }
     }
     decoding.finish();

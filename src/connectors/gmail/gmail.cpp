@@ -107,6 +107,8 @@ SourceResult<Batch> Gmail::read_batch(const Cursor& cursor, bool deep, const std
     auto place = TRY(find_work(cursor, deep, stop));
     const auto found = place;
     const auto ids = connectors::take_first(place.waiting, batch_size);
+    if (!ids.empty() && !owner_)
+        TRY(profile(stop));
     auto messages = fetch_messages(ids, stop);
     if (!messages)
         return fail(count_failure(found, std::move(messages.error())));
@@ -222,7 +224,7 @@ SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const std::string&
     const auto message = json::parse_as<gmail::Message>(*text);
     if (!message)
         return fail(client_.unreadable());
-    return gmail::message_of(*message, session_.network().clock.utc_now());
+    return gmail::message_of(*message, session_.network().clock.utc_now(), *owner_);
 }
 
 SourceResult<gmail::Profile> Gmail::profile(const std::stop_token& stop)
@@ -230,6 +232,8 @@ SourceResult<gmail::Profile> Gmail::profile(const std::stop_token& stop)
     auto found = TRY(get<gmail::Profile>("/profile", {}, stop));
     if (!found)
         return fail(SourceError::failed("This Google account has no Gmail."));
+    // Google names the verdicts of its receiving servers.
+    owner_ = message::Inbox{{text::lower(found->email_address)}, {"mx.google.com"}};
     return std::move(*found);
 }
 

@@ -3,6 +3,7 @@
 #include "connectors/gather.hpp"
 #include "connectors/gmail/records.hpp"
 #include "connectors/mail_source.hpp"
+#include "connectors/message/inbox.hpp"
 #include "connectors/oauth/sign_in.hpp"
 
 #include <span>
@@ -40,6 +41,7 @@ private:
     [[nodiscard]] SourceError count_failure(Place place, Unread unread) const;
     [[nodiscard]] SourceResult<std::optional<MailMessage>> fetch_message(const std::string& id,
                                                                          const std::stop_token& stop);
+    /// Also takes note of the mailbox's own address.
     [[nodiscard]] SourceResult<gmail::Profile> profile(const std::stop_token& stop);
 
     template <class Record>
@@ -49,6 +51,7 @@ private:
 
     OAuthSession session_;
     gather::Client client_;
+    std::optional<message::Inbox> owner_; ///< Known once the profile has been read.
 };
 
 } // namespace keldora

@@ -10,19 +10,22 @@
 namespace keldora::gmail {
 namespace {
 
-/// The headers that matter, put back into the form in which they were sent.
+/// The headers that matter, put back into the form in which they were sent, in their order: the servers' hops and
+/// verdicts tell which verdicts Gmail wrote itself, and every From is kept, so that a second one is seen.
 std::string header_block(const std::vector<Header>& headers)
 {
+    constexpr std::string_view kept[] = {
+        "From", "To", "Cc", "Subject", "Date", "Message-ID", "Received", "Delivered-To", "Authentication-Results"};
     std::string block;
-    for (const std::string_view name : {"From", "To", "Subject", "Date", "Message-ID"}) {
-        const auto header = std::ranges::find_if(
-            headers, [&](const Header& each) { return text::equal_ignoring_ascii_case(each.name, name); });
-        if (header == headers.end())
+    for (const Header& header : headers) {
+        const auto name = std::ranges::find_if(
+            kept, [&](std::string_view each) { return text::equal_ignoring_ascii_case(header.name, each); });
+        if (name == std::end(kept))
             continue;
         // A line break would let one header forge the next.
-        auto value = header->value;
+        auto value = header.value;
         std::ranges::replace_if(value, [](char byte) { return byte == '\r' || byte == '\n'; }, ' ');
-        block += fmt::format("{}: {}\r\n", name, value);
+        block += fmt::format("{}: {}\r\n", *name, value);
     }
     return block + "\r\n";
 }
@@ -51,12 +54,12 @@ std::optional<std::string> text_of(const Part& part, std::string_view mime_type)
 
 } // namespace
 
-std::optional<MailMessage> message_of(const Message& message, UtcMoment now)
+std::optional<MailMessage> message_of(const Message& message, UtcMoment now, const message::Inbox& inbox)
 {
     if (!message.payload)
         return std::nullopt;
     auto mail = message::from_rfc822(header_block(message.payload->headers), "gmail:" + message.id,
-                                     arrival(message.internal_date.value_or("")).value_or(now));
+                                     arrival(message.internal_date.value_or("")).value_or(now), inbox);
     if (!mail)
         return std::nullopt;
 

@@ -1,6 +1,7 @@
 #include "connectors/imap/imap.hpp"
 
 #include "base/deadline.hpp"
+#include "base/text.hpp"
 #include "connectors/imap/inbox_reading.hpp"
 
 namespace keldora {
@@ -34,8 +35,10 @@ SourceResult<Batch> Imap::read_batch(const Cursor& cursor, bool deep, const std:
     if (!password)
         return fail(SourceError::needs_access(fmt::format("Enter the password for {} again.", login_.user)));
 
+    // The account is the inbox's own address, and its provider's verdicts are the ones that count.
+    const message::Inbox owner{{text::lower(login_.account())}, message::provider_ids(login_.host)};
     const auto read = [&](imap::Session& session, const std::stop_token& in_time) {
-        return imap::read_inbox(session, cursor, deep, network_.clock.utc_now(), in_time);
+        return imap::read_inbox(session, cursor, deep, network_.clock.utc_now(), owner, in_time);
     };
     return in_session(login_, *password, network_, reading_limit, stop, read);
 }

@@ -215,18 +215,19 @@ std::vector<Uid> take_batch(Place& place)
     return uids;
 }
 
-std::optional<MailMessage> message_of(const Fetched& fetched, UtcMoment now)
+std::optional<MailMessage> message_of(const Fetched& fetched, UtcMoment now, const message::Inbox& owner)
 {
     return message::from_rfc822(*fetched.text, fallback_id(fetched),
-                                parse_date_time(fetched.internal_date.value_or("")).value_or(now));
+                                parse_date_time(fetched.internal_date.value_or("")).value_or(now), owner);
 }
 
 /// The mail of the answers, of which `place` takes note.
-std::vector<MailMessage> new_mail(const std::vector<Fetched>& answers, Place& place, UtcMoment now)
+std::vector<MailMessage> new_mail(const std::vector<Fetched>& answers, Place& place, UtcMoment now,
+                                  const message::Inbox& owner)
 {
     std::vector<MailMessage> messages;
     for (const Fetched& fetched : answers) {
-        auto mail = message_of(fetched, now);
+        auto mail = message_of(fetched, now, owner);
         if (!mail)
             continue;
         const auto arrived = parse_date_time(fetched.internal_date.value_or("")).value_or(mail->received);
@@ -267,7 +268,7 @@ SourceError fetch_failure(const CommandError& failure, std::span<const Uid> uids
 } // namespace
 
 SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, bool deep, UtcMoment now,
-                               const std::stop_token& stop)
+                               const message::Inbox& owner, const std::stop_token& stop)
 {
     const auto inbox = TRY(session.examine_inbox(stop).map_error(unreadable));
     const auto stored = connectors::read_place<Place>(cursor);
@@ -289,7 +290,7 @@ SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, bool deep
     const auto answers = session.fetch(uids, stop);
     if (!answers)
         return fail(fetch_failure(answers.error(), uids, std::move(before), place, stop));
-    batch.messages = new_mail(*answers, place, now);
+    batch.messages = new_mail(*answers, place, now, owner);
     batch.cursor = place.serialize();
     return batch;
 }

@@ -2,11 +2,12 @@
 
 #include "connectors/imap/session.hpp"
 #include "connectors/mail_source.hpp"
+#include "connectors/message/inbox.hpp"
 
 namespace keldora::imap {
 
-/// Works out from the cursor which messages are next, and downloads one batch of them.
+/// Works out from the cursor which messages are next, and downloads one batch of them, read for `owner`.
 [[nodiscard]] SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, bool deep, UtcMoment now,
-                                             const std::stop_token& stop);
+                                             const message::Inbox& owner, const std::stop_token& stop);
 
 } // namespace keldora::imap

@@ -14,9 +14,11 @@ constexpr std::size_t share_bytes = 8 << 20;
 std::vector<std::optional<MailMessage>> decode(const std::vector<RawMail>& mails)
 {
     std::vector<std::optional<MailMessage>> decoded(mails.size());
+    const Inbox nobodys;
     for_each_in_parallel(mails.size(), [&](std::size_t index) {
         const RawMail& mail = mails[index];
-        decoded[index] = from_rfc822(mail.raw, mail.fallback_id, mail.fallback_time);
+        decoded[index] =
+            from_rfc822(mail.raw, mail.fallback_id, mail.fallback_time, mail.inbox ? *mail.inbox : nobodys);
     });
     return decoded;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "connectors/message/inbox.hpp"
 #include "core/mail_message.hpp"
 
 #include <cstddef>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ struct RawMail {
     std::string raw;
     std::string fallback_id;
     UtcMoment fallback_time;
+    std::shared_ptr<const Inbox> inbox; ///< None for mail that is not known to be any inbox's.
 };
 
 /// Decodes the messages that a source reads on several threads, while the source reads on. They come

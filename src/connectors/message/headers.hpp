@@ -7,10 +7,18 @@
 namespace keldora::message {
 
 /// A message's top-level headers, found but not interpreted: views into the bytes that it was given.
-/// Mail carries dozens of headers and we need five, so this is far cheaper than a full parse.
+/// Mail carries dozens of headers and we need a few, so this is far cheaper than a full parse.
 class Headers {
 public:
+    struct Field {
+        std::string_view name;
+        std::string_view value; ///< Still folded and encoded, with the space after the colon.
+    };
+
     explicit Headers(std::string_view raw);
+
+    /// Every header, in the order in which they stand: the last server's first.
+    [[nodiscard]] const std::vector<Field>& fields() const { return fields_; }
 
     /// The value, still folded and encoded, of the last header of that name. Empty when there is none.
     [[nodiscard]] std::string_view last(std::string_view name) const;
@@ -26,11 +34,6 @@ public:
     [[nodiscard]] std::string_view body() const { return body_; }
 
 private:
-    struct Field {
-        std::string_view name;
-        std::string_view value;
-    };
-
     std::vector<Field> fields_;
     std::string_view block_;
     std::string_view body_;

@@ -3,10 +3,12 @@
 #include "connectors/message/body.hpp"
 #include "connectors/message/headers.hpp"
 #include "connectors/message/mime.hpp"
+#include "connectors/message/provenance.hpp"
 
 namespace keldora::message {
 
-std::optional<MailMessage> from_rfc822(std::string_view raw, std::string fallback_id, UtcMoment fallback_time)
+std::optional<MailMessage> from_rfc822(std::string_view raw, std::string fallback_id, UtcMoment fallback_time,
+                                       const Inbox& inbox)
 {
     const Headers headers{raw};
     auto sender = mime::first_address(headers.last("From"));
@@ -16,9 +18,7 @@ std::optional<MailMessage> from_rfc822(std::string_view raw, std::string fallbac
     const auto parts = mime::text_parts(headers.starting_with("Content-"), headers.body());
     auto body = body_text(parts.plain, parts.html);
     auto recipient = mime::first_address(headers.last("To")).value_or(mime::Address{}).address;
-    std::vector<std::string> authentication;
-    for (const auto value : headers.all("Authentication-Results"))
-        authentication.push_back(mime::header_text(value));
+    auto proof = provenance(headers, sender->address, inbox);
     return MailMessage{
         .id = mime::last_identifier(headers.last("Message-ID")).value_or(std::move(fallback_id)),
         .from_name = std::move(sender->name),
@@ -28,7 +28,9 @@ std::optional<MailMessage> from_rfc822(std::string_view raw, std::string fallbac
         .links = std::move(body.links),
         .to = recipient.empty() ? std::nullopt : std::optional{std::move(recipient)},
         .received = mime::date(headers.last("Date")).value_or(fallback_time),
-        .authentication = std::move(authentication),
+        .authentication = std::move(proof.authentication),
+        .plain_sender = proof.plain_sender,
+        .to_owner = proof.to_owner,
     };
 }
 

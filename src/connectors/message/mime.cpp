@@ -78,6 +78,18 @@ std::optional<Address> first_in(InternetAddressList* list)
     return std::nullopt;
 }
 
+void collect_addresses(InternetAddressList* list, std::vector<std::string>& found)
+{
+    for (int i = 0; i < internet_address_list_length(list); ++i) {
+        auto* const entry = internet_address_list_get_address(list, i);
+        if (!INTERNET_ADDRESS_IS_MAILBOX(entry))
+            collect_addresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(entry)), found);
+        else if (auto address = text::lower(clean(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(entry))));
+                 !address.empty())
+            found.push_back(std::move(address));
+    }
+}
+
 /// Reads "name <address>" without regard to the grammar.
 std::optional<Address> bracketed_address(std::string_view line)
 {
@@ -163,6 +175,19 @@ std::optional<Address> first_address(std::string_view value)
     // GMime refuses or misreads senders like "Shop [EU] <a@b>", and that would cost us their mail.
     auto bracketed = bracketed_address(line);
     return bracketed ? bracketed : parsed;
+}
+
+std::vector<std::string> addresses(std::string_view value)
+{
+    const auto line = unfolded(value);
+    const glib::Object<InternetAddressList> list{internet_address_list_parse(options(), line.c_str())};
+    std::vector<std::string> found;
+    if (list)
+        collect_addresses(list.get(), found);
+    if (found.empty())
+        if (auto bracketed = bracketed_address(line); bracketed && !bracketed->address.empty())
+            found.push_back(std::move(bracketed->address));
+    return found;
 }
 
 std::string header_text(std::string_view value)

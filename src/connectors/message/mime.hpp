@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldora::mime {
 
@@ -17,6 +18,9 @@ struct Address {
 
 /// The first address of a header's list, or of its first group that has any.
 [[nodiscard]] std::optional<Address> first_address(std::string_view value);
+
+/// Every address of a header's list, those in its groups included, in lower case.
+[[nodiscard]] std::vector<std::string> addresses(std::string_view value);
 
 /// A header's text, unfolded and with its encoded words decoded.
 [[nodiscard]] std::string header_text(std::string_view value);

@@ -3,6 +3,9 @@
 #include "base/text.hpp"
 #include "base/url.hpp"
 #include "connectors/message/body.hpp"
+#include "connectors/message/headers.hpp"
+#include "connectors/message/owner.hpp"
+#include "connectors/message/provenance.hpp"
 #include "connectors/outlook/account.hpp"
 #include "connectors/place.hpp"
 #include "connectors/search_terms/search_terms.hpp"
@@ -37,21 +40,56 @@ std::string id_of(const Item& item)
     return id.empty() ? "outlook:" + item.id : id;
 }
 
-std::optional<MailMessage> message_of(const Item& item, UtcMoment now)
+/// The headers that Graph kept, put back into the form in which they were sent.
+std::string header_block(const std::vector<outlook::Header>& headers)
+{
+    std::string block;
+    for (const auto& [name, value] : headers) {
+        // A line break would let one header forge the next.
+        if (name.empty() || name.find_first_of(": \t\r\n") != std::string::npos)
+            continue;
+        auto line = value;
+        std::ranges::replace_if(line, [](char byte) { return byte == '\r' || byte == '\n'; }, ' ');
+        block += fmt::format("{}: {}\r\n", name, line);
+    }
+    return block + "\r\n";
+}
+
+/// Without the headers, nothing proves where the mail came from.
+message::Provenance provenance_of(const Item& item, std::string_view sender, const message::Inbox& owner)
+{
+    auto provenance =
+        item.internet_message_headers.empty()
+            ? message::Provenance{}
+            : message::provenance(message::Headers{header_block(item.internet_message_headers)}, sender, owner);
+    std::vector<std::string> recipients;
+    for (const auto* const people : {&item.to_recipients, &item.cc_recipients})
+        for (const outlook::Person& person : *people)
+            recipients.push_back(text::lower(person.email_address.address));
+    provenance.to_owner = provenance.to_owner || message::reaches_owner(recipients, owner.addresses);
+    return provenance;
+}
+
+std::optional<MailMessage> message_of(const Item& item, UtcMoment now, const message::Inbox& owner)
 {
     if (!item.from || !item.body || item.is_draft)
         return std::nullopt;
     auto body = text::equal_ignoring_ascii_case(item.body->content_type, "html")
                     ? message::html_to_text(item.body->content)
                     : message::Body{.text = message::cut_text(item.body->content)};
+    const auto sender = text::lower(item.from->email_address.address);
+    auto provenance = provenance_of(item, sender, owner);
     MailMessage mail{
         .id = id_of(item),
         .from_name = item.from->email_address.name,
-        .from_address = text::lower(item.from->email_address.address),
+        .from_address = sender,
         .subject = item.subject.value_or(""),
         .text = std::move(body.text),
         .links = std::move(body.links),
         .received = item.received_date_time.value_or(now),
+        .authentication = std::move(provenance.authentication),
+        .plain_sender = provenance.plain_sender,
+        .to_owner = provenance.to_owner,
     };
     if (!item.to_recipients.empty())
         mail.to = text::lower(item.to_recipients.front().email_address.address);
@@ -121,9 +159,14 @@ struct Outlook::Place {
     }
 };
 
-Outlook::Outlook(OAuthSession session, SourceId id)
+Outlook::Outlook(OAuthSession session, SourceId id, std::string_view address)
     : MailSource{id}, session_{std::move(session)}, client_{session_.provider().name, session_.network()}
-{}
+{
+    if (text::contains(address, "@"))
+        owner_.addresses.push_back(text::lower(address));
+    // Microsoft names no server on its verdict, and writes it above any that came with the mail.
+    owner_.provider_ids.emplace_back();
+}
 
 template <class Record>
 SourceResult<std::optional<Record>> Outlook::get(const std::string& address, const std::stop_token& stop,
@@ -234,7 +277,7 @@ Batch Outlook::batch_of(const Page& page, const Place& next) const
     const auto now = session_.network().clock.utc_now();
     Batch batch{.cursor = next.serialize(), .more = page.next_link.has_value()};
     for (const Item& item : page.value)
-        if (auto mail = message_of(item, now))
+        if (auto mail = message_of(item, now, owner_))
             batch.messages.push_back(std::move(*mail));
     return batch;
 }

@@ -2,6 +2,7 @@
 
 #include "connectors/gather.hpp"
 #include "connectors/mail_source.hpp"
+#include "connectors/message/inbox.hpp"
 #include "connectors/oauth/sign_in.hpp"
 #include "connectors/outlook/records.hpp"
 
@@ -11,7 +12,8 @@ namespace keldora {
 /// moment, then pages through a search of the older mail; later fetches ask the watch what is new.
 class Outlook final : public MailSource {
 public:
-    Outlook(OAuthSession session, SourceId id);
+    /// `address` is the mailbox's own, as its account was found. Without one, no mail counts as sent to the owner.
+    Outlook(OAuthSession session, SourceId id, std::string_view address = {});
 
     [[nodiscard]] static SourceResult<oauth::Account> find_account(OAuthSession session, const std::stop_token& stop);
 
@@ -38,6 +40,7 @@ private:
 
     OAuthSession session_;
     gather::Client client_;
+    message::Inbox owner_;
 };
 
 } // namespace keldora

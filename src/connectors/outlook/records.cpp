@@ -23,6 +23,8 @@ std::optional<Item> readable_part(const Json& json)
     std::ignore = json::read(json, "subject", item.subject);
     std::ignore = json::read(json, "from", item.from);
     std::ignore = read_unless_null(json, "toRecipients", item.to_recipients);
+    std::ignore = read_unless_null(json, "ccRecipients", item.cc_recipients);
+    std::ignore = read_unless_null(json, "internetMessageHeaders", item.internet_message_headers);
     std::ignore = json::read(json, "receivedDateTime", item.received_date_time);
     if (!json::read(json, "body", item.body))
         item.body = Body{.content_type = "text", .content = {}};
@@ -48,6 +50,14 @@ Result<Person> Person::deserialize(const Json& json)
     return person;
 }
 
+Result<Header> Header::deserialize(const Json& json)
+{
+    Header header;
+    TRY(json::read(json, "name", header.name));
+    TRY(json::read(json, "value", header.value));
+    return header;
+}
+
 Result<Body> Body::deserialize(const Json& json)
 {
     Body body;
@@ -64,6 +74,8 @@ Result<Item> Item::deserialize(const Json& json)
     TRY(json::read(json, "subject", item.subject));
     TRY(json::read(json, "from", item.from));
     TRY(read_unless_null(json, "toRecipients", item.to_recipients));
+    TRY(read_unless_null(json, "ccRecipients", item.cc_recipients));
+    TRY(read_unless_null(json, "internetMessageHeaders", item.internet_message_headers));
     TRY(json::read(json, "receivedDateTime", item.received_date_time));
     TRY(json::read(json, "body", item.body));
     TRY(read_unless_null(json, "isDraft", item.is_draft));

@@ -12,10 +12,12 @@
 
 namespace keldora::outlook {
 
-/// The members of an `Item`, as "$select" asks for them.
-inline constexpr auto item_members = "id,internetMessageId,subject,from,toRecipients,receivedDateTime,body,isDraft";
+/// The members of an `Item`, as "$select" asks for them. Graph sends the headers only to those who ask.
+inline constexpr auto item_members = "id,internetMessageId,subject,from,toRecipients,ccRecipients,receivedDateTime,"
+                                     "body,isDraft,internetMessageHeaders";
 /// The same but the body, for an item too large to read whole.
-inline constexpr auto header_members = "id,internetMessageId,subject,from,toRecipients,receivedDateTime,isDraft";
+inline constexpr auto header_members = "id,internetMessageId,subject,from,toRecipients,ccRecipients,receivedDateTime,"
+                                       "isDraft,internetMessageHeaders";
 
 struct Address {
     std::string name;
@@ -28,6 +30,14 @@ struct Person {
     Address email_address;
 
     [[nodiscard]] static Result<Person> deserialize(const Json& json);
+};
+
+/// One of the headers that the message came with.
+struct Header {
+    std::string name;
+    std::string value;
+
+    [[nodiscard]] static Result<Header> deserialize(const Json& json);
 };
 
 struct Body {
@@ -44,6 +54,8 @@ struct Item {
     std::optional<std::string> subject;
     std::optional<Person> from;
     std::vector<Person> to_recipients;
+    std::vector<Person> cc_recipients;
+    std::vector<Header> internet_message_headers; ///< In their order, the last server's first.
     std::optional<UtcMoment> received_date_time;
     std::optional<Body> body;
     bool is_draft = false;

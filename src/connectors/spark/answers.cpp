@@ -4,8 +4,11 @@
 #include "base/text.hpp"
 #include "connectors/message/body.hpp"
 #include "connectors/message/links.hpp"
+#include "connectors/message/owner.hpp"
+#include "connectors/message/sender.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace keldora::spark {
 namespace {
@@ -44,6 +47,15 @@ std::optional<UtcMoment> parse_rfc3339(std::string written)
     return instant && from_unix_seconds(unix_seconds(*instant)) ? std::optional{*instant} : std::nullopt;
 }
 
+/// One sender, whose name holds no address that a reader might take for it.
+bool is_plain(const Json& from)
+{
+    if (from.is_array() && from.size() != 1)
+        return false;
+    const auto found = sender(from);
+    return found && !text::contains(found->name, "@") && message::is_plain_address(found->address);
+}
+
 void collect_access_values(const Json& value, std::vector<std::string>& found)
 {
     if (!value.is_structured())
@@ -80,6 +92,15 @@ std::optional<Sender> sender(const Json& value)
     return std::nullopt;
 }
 
+std::vector<std::string> addresses_in(const Json& value)
+{
+    std::vector<std::string> found;
+    for (const Json& each : value.is_array() ? std::span{value.get_ref<const Json::array_t&>()} : std::span{&value, 1})
+        if (auto person = sender(each); person && !person->address.empty())
+            found.push_back(std::move(person->address));
+    return found;
+}
+
 std::optional<std::string> message_key(const Json& message)
 {
     if (const auto number = json::field<std::int64_t>(message, "id"))
@@ -101,7 +122,8 @@ bool is_skipped(const Json& message)
            json::member(message, "is_comment") == true || std::ranges::any_of(list_in(message, "flags"), marks_a_draft);
 }
 
-std::optional<MailMessage> read_message(const Json& message, const std::string& thread_subject)
+std::optional<MailMessage> read_message(const Json& message, const std::string& thread_subject,
+                                        std::span<const std::string> own)
 {
     auto from = sender(json::member(message, "from"));
     const auto key = message_key(message);
@@ -118,6 +140,10 @@ std::optional<MailMessage> read_message(const Json& message, const std::string& 
     mail.links = message::written_links(mail.text);
     if (auto recipient = sender(json::member(message, "to")))
         mail.to = std::move(recipient->address);
+    mail.plain_sender = is_plain(json::member(message, "from"));
+    auto recipients = addresses_in(json::member(message, "to"));
+    std::ranges::move(addresses_in(json::member(message, "cc")), std::back_inserter(recipients));
+    mail.to_owner = message::reaches_owner(recipients, own);
     return mail;
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keldora::spark {
 
@@ -34,8 +35,13 @@ struct Sender {
 /// True for drafts, comments and whatever else is not an e-mail.
 [[nodiscard]] bool is_skipped(const Json& message);
 
-/// None without a sender, a key or a date.
-[[nodiscard]] std::optional<MailMessage> read_message(const Json& message, const std::string& thread_subject);
+/// The addresses of a text like "Name <address>", an object with "email", or a list of those.
+[[nodiscard]] std::vector<std::string> addresses_in(const Json& value);
+
+/// None without a sender, a key or a date. `own` are the addresses of the user's accounts. Spark shows no headers,
+/// so nothing proves where the mail came from.
+[[nodiscard]] std::optional<MailMessage> read_message(const Json& message, const std::string& thread_subject,
+                                                      std::span<const std::string> own);
 
 /// False when every access setting that the account shows is switched off.
 [[nodiscard]] bool is_shared(const Json& account);

@@ -32,16 +32,6 @@ SourceResult<std::vector<Json>> search(const Tool& tool, const Place& place, Day
     });
 }
 
-std::vector<std::string> own_addresses(const Tool& tool, const std::stop_token& stop)
-{
-    std::vector<std::string> addresses;
-    if (const auto answer = run(tool, {"accounts"}, stop))
-        for (const Json& account : list_in(*answer, "accounts"))
-            if (auto owner = sender(account))
-                addresses.push_back(std::move(owner->address));
-    return addresses;
-}
-
 bool is_own_mail(const Json& entry, const std::vector<std::string>& own)
 {
     const auto from = sender(json::member(entry, "from"));
@@ -66,7 +56,8 @@ Candidates new_mail(const std::vector<Json>& entries, const std::vector<std::str
     return candidates;
 }
 
-SourceResult<> keep_messages(const Result<Json, RunError>& thread, MessagesByKey& kept)
+SourceResult<> keep_messages(const Result<Json, RunError>& thread, const std::vector<std::string>& own,
+                             MessagesByKey& kept)
 {
     if (!thread) {
         // A complaint about this one thread costs only that thread. If Spark has quit or shut us
@@ -78,12 +69,13 @@ SourceResult<> keep_messages(const Result<Json, RunError>& thread, MessagesByKey
     }
     const auto subject = text_in(*thread, "subject").value_or("");
     for (const Json& entry : list_in(*thread, "messages"))
-        if (auto message = is_skipped(entry) ? std::nullopt : read_message(entry, subject))
+        if (auto message = is_skipped(entry) ? std::nullopt : read_message(entry, subject, own))
             kept[*message_key(entry)] = std::move(*message);
     return {};
 }
 
-SourceResult<MessagesByKey> read_threads(const Tool& tool, const Candidates& candidates, const std::stop_token& stop)
+SourceResult<MessagesByKey> read_threads(const Tool& tool, const Candidates& candidates,
+                                         const std::vector<std::string>& own, const std::stop_token& stop)
 {
     MessagesByKey kept;
     for (std::size_t first = 0; first < candidates.size(); first += threads_at_once) {
@@ -92,7 +84,7 @@ SourceResult<MessagesByKey> read_threads(const Tool& tool, const Candidates& can
             if (const auto& key = candidates[i].key; can_ask_for(key) && !kept.contains(key))
                 runs.push_back(std::async(std::launch::async, [&] { return run(tool, {"thread", key}, stop); }));
         for (auto& thread : runs)
-            TRY(keep_messages(thread.get(), kept));
+            TRY(keep_messages(thread.get(), own, kept));
     }
     return kept;
 }
@@ -109,8 +101,9 @@ SourceResult<Batch> Spark::read_batch(const Cursor& cursor, bool deep, const std
     auto place = Place::from_cursor(cursor, deep, today);
 
     const auto entries = TRY(search(tool_, place, today, stop));
-    const auto candidates = new_mail(entries, own_addresses(tool_, stop), place, now);
-    auto messages = TRY(read_threads(tool_, candidates, stop));
+    const auto own = own_addresses(tool_, stop);
+    const auto candidates = new_mail(entries, own, place, now);
+    auto messages = TRY(read_threads(tool_, candidates, own, stop));
 
     Batch batch;
     for (const auto& candidate : candidates) {

@@ -101,6 +101,16 @@ SourceResult<std::size_t> count_shared(const Tool& tool, const std::stop_token& 
     return fail(answer.error());
 }
 
+std::vector<std::string> own_addresses(const Tool& tool, const std::stop_token& stop)
+{
+    std::vector<std::string> addresses;
+    if (const auto answer = run(tool, {"accounts"}, stop))
+        for (const Json& account : list_in(*answer, "accounts"))
+            if (auto owner = sender(account))
+                addresses.push_back(std::move(owner->address));
+    return addresses;
+}
+
 SourceResult<std::optional<MailMessage>> message_by_id(const Tool& tool, std::string_view id,
                                                        const std::stop_token& stop)
 {
@@ -117,7 +127,7 @@ SourceResult<std::optional<MailMessage>> message_by_id(const Tool& tool, std::st
     }
     for (const Json& message : list_in(*thread, "messages"))
         if (message_key(message) == key)
-            return read_message(message, text_in(*thread, "subject").value_or(""));
+            return read_message(message, text_in(*thread, "subject").value_or(""), own_addresses(tool, stop));
     return std::nullopt;
 }
 

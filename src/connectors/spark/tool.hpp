@@ -46,6 +46,9 @@ using RunError = std::variant<SourceError, Said>;
 /// How many accounts Spark lets Keldora read.
 [[nodiscard]] SourceResult<std::size_t> count_shared(const Tool& tool, const std::stop_token& stop = {});
 
+/// The addresses of the accounts in Spark, in lower case. None when Spark won't tell.
+[[nodiscard]] std::vector<std::string> own_addresses(const Tool& tool, const std::stop_token& stop);
+
 /// Reads one mail again. None when the id is not one of Spark's, or Spark no longer has the mail.
 [[nodiscard]] SourceResult<std::optional<MailMessage>> message_by_id(const Tool& tool, std::string_view id,
                                                                      const std::stop_token& stop = {});

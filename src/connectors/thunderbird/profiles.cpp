@@ -50,16 +50,24 @@ void walk(const fs::path& folder, int depth, std::vector<fs::path>& found)
     }
 }
 
-std::vector<fs::path> files_under(const fs::path& root)
+/// The files under one root, with their profiles and servers but without their keys.
+std::vector<MailFile> files_under(const fs::path& root)
 {
-    std::vector<fs::path> found;
+    std::vector<MailFile> found;
     if (root.empty())
         return found;
     for (const auto& profiles : {root, root / "Profiles"})
         for (const auto& profile : entries_of(profiles))
-            for (const char* const store : {"ImapMail", "Mail"})
-                walk(profile.path() / store, deepest_folder, found);
-    std::sort(found.begin(), found.end());
+            for (const char* const store : {"ImapMail", "Mail"}) {
+                const auto folder = profile.path() / store;
+                std::vector<fs::path> paths;
+                walk(folder, deepest_folder, paths);
+                for (auto& path : paths) {
+                    const auto server = *path.lexically_relative(folder).begin();
+                    found.push_back({std::move(path), {}, profile.path(), text::valid_utf8(server.native())});
+                }
+            }
+    std::ranges::sort(found, {}, &MailFile::path);
     return found;
 }
 
@@ -70,12 +78,13 @@ std::vector<MailFile> mail_files(const Roots& roots)
     std::vector<MailFile> found;
     std::set<std::pair<dev_t, ino_t>> known;
     for (const auto& root : roots) {
-        for (const auto& path : files_under(root)) {
+        for (auto& file : files_under(root)) {
             struct stat status{};
-            if (::stat(path.c_str(), &status) == 0 && !known.emplace(status.st_dev, status.st_ino).second)
+            if (::stat(file.path.c_str(), &status) == 0 && !known.emplace(status.st_dev, status.st_ino).second)
                 continue;
-            const auto key = root == roots.front() ? path.lexically_relative(root) : path;
-            found.push_back({path, text::valid_utf8(key.native())});
+            const auto key = root == roots.front() ? file.path.lexically_relative(root) : file.path;
+            file.key = text::valid_utf8(key.native());
+            found.push_back(std::move(file));
         }
     }
     return found;

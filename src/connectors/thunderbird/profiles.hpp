@@ -15,6 +15,9 @@ struct MailFile {
     /// Names the file in the cursor. Under the first root it is the path from there; under the others
     /// the whole path, because their profiles may have the same names.
     std::string key;
+    std::filesystem::path profile; ///< The folder of the profile whose mail it holds.
+    /// The account's folder, which is named for its server's host; "Local Folders" for mail kept only here.
+    std::string server;
 };
 
 /// The files of all folders that are read, root by root and sorted by path. A file that links lead

@@ -5,10 +5,12 @@
 #include "connectors/message/fingerprint.hpp"
 #include "connectors/message/headers.hpp"
 #include "connectors/message/mime.hpp"
+#include "connectors/thunderbird/identities.hpp"
 #include "connectors/thunderbird/mbox.hpp"
 
 #include <charconv>
 #include <map>
+#include <memory>
 
 namespace keldora {
 namespace thunderbird {
@@ -102,15 +104,35 @@ bool is_deleted(std::string_view header_block)
     return end == digits + 4 && (flags & deleted_flag) != 0;
 }
 
+/// Whose the mail of each profile and server is. Each profile's preferences are read once.
+class Owners {
+public:
+    std::shared_ptr<const message::Inbox> of(const MailFile& file)
+    {
+        auto& inbox = inboxes_[{file.profile, file.server}];
+        if (!inbox) {
+            auto [known, is_new] = addresses_.try_emplace(file.profile);
+            if (is_new)
+                known->second = profile_addresses(file.profile);
+            inbox = std::make_shared<const message::Inbox>(known->second, message::provider_ids(file.server));
+        }
+        return inbox;
+    }
+
+private:
+    std::map<std::filesystem::path, std::vector<std::string>> addresses_;
+    std::map<std::pair<std::filesystem::path, std::string>, std::shared_ptr<const message::Inbox>> inboxes_;
+};
+
 /// Most of a large file is old, so the headers alone decide whether the body is worth decoding.
 std::optional<message::RawMail> worth_decoding(std::string_view raw, std::uint64_t end, std::string_view key,
-                                               UtcMoment since)
+                                               UtcMoment since, const std::shared_ptr<const message::Inbox>& inbox)
 {
     const message::Headers headers{raw};
     const auto sent = mime::date(headers.last("Date"));
     if (!sent || *sent < since || is_deleted(headers.block()))
         return std::nullopt;
-    return message::RawMail{std::string{raw}, fmt::format("thunderbird:{}:{}", key, end), *sent};
+    return message::RawMail{std::string{raw}, fmt::format("thunderbird:{}:{}", key, end), *sent, inbox};
 }
 
 } // namespace
@@ -129,6 +151,7 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
     Place place;
     Batch batch;
     message::Decoding decoding{batch.messages};
+    Owners owners;
     std::size_t taken = 0;
     bool keeps_mail = false;
 
@@ -146,8 +169,9 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
             continue;
 
         auto start = spot.offset;
+        const auto owner = owners.of(file);
         const auto end = mbox->read(spot.offset, now, [&](std::string_view raw, std::uint64_t message_end) {
-            if (auto mail = worth_decoding(raw, message_end, file.key, since)) {
+            if (auto mail = worth_decoding(raw, message_end, file.key, since, owner)) {
                 decoding.add(std::move(*mail));
                 ++taken;
             }

@@ -9,7 +9,8 @@ export interface Mail {
   headers?: string[];
 }
 
-/** Gives the desktop's user a Thunderbird profile whose inbox holds these mails, all of today. */
+/** Gives the desktop's user a Thunderbird profile whose inbox holds these mails, all of today. Its one identity is the
+ * address that they are sent to, so that the mail counts as the user's own. */
 export function writeThunderbirdInbox(desktop: Desktop, mails: Mail[]): string {
   const message = ({ from, subject, body, headers = [] }: Mail, index: number) =>
     [
@@ -25,6 +26,16 @@ export function writeThunderbirdInbox(desktop: Desktop, mails: Mail[]): string {
       body,
       '',
     ].join('\n');
+  desktop.write(
+    '.thunderbird/a1.default/prefs.js',
+    [
+      '// Mozilla User Preferences',
+      'user_pref("mail.account.account1.identities", "id1");',
+      'user_pref("mail.identity.id1.fullName", "Alex");',
+      'user_pref("mail.identity.id1.useremail", "alex@example.org");',
+      '',
+    ].join('\n'),
+  );
   desktop.write('.thunderbird/a1.default/Mail/Local Folders/Inbox.msf', '');
   const inbox = desktop.write('.thunderbird/a1.default/Mail/Local Folders/Inbox', mails.map(message).join('\n') + '\n');
   // In a file that has just been written, the last mail may still be growing, and is held back.

@@ -1,6 +1,7 @@
 import { sample } from '$lib/sample';
 import type { Alert } from '$lib/types';
 import { expect, test } from 'vitest';
+import { checkFacts } from './checkFacts';
 import { cleanBody } from './emailText';
 import { preferredLanguage, refundLetter } from './refundLetter';
 
@@ -43,3 +44,12 @@ test.each([
   [`https://example.com/${'x'.repeat(28)} https://example.com/x`, '(example.com) https://example.com/x'],
   ['**Hi** \u200c\u00a0\n\n \n\nthere\t', 'Hi\n\nthere'],
 ])('the body %j reads %j', (body, clean) => expect(cleanBody(body)).toBe(clean));
+
+test.each([
+  [{ ends_on: null, price_minor: null }, 'Subscription, price not known, next payment not known'],
+  [{ kind: 'trial', ends_on: '2028-01-03' }, 'Trial, €9.99/mo, converts Mon 3 Jan 2028'],
+  [{ kind: 'trial', status: 'detected', closed_on: '2026-12-17' }, 'Trial, says it was cancelled on Thu 17 Dec'],
+  [{ status: 'detected', closed_on: '2026-12-17' }, 'Subscription, says it was cancelled on Thu 17 Dec'],
+])('a find with %j is told of as %j', (changes, facts) =>
+  expect(checkFacts(sample(changes), '2026-12-19')).toBe(facts),
+);
