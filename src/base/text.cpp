@@ -2,6 +2,7 @@
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -163,6 +164,13 @@ bool is_alphabetic(char32_t character)
     return u_isUAlphabetic(static_cast<UChar32>(character));
 }
 
+bool is_invisible(char32_t character)
+{
+    const auto code = static_cast<UChar32>(character);
+    return u_charType(code) == U_FORMAT_CHAR || character == 0x034F || (character >= 0xFE00 && character <= 0xFE0F) ||
+           (character >= 0xE0100 && character <= 0xE01EF);
+}
+
 bool is_alphanumeric(char32_t character)
 {
     return is_alphabetic(character) || (U_GET_GC_MASK(static_cast<UChar32>(character)) & U_GC_N_MASK) != 0;
@@ -191,6 +199,20 @@ std::string_view strip(std::string_view text, std::string_view characters)
 {
     text.remove_prefix(std::min(text.find_first_not_of(characters), text.size()));
     return text.substr(0, text.find_last_not_of(characters) + 1);
+}
+
+std::string compatible(std::string_view text)
+{
+    if (std::ranges::all_of(text, is_ascii))
+        return std::string{text};
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* const nfkc = icu::Normalizer2::getNFKCInstance(status);
+    if (U_FAILURE(status))
+        return std::string{text};
+    std::string composed;
+    icu::StringByteSink<std::string> sink{&composed, static_cast<std::int32_t>(text.size())};
+    nfkc->normalizeUTF8(0, icu::StringPiece{text}, sink, nullptr, status);
+    return U_FAILURE(status) ? std::string{text} : composed;
 }
 
 std::string lower(std::string_view text)

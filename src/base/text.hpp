@@ -35,6 +35,8 @@ void append(std::string& text, char32_t character);
 [[nodiscard]] bool is_space(char32_t character);
 [[nodiscard]] bool is_control(char32_t character);
 [[nodiscard]] bool is_alphabetic(char32_t character);
+/// Drawn as nothing: a format character, such as a zero width or a tag, or a grapheme joiner or variation selector.
+[[nodiscard]] bool is_invisible(char32_t character);
 /// Alphabetic, or any kind of number.
 [[nodiscard]] bool is_alphanumeric(char32_t character);
 
@@ -45,6 +47,8 @@ void append(std::string& text, char32_t character);
 /// Without any of the ASCII `characters` at either end.
 [[nodiscard]] std::string_view strip(std::string_view text, std::string_view characters);
 
+/// In compatibility composition (NFKC): "𝐍𝐞𝐭𝐟𝐥𝐢𝐱" and "ﬁ" become "Netflix" and "fi".
+[[nodiscard]] std::string compatible(std::string_view text);
 [[nodiscard]] std::string lower(std::string_view text);
 [[nodiscard]] std::string upper(std::string_view text);
 [[nodiscard]] std::string ascii_lower(std::string_view text);

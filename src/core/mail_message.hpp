@@ -27,6 +27,8 @@ struct MailMessage {
     /// Whether it was sent to one of the inbox's own addresses: in `To` or `Cc`, or in `Delivered-To` where it names
     /// nobody else. Somebody else's genuine mail, passed on, speaks for nothing of this user's.
     bool to_owner = false;
+    /// Whether its `From` is one of the inbox's own addresses, as the reader's own forward of a mail is.
+    bool from_owner = false;
 
     bool operator==(const MailMessage&) const = default;
 };

@@ -1,6 +1,9 @@
 #include "detect/analyze.hpp"
 
+#include "detect/authority.hpp"
+#include "detect/brand.hpp"
 #include "detect/extract.hpp"
+#include "detect/forward.hpp"
 #include "detect/subs.hpp"
 
 namespace keldora::detect {
@@ -9,11 +12,9 @@ namespace {
 /// A trial announced this long ago is over.
 constexpr Days stale{91};
 
-} // namespace
-
-std::optional<Finding> analyze(const MailMessage& mail, bool want_subscriptions, UtcMoment now)
+std::optional<Finding> rules_on(const Reading& reading, bool want_subscriptions, UtcMoment now)
 {
-    const Reading reading{mail};
+    const auto& mail = reading.mail;
     auto trial = extract::find_trial(reading);
     if (trial && trial->level != Level::cancelled && now - mail.received >= stale)
         trial.reset();
@@ -28,6 +29,41 @@ std::optional<Finding> analyze(const MailMessage& mail, bool want_subscriptions,
     const auto subscription = subs::find_subscription(reading);
     const bool trial_holds = trial && (!subscription || trial->level == subscription->level);
     return trial_holds ? trial : subscription;
+}
+
+/// A brand's name is no proof that the brand wrote: only its own mail makes one of its records run.
+void believe_only_the_brand(const MailMessage& mail, std::optional<Finding>& finding)
+{
+    if (!finding || finding->level != Level::certain)
+        return;
+    if (const Service* known = catalogue::find(finding->service); known && !brand::is_from(mail, *known))
+        finding->level = Level::probable;
+}
+
+std::optional<Finding> read(const MailMessage& mail, bool want_subscriptions, UtcMoment now)
+{
+    const Reading reading{mail};
+    // A name dressed up so that filters miss it, or a number to call about a charge never made, is the fraud itself.
+    if ((reading.disguised && !extract::proven_sender(mail)) || brand::is_callback_scam(reading))
+        return std::nullopt;
+    auto finding = rules_on(reading, want_subscriptions, now);
+    believe_only_the_brand(mail, finding);
+    return finding;
+}
+
+} // namespace
+
+std::optional<Finding> analyze(const MailMessage& mail, bool want_subscriptions, UtcMoment now)
+{
+    // What a forward is about is the mail that it passes on. The reader's own forward is as good as that mail; anyone
+    // else's is something to ask about.
+    if (const auto original = forward::original_of(mail)) {
+        auto finding = read(*original, want_subscriptions, now);
+        if (finding && finding->level == Level::certain && !mail.from_owner)
+            finding->level = Level::probable;
+        return finding;
+    }
+    return read(mail, want_subscriptions, now);
 }
 
 } // namespace keldora::detect

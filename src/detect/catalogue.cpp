@@ -170,6 +170,28 @@ const Service* named_in(std::string_view text)
     return first;
 }
 
+const Service* named_in_or_capitals(std::string_view text)
+{
+    const Service* first = nullptr;
+    auto first_at = npos;
+    std::size_t first_size = 0;
+    const auto consider = [&](const Service& service, std::string_view name) {
+        for (const auto& spelling : {std::string{name}, text::upper(name)})
+            if (const auto at = position_as_word(text, spelling);
+                at < first_at || (at != npos && at == first_at && name.size() > first_size)) {
+                first = &service;
+                first_at = at;
+                first_size = name.size();
+            }
+    };
+    for (const Service& service : all()) {
+        consider(service, service.name);
+        for (const auto& alias : service.aliases)
+            consider(service, alias);
+    }
+    return first;
+}
+
 const Service* by_sender(std::string_view address)
 {
     const auto host = host_of(address);

@@ -50,6 +50,9 @@ namespace catalogue {
 /// The first one whose name stands in the text, spelled as it spells it.
 [[nodiscard]] const Service* named_in(std::string_view text);
 
+/// The same by name or alias, also in capitals: "NORTON 360 renewal". Many names are also words, so no other case.
+[[nodiscard]] const Service* named_in_or_capitals(std::string_view text);
+
 /// The service that the address is one of the own senders of. An address in brackets may follow a name.
 [[nodiscard]] const Service* by_sender(std::string_view address);
 

@@ -1,6 +1,8 @@
 #include "detect/extract.hpp"
 
 #include "base/text.hpp"
+#include "detect/authority.hpp"
+#include "detect/brand.hpp"
 #include "detect/dates.hpp"
 #include "detect/phrases.hpp"
 #include "detect/score.hpp"
@@ -89,6 +91,13 @@ std::optional<Day> lone_date(const Reading& reading)
     return days.size() == 1 ? std::optional{days.front()} : std::nullopt;
 }
 
+/// The catalogue's service, writing from its own addresses or proved by the receiving server.
+bool from_the_service(const Reading& reading)
+{
+    return reading.sender ? brand::is_from(reading.mail, *reading.sender)
+                          : extract::proven_sender(reading.mail).has_value() && reading.mail.plain_sender;
+}
+
 /// Sent to a list by someone the catalogue doesn't know, about no trial by name: an ad for one, at best.
 bool is_strangers_mass_mailing(const Reading& reading)
 {
@@ -144,7 +153,11 @@ std::optional<Finding> running_trial(const Reading& reading, const Facts& facts)
     const auto is = read_signals(reading, facts);
     const auto lone = !facts.end && is.evidence ? lone_date(reading) : std::nullopt;
     const auto score = weigh(reading, facts, is, lone.has_value());
-    if (!score.reaches(40))
+    // The reader's trial, its end and its price are never dropped for how the mail looks, or whose address sent it:
+    // at worst they are asked about. An offer to start one is no trial yet.
+    const bool says_it_all = is.evidence && (is.started || is.free_start) && !is.offer && !is.invitation && !is.issue &&
+                             (facts.end || facts.length) && facts.price && !is_strangers_mass_mailing(reading);
+    if (!score.reaches(40) && !says_it_all)
         return std::nullopt;
 
     auto finding = finding_of(reading, facts);
@@ -158,8 +171,10 @@ std::optional<Finding> running_trial(const Reading& reading, const Facts& facts)
     if (lone)
         finding.ends_stated = fits_length;
 
-    // A day worked out from a length alone is a guess; a mass mailing from a stranger is asked about.
-    const bool certain = score.reaches(70) && is.evidence && (facts.end || lone) &&
+    // A day worked out from a length alone is a guess, unless the service itself says that the trial has begun;
+    // a mass mailing from a stranger is asked about.
+    const bool begun_by_length = fits_length && is.started && facts.price && from_the_service(reading);
+    const bool certain = score.reaches(70) && is.evidence && (facts.end || lone || begun_by_length) &&
                          (is.started || is.free_start || !is.invitation_in_subject) &&
                          (!lone || fits_length || will_be_charged(reading.text)) && !is_strangers_mass_mailing(reading);
     finding.level = certain ? Level::certain : Level::probable;

@@ -44,8 +44,42 @@ bool is_dropped(char32_t character)
 {
     if (character < 0x80)
         return character == '\r';
-    return std::ranges::any_of(dropped,
-                               [&](Range range) { return range.first <= character && character <= range.last; });
+    return text::is_invisible(character) || std::ranges::any_of(dropped, [&](Range range) {
+               return range.first <= character && character <= range.last;
+           });
+}
+
+/// Compatibility forms read as what they stand for: mathematical letters, ligatures, full widths, presentation forms.
+/// A trade mark sign stays a sign, not the letters "TM" glued to a name.
+std::string composed(std::string_view text)
+{
+    if (std::ranges::all_of(text, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+        return std::string{text};
+    return text::compatible(text::replace_all(text::replace_all(text, "\u2122", " "), "\u2120", " "));
+}
+
+/// A letter, then something drawn as nothing, then a letter: a name written so that filters miss it.
+bool hides_between_letters(std::string_view text)
+{
+    bool after_letter = false;
+    bool hidden = false;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const char32_t character = text::next_character(text, offset);
+        // Mathematical letters only dress a name up as something else.
+        if (character >= 0x1D400 && character <= 0x1D7FF)
+            return true;
+        // A soft hyphen only marks where a long word may break.
+        if (text::is_invisible(character) && character != 0x00AD) {
+            hidden = hidden || after_letter;
+            continue;
+        }
+        const bool letter = character < 0x80 && text::is_ascii_letter(static_cast<char>(character));
+        if (hidden && letter)
+            return true;
+        after_letter = letter;
+        hidden = false;
+    }
+    return false;
 }
 
 char32_t plain_form(char32_t character)
@@ -66,8 +100,10 @@ bool is_visible_ascii(char byte)
 
 } // namespace
 
-std::string normalise(std::string_view text)
+std::string normalise(std::string_view raw)
 {
+    const auto whole = composed(raw);
+    const std::string_view text = whole;
     std::string plain;
     plain.reserve(text.size());
     int line_breaks = 0;
@@ -104,6 +140,12 @@ std::string text_of(const MailMessage& mail)
     return normalise(mail.subject) + '\n' + normalise(text::first_bytes(mail.text, body_limit));
 }
 
+bool is_disguised(const MailMessage& mail)
+{
+    return hides_between_letters(mail.subject) || hides_between_letters(mail.from_name) ||
+           hides_between_letters(text::first_bytes(mail.text, body_limit));
+}
+
 Day received_day(const MailMessage& mail)
 {
     return day_of(to_local(mail.received));
@@ -115,7 +157,8 @@ Reading::Reading(const MailMessage& message)
       text{normalised},
       subject{text.window(0, normalised.find('\n'))},
       day{received_day(message)},
-      sender{extract::sending_service(message)}
+      sender{extract::sending_service(message)},
+      disguised{is_disguised(message)}
 {}
 
 pattern::Window Reading::head(std::size_t characters) const

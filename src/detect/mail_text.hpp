@@ -11,12 +11,16 @@ struct Service;
 
 namespace detect {
 
-/// Takes away what makes the same words look different: invisible characters, vowel marks, native
-/// digits, curly quotes and wrapped lines. An empty line becomes one line feed.
+/// Takes away what makes the same words look different: compatibility forms (NFKC), invisible characters, vowel
+/// marks, native digits, curly quotes and wrapped lines. An empty line becomes one line feed.
 [[nodiscard]] std::string normalise(std::string_view text);
 
 /// The subject, a line feed and the first 8,192 bytes of the body, normalised.
 [[nodiscard]] std::string text_of(const MailMessage& mail);
+
+/// Whether a name in the mail is written with invisible characters between its letters, or in mathematical letters:
+/// a sign of fraud, since no service writes its own name so.
+[[nodiscard]] bool is_disguised(const MailMessage& mail);
 
 /// The local day on which the mail came: its own "today".
 [[nodiscard]] Day received_day(const MailMessage& mail);
@@ -34,6 +38,7 @@ struct Reading {
     const pattern::Window subject;
     const Day day;
     const Service* const sender; ///< Null when the catalogue does not know it.
+    const bool disguised;
 };
 
 } // namespace detect

@@ -3,6 +3,7 @@
 #include "base/pattern.hpp"
 #include "base/text.hpp"
 #include "base/url.hpp"
+#include "detect/brand.hpp"
 #include "detect/catalogue.hpp"
 
 #include <algorithm>
@@ -38,6 +39,9 @@ constinit const Pattern OTHERS_WORDS{
 constinit const Pattern ROLE_NAME{R"(^(?:no-?reply|support|billing|info|hello|team|accounts?|notifications?|.*@.*|)$)"};
 constinit const Pattern CANCEL_WORDS{
     R"(cancel|subscription|billing|manage|membership|kuendig|abonnement|suscripcion|assinatura)"};
+
+/// How far into a mail its service is named, when neither its sender nor its subject says.
+constexpr std::size_t named_near_the_top = 600;
 
 /// Decoration comes off one layer at a time, so a name of any length could take any time.
 constexpr std::size_t longest_sender_name = 256;
@@ -155,7 +159,17 @@ std::string service_name(const MailMessage& mail)
     if (const auto* service = sending_service(mail))
         return service->name;
     const auto name = undecorated(mail.from_name);
-    return ROLE_NAME.matches(name) ? name_from_domain(domain_of(mail.from_address)) : name;
+    const auto domain = domain_of(mail.from_address);
+    // A person's name or a role's is not the service; the one that the mail names is, whoever sent it.
+    if (ROLE_NAME.matches(name) || !brand::stands_for_sender(name, domain)) {
+        if (const auto* named = brand::named(mail))
+            return named->name;
+        if (const auto* in_text = catalogue::named_in(text::first_characters(mail.text, named_near_the_top)))
+            return in_text->name;
+        return name_from_domain(domain);
+    }
+    const auto* const calls_itself = catalogue::named_in_or_capitals(name);
+    return calls_itself ? calls_itself->name : name;
 }
 
 std::optional<std::string> cancel_link(const MailMessage& mail)

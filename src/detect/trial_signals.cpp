@@ -111,6 +111,7 @@ Signals read_signals(const detect::Reading& reading, const Facts& facts)
 
     is.free_start = facts.end && facts.end->charges && facts.price && !is.offer && !issue && !is.renewal &&
                     begins_free(text, facts, paid_like);
+    is.issue = issue;
     is.newsletter = issue || (!is.started && !is.free_start && is_newsletter_address(reading.mail.from_address));
     is.trial_signal = has_trial_signal(text, facts, is, paid_like);
 

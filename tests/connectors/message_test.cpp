@@ -4,6 +4,7 @@
 #include "connectors/message/body.hpp"
 #include "connectors/message/decoding.hpp"
 #include "connectors/message/links.hpp"
+#include "connectors/message/mime.hpp"
 #include "support/builders.hpp"
 #include "support/mail.hpp"
 
@@ -142,6 +143,45 @@ TEST(FromRfc822, MakesValidTextOfAnyEncoding)
     for (const auto& [parameters, bytes, text] : cases)
         EXPECT_EQ(with("Content-Type: text/plain; " + parameters + "\n\n" + bytes).text, text) << parameters;
     EXPECT_EQ(with("Subject: a\0b \x80\n"s).subject, "a b €");
+}
+
+TEST(HeaderText, DecodesEachEncodedWordOnItsOwn)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        // Padding ends a word, not the run: a reader of the run as one stream stops after the first.
+        {"=?utf-8?b?WW91ciB0cmlhbCA=?= =?UTF-8?B?ZW5kcyBzb29u?=", "Your trial ends soon"},
+        {"=?utf-8?b?WW91ciA=?=\r\n =?utf-8?b?ZnJlZSA=?=\t=?utf-8?b?dHJpYWw=?= ends", "Your free trial ends"},
+        {"=?utf-8?b?OSw5OSDi?= =?UTF-8?b?gqwgYSBtb250aA==?=", "9,99 € a month"},
+        {"=?utf-8?q?caf=C3?= =?utf-8?b?qQ==?=", "café"},
+        {"=?UTF-8?Q?Your_trial_ends_=e2=80=94_today?=", "Your trial ends — today"},
+        {"Essai =?ISO-8859-1?Q?gratuit_termin=E9?= demain", "Essai gratuit terminé demain"},
+        {"=?iso-8859-1?q?caf=E9?= =?utf-8?q?_cr=C3=A8me?=", "café crème"},
+        {"Re:=?utf-8*en?q?caf=C3=A9?=!", "Re:café!"},
+        {"=?utf-8?b?c29vbg?= =?utf-8?b?IQ?=", "soon!"},
+        {"Caf\xE9 =?utf-8?q?=E2=82=AC?=", "Café €"},
+        {"=?x-martian?q?caf=C3=A9_=FF?= =?utf-8?q?a=00b?=", "café \uFFFDa b"},
+        {"=?utf-8?b?!!!?= =?utf-8?x?abc?= =?utf-8?q?open and =?utf-8?q?ok?=",
+         "=?utf-8?b?!!!?= =?utf-8?x?abc?= =?utf-8?q?open and ok"},
+        {"=? =?=?=?utf-8?q?a?=?= =?utf-8?q?b?==?utf-8?q", "=? =?=?a?= b=?utf-8?q"},
+    };
+    for (const auto& [header, text] : cases)
+        EXPECT_EQ(mime::header_text(header), text) << header;
+}
+
+TEST(FromRfc822, DecodesASendersNameWordByWord)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"=?utf-8?b?Q2Fmw6k=?= =?utf-8?b?IENyw6htZQ==?= <a@shop.example>", "Café Crème"},
+        {"\"=?utf-8?b?Q2Fmw6k=?= =?utf-8?b?IENyw6htZQ==?=\" <a@shop.example>", "Café Crème"},
+        {"=?utf-8?q?Shop=2C_Inc=2E?= =?utf-8?b?IENyw6htZQ==?= <a@shop.example>, b@shop.example", "Shop, Inc. Crème"},
+        {"a@shop.example (=?utf-8?b?Q2Fmw6k=?= =?utf-8?b?IENyw6htZQ==?=)", "Café Crème"},
+        {"=?utf-8?b?Q2Fmw6k=?= [EU] <a@shop.example>", "Café [EU]"},
+    };
+    for (const auto& [header, name] : cases) {
+        const auto mail = read("From: "s.append(header)).value_or(MailMessage{});
+        EXPECT_EQ(mail.from_name, name) << header;
+        EXPECT_EQ(mail.from_address, "a@shop.example") << header;
+    }
 }
 
 TEST(FromRfc822, KeepsWhatThereIsOfAMessageCutAnywhere)

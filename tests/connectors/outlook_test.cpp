@@ -211,7 +211,7 @@ TEST_F(OutlookSource, ReadsAnItemTooLargeForAnyPageByItsHeadersAndEveryOtherOnce
     }
 }
 
-TEST_F(OutlookSource, HandsOnWhatMicrosoftFoundAndWhetherTheMailWasForTheOwner)
+TEST_F(OutlookSource, HandsOnWhatMicrosoftFoundAndWhetherTheMailWasForOrFromTheOwner)
 {
     const auto headers = [](std::vector<std::pair<std::string, std::string>> rest) {
         rest.insert(rest.begin(),
@@ -233,6 +233,7 @@ TEST_F(OutlookSource, HandsOnWhatMicrosoftFoundAndWhetherTheMailWasForTheOwner)
     items[1]["internetMessageHeaders"] =
         headers({{"From", "Shop <hi@shop.example>"}, {"From", "x@y.example"}, {"To", "bob@live.com"}});
     items[2]["ccRecipients"] = Json::array({ada});
+    items[2]["from"] = ada; // the owner's own forward
     const GraphMailbox mailbox{provider.api_url, std::move(items)};
     on("/me/", [&](const HttpRequest& request) { return mailbox.answer(request); });
 
@@ -244,12 +245,14 @@ TEST_F(OutlookSource, HandsOnWhatMicrosoftFoundAndWhetherTheMailWasForTheOwner)
     EXPECT_EQ(batch.messages[0].authentication, microsoft);
     EXPECT_TRUE(batch.messages[0].plain_sender);
     EXPECT_TRUE(batch.messages[0].to_owner);
+    EXPECT_FALSE(batch.messages[0].from_owner);
     EXPECT_EQ(batch.messages[1].authentication, microsoft);
     EXPECT_FALSE(batch.messages[1].plain_sender);
     EXPECT_FALSE(batch.messages[1].to_owner);
     EXPECT_TRUE(batch.messages[2].authentication.empty());
     EXPECT_FALSE(batch.messages[2].plain_sender);
     EXPECT_TRUE(batch.messages[2].to_owner);
+    EXPECT_TRUE(batch.messages[2].from_owner);
 }
 
 TEST_F(OutlookSource, SaysWhatIsWrongAndSendsItsTokenNowhereElse)

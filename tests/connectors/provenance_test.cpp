@@ -143,5 +143,20 @@ TEST(Provenance, KnowsMailToTheOwnerByItsToAndCcAlone)
     }
 }
 
+TEST(Provenance, KnowsMailFromTheOwnerByTheSameRules)
+{
+    const message::Inbox ada{.addresses = {"ada@home.example", "ada@gmail.com"}};
+    const std::pair<std::string_view, bool> cases[] = {
+        {"From: Ada <Ada+notes@home.example>", true},
+        {"From: a.d.a@googlemail.com", true},
+        {"From: ada@shop.example\nReply-To: ada@home.example", false},
+    };
+    for (const auto& [from, from_owner] : cases) {
+        const auto headers = std::string{from} + "\nTo: bob@shop.example\n";
+        EXPECT_EQ(read(headers, ada).from_owner, from_owner) << from;
+        EXPECT_FALSE(read(headers).from_owner) << from;
+    }
+}
+
 } // namespace
 } // namespace keldora::test

@@ -247,24 +247,28 @@ TEST(SparkAnswers, ReadSendersKeysAndDatesOfTheRightShapeOnly)
         EXPECT_EQ(spark::message_date({{"date", date}}), std::nullopt) << date;
 }
 
-TEST(SparkAnswers, TellAPlainSenderAndMailForTheOwner)
+TEST(SparkAnswers, TellAPlainSenderAndMailForOrFromTheOwner)
 {
     const std::vector<std::string> own = {"me@home.example"};
     const struct {
         const char* changes;
         bool plain_sender;
         bool to_owner;
+        bool from_owner;
     } cases[] = {
-        {R"({"from":"Shop <news@shop.example>","to":["Me <me@home.example>"]})", true, true},
-        {R"({"to":"bob@shop.example","cc":[{"email":"ME+shop@home.example"}]})", true, true},
-        {R"({"from":[{"email":"a@shop.example"},{"email":"b@shop.example"}],"to":"bob@shop.example"})", false, false},
-        {R"({"from":"x@evil.example <a@shop.example>"})", false, false},
-        {R"({"from":{"email":"a@localhost"}})", false, false},
+        {R"({"from":"Shop <news@shop.example>","to":["Me <me@home.example>"]})", true, true, false},
+        {R"({"to":"bob@shop.example","cc":[{"email":"ME+shop@home.example"}]})", true, true, false},
+        {R"({"from":[{"email":"a@shop.example"},{"email":"b@shop.example"}],"to":"bob@shop.example"})", false, false,
+         false},
+        {R"({"from":"x@evil.example <a@shop.example>"})", false, false, false},
+        {R"({"from":{"email":"a@localhost"}})", false, false, false},
+        {R"({"from":"Me <Me+notes@Home.example>","to":"bob@shop.example"})", true, false, true},
     };
-    for (const auto& [changes, plain_sender, to_owner] : cases) {
+    for (const auto& [changes, plain_sender, to_owner, from_owner] : cases) {
         const auto message = spark::read_message(mail("1", parsed(changes)), "", own).value();
         EXPECT_EQ(message.plain_sender, plain_sender) << changes;
         EXPECT_EQ(message.to_owner, to_owner) << changes;
+        EXPECT_EQ(message.from_owner, from_owner) << changes;
     }
 }
 

@@ -29,9 +29,24 @@ TEST(Normalise, JoinsWrappedLinesAndKeepsParagraphs)
         {"\n\n  a\t\u00A0b \n", " a b "},
         {"tri\u00ADal “it’s” – —", "trial \"it's\" - —"},
         {"أَلْـف ١٢٫٥ ९९।", "الف 12.5 99."},
+        // As a reader sees it: compatibility forms, and nothing that is drawn as nothing.
+        {"\U0001D40D\U0001D41E\U0001D42D \uFB01nal Net\u200B\U000E0041fl\u034Fix\uFE0F\u2122 ＰＲＯ",
+         "Net final Netflix PRO"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(detect::normalise(text), expected);
+}
+
+TEST(Disguise, IsALetterHiddenBetweenLettersOrAMathematicalOne)
+{
+    const std::pair<std::string_view, bool> cases[] = {
+        {"Net\u200Bflix", true},      {"N\u034Fetflix", true},
+        {"Net\U000E0020flix", true},  {"\U0001D40D\U0001D41E\U0001D42D", true},
+        {"Schiff\u00ADfahrt", false}, {"Netflix\u200B ", false},
+        {"क्\u200Dष", false},          {"Netflix", false},
+    };
+    for (const auto& [subject, disguised] : cases)
+        EXPECT_EQ(detect::is_disguised({.subject = std::string{subject}}), disguised) << subject;
 }
 
 TEST(Phrases, TellInvitationsAndEnglishApart)

@@ -31,6 +31,7 @@ std::optional<MailMessage> from_rfc822(std::string_view raw, std::string fallbac
         .authentication = std::move(proof.authentication),
         .plain_sender = proof.plain_sender,
         .to_owner = proof.to_owner,
+        .from_owner = proof.from_owner,
     };
 }
 

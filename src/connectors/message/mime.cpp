@@ -2,6 +2,7 @@
 
 #include "base/glib.hpp"
 #include "base/text.hpp"
+#include "connectors/message/encoded_words.hpp"
 
 #include <gmime/gmime.h>
 #ifdef __SANITIZE_ADDRESS__
@@ -9,6 +10,8 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <iconv.h>
 
 namespace keldora::mime {
 namespace {
@@ -65,6 +68,79 @@ std::string unfolded(std::string_view value)
     return line;
 }
 
+/// The character set to convert from; none when the bytes are to be taken as UTF-8.
+const char* source_charset(const char* declared, std::string_view bytes)
+{
+    // Mail that claims Latin-1 or nothing at all still writes the euro sign as Windows does.
+    const auto name = text::ascii_lower(declared ? g_mime_charset_canon_name(declared) : "");
+    if (name.empty() || name == "us-ascii" || name == "ascii")
+        return text::is_valid_utf8(bytes) ? nullptr : "windows-1252";
+    if (name == "iso-8859-1" || name == "latin1")
+        return "windows-1252";
+    return name == "utf-8" ? nullptr : declared;
+}
+
+/// The bytes in UTF-8, less those that are no character of the charset; none for a charset that iconv doesn't know.
+/// A GMime filter would do the same, at twice the cost of a header's conversion.
+std::optional<std::string> converted(std::string_view bytes, const char* charset)
+{
+    auto* const opened = g_mime_iconv_open("UTF-8", charset);
+    if (opened == reinterpret_cast<iconv_t>(-1)) // NOLINT(*-reinterpret-cast, performance-no-int-to-ptr)
+        return std::nullopt;
+    const Handle<void, g_mime_iconv_close> converter{opened};
+
+    auto* in = const_cast<char*>(bytes.data()); // NOLINT(*-const-cast): iconv only reads it
+    std::size_t in_left = bytes.size();
+    std::string out((bytes.size() * 2) + 16, '\0');
+    std::size_t written = 0;
+    for (bool flushed = false; !flushed;) {
+        char* out_at = out.data() + written;
+        std::size_t out_left = out.size() - written;
+        // Once the input is used up, a null input writes what a stateful charset still holds.
+        const bool at_end = in_left == 0;
+        const auto result = iconv(converter.get(), at_end ? nullptr : &in, &in_left, &out_at, &out_left);
+        written = out.size() - out_left;
+        if (result != static_cast<std::size_t>(-1)) {
+            flushed = at_end;
+        } else if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+        } else if (at_end) {
+            flushed = true;
+        } else { // a byte that begins no character, or the start of one that was cut off
+            ++in;
+            --in_left;
+        }
+    }
+    out.resize(written);
+    return out;
+}
+
+std::string to_utf8(std::string bytes, const char* declared)
+{
+    const char* const charset = source_charset(declared, bytes);
+    auto utf8 = charset ? converted(bytes, charset) : std::nullopt;
+    return clean(utf8 ? std::move(*utf8) : std::move(bytes));
+}
+
+std::string charset_to_utf8(std::string bytes, std::string_view charset)
+{
+    // Most encoded words are UTF-8, and asking GMime for the charset's usual name would cost as much as the rest.
+    if (text::equal_ignoring_ascii_case(charset, "utf-8"))
+        return clean(std::move(bytes));
+    const std::string name{charset};
+    return to_utf8(std::move(bytes), name.empty() ? nullptr : name.c_str());
+}
+
+/// A header's addresses. GMime would lose part of a name where it decodes adjacent encoded words itself.
+glib::Object<InternetAddressList> address_list(const std::string& line)
+{
+    auto* const parse_options = options();
+    if (!may_hold_encoded_words(line))
+        return glib::Object<InternetAddressList>{internet_address_list_parse(parse_options, line.c_str())};
+    const auto joined = join_encoded_words(line, charset_to_utf8);
+    return glib::Object<InternetAddressList>{internet_address_list_parse(parse_options, joined.c_str())};
+}
+
 std::optional<Address> first_in(InternetAddressList* list)
 {
     for (int i = 0; i < internet_address_list_length(list); ++i) {
@@ -104,32 +180,6 @@ std::optional<Address> bracketed_address(std::string_view line)
     return Address{header_text(name), text::lower(text::valid_utf8(address))};
 }
 
-/// The character set to convert from; none when the bytes are to be taken as UTF-8.
-const char* source_charset(const char* declared, std::string_view bytes)
-{
-    // Mail that claims Latin-1 or nothing at all still writes the euro sign as Windows does.
-    const auto name = text::ascii_lower(declared ? g_mime_charset_canon_name(declared) : "");
-    if (name.empty() || name == "us-ascii" || name == "ascii")
-        return text::is_valid_utf8(bytes) ? nullptr : "windows-1252";
-    if (name == "iso-8859-1" || name == "latin1")
-        return "windows-1252";
-    return name == "utf-8" ? nullptr : declared;
-}
-
-std::string to_utf8(std::string bytes, const char* declared)
-{
-    const char* const charset = source_charset(declared, bytes);
-    const glib::Object<GMimeFilter> converter{charset ? g_mime_filter_charset_new(charset, "UTF-8") : nullptr};
-    if (!converter)
-        return clean(std::move(bytes));
-
-    char* converted = nullptr;
-    std::size_t size = 0;
-    std::size_t unused = 0;
-    g_mime_filter_complete(converter.get(), bytes.data(), bytes.size(), 0, &converted, &size, &unused);
-    return clean(std::string{converted, size});
-}
-
 std::string text_of(GMimePart* part)
 {
     auto* const content = g_mime_part_get_content(part);
@@ -167,7 +217,7 @@ void collect(GMimeObject* part, TextParts& found)
 std::optional<Address> first_address(std::string_view value)
 {
     const auto line = unfolded(value);
-    const glib::Object<InternetAddressList> list{internet_address_list_parse(options(), line.c_str())};
+    const auto list = address_list(line);
     auto parsed = list ? first_in(list.get()) : std::nullopt;
     if (parsed && text::contains(parsed->address, "@"))
         return parsed;
@@ -180,7 +230,7 @@ std::optional<Address> first_address(std::string_view value)
 std::vector<std::string> addresses(std::string_view value)
 {
     const auto line = unfolded(value);
-    const glib::Object<InternetAddressList> list{internet_address_list_parse(options(), line.c_str())};
+    const auto list = address_list(line);
     std::vector<std::string> found;
     if (list)
         collect_addresses(list.get(), found);
@@ -192,8 +242,8 @@ std::vector<std::string> addresses(std::string_view value)
 
 std::string header_text(std::string_view value)
 {
-    const glib::String decoded{g_mime_utils_header_decode_text(options(), unfolded(value).c_str())};
-    return clean(decoded.get());
+    options(); // for GMime's tables of character sets
+    return decode_encoded_words(unfolded(value), charset_to_utf8);
 }
 
 std::optional<std::string> last_identifier(std::string_view value)

@@ -26,6 +26,12 @@ std::string mailbox_of(std::string_view address)
 
 } // namespace
 
+bool is_own_address(std::string_view address, std::span<const std::string> own)
+{
+    const std::string one[] = {std::string{address}};
+    return reaches_owner(one, own);
+}
+
 bool reaches_owner(std::span<const std::string> recipients, std::span<const std::string> own)
 {
     std::vector<std::string> mailboxes;

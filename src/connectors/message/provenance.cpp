@@ -38,6 +38,7 @@ Provenance provenance(const Headers& headers, std::string_view sender, const Inb
         .authentication = own_verdicts(headers, inbox.provider_ids),
         .plain_sender = is_plain_sender(headers.all("From"), sender),
         .to_owner = is_for_owner(headers, inbox),
+        .from_owner = is_own_address(sender, inbox.addresses),
     };
 }
 

@@ -14,7 +14,8 @@ namespace keldora::message {
 struct Provenance {
     std::vector<std::string> authentication; ///< The receiving side's own `Authentication-Results`.
     bool plain_sender = false;
-    bool to_owner = false; ///< In `To` or `Cc`.
+    bool to_owner = false;   ///< In `To` or `Cc`.
+    bool from_owner = false; ///< Its sender is one of the inbox's own.
 };
 
 /// `sender` is the address that was read from the headers' `From`.

@@ -67,6 +67,7 @@ message::Provenance provenance_of(const Item& item, std::string_view sender, con
         for (const outlook::Person& person : *people)
             recipients.push_back(text::lower(person.email_address.address));
     provenance.to_owner = provenance.to_owner || message::reaches_owner(recipients, owner.addresses);
+    provenance.from_owner = message::is_own_address(sender, owner.addresses);
     return provenance;
 }
 
@@ -90,6 +91,7 @@ std::optional<MailMessage> message_of(const Item& item, UtcMoment now, const mes
         .authentication = std::move(provenance.authentication),
         .plain_sender = provenance.plain_sender,
         .to_owner = provenance.to_owner,
+        .from_owner = provenance.from_owner,
     };
     if (!item.to_recipients.empty())
         mail.to = text::lower(item.to_recipients.front().email_address.address);

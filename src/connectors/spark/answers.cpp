@@ -144,6 +144,7 @@ std::optional<MailMessage> read_message(const Json& message, const std::string& 
     auto recipients = addresses_in(json::member(message, "to"));
     std::ranges::move(addresses_in(json::member(message, "cc")), std::back_inserter(recipients));
     mail.to_owner = message::reaches_owner(recipients, own);
+    mail.from_owner = message::is_own_address(mail.from_address, own);
     return mail;
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+
+/// Whose mail it is: the brand that a mail names is not always the one that sent it.
+
+#include "detect/catalogue.hpp"
+#include "detect/mail_text.hpp"
+
+#include <string_view>
+
+namespace keldora::brand {
+
+/// The catalogue's service that the sender's display name or the subject names, as written or in capitals:
+/// "NORTON Support".
+[[nodiscard]] const Service* named(const MailMessage& mail);
+
+/// Whether the service's own mail this is: from its addresses, or from a domain of its that the receiving server
+/// proved.
+[[nodiscard]] bool is_from(const MailMessage& mail, const Service& service);
+
+/// Whether a display name is the sending organisation's own: in the catalogue, or sharing a word with the sender's
+/// domain, or at least neither a person's name ("Sarah Miller") nor only the words of a role ("E-Receipt Bill").
+[[nodiscard]] bool stands_for_sender(std::string_view name, std::string_view domain);
+
+/// A mail that bills for something the reader never ordered and gives a number to call to stop it: the call is the
+/// fraud.
+[[nodiscard]] bool is_callback_scam(const detect::Reading& reading);
+
+} // namespace keldora::brand

@@ -1,0 +1,136 @@
+#include "detect/forward.hpp"
+
+#include "base/pattern.hpp"
+#include "base/text.hpp"
+#include "detect/mail_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+namespace keldora::forward {
+namespace {
+
+using pattern::Pattern;
+
+constinit const Pattern FORWARD_SUBJECT{
+    R"(^\s*(?:(?:re|aw|sv)\s*:\s*)?(?:fwd?|wg|tr|rv|reenv|enc|encaminhada|अग्रेषित|اعادة توجيه|توجيه)\s*:)"};
+
+/// The line that opens a forwarded mail in a body, as mail programs write it in the seven languages, in lower case.
+constexpr std::array<std::string_view, 18> markers{"forwarded message",
+                                                   "begin forwarded message",
+                                                   "original message",
+                                                   "weitergeleitete nachricht",
+                                                   "ursprüngliche nachricht",
+                                                   "message transféré",
+                                                   "message d'origine",
+                                                   "mensagem encaminhada",
+                                                   "mensagem original",
+                                                   "mensaje reenviado",
+                                                   "mensaje original",
+                                                   "अग्रेषित संदेश",
+                                                   "मूल संदेश",
+                                                   "الرسالة الأصلية",
+                                                   "الرسالة الاصلية",
+                                                   "رسالة معاد توجيهها",
+                                                   "رسالة محولة",
+                                                   "رسالة مُعاد توجيهها"};
+
+/// Forwards put the mail they pass on near their top.
+constexpr std::size_t marker_reach = 8192;
+
+constexpr std::array<std::string_view, 10> from_labels{"from",       "von",       "de",        "da", "van",
+                                                       "expéditeur", "remetente", "remitente", "من", "प्रेषक"};
+constexpr std::array<std::string_view, 8> subject_labels{"subject", "betreff", "objet",   "assunto",
+                                                         "asunto",  "sujet",   "الموضوع", "विषय"};
+
+constexpr std::size_t longest_label = 40;
+
+/// How many lines of a forward's header block are read before it is taken to be none.
+constexpr std::size_t longest_header_block = 14;
+
+/// The value of a "Label: value" line when its label is one of `labels`, as a mail program writes it, maybe in bold.
+std::optional<std::string_view> value_of(std::string_view line, std::span<const std::string_view> labels)
+{
+    line = text::trim(text::strip(text::trim(line), ">*"));
+    // A label is a word or two; npos is past that too.
+    const auto colon = line.find(':');
+    if (colon > longest_label)
+        return std::nullopt;
+    const auto label = text::lower(text::trim(text::strip(line.substr(0, colon), "*")));
+    if (std::ranges::find(labels, label) == labels.end())
+        return std::nullopt;
+    return text::trim(text::strip(text::trim(line.substr(colon + 1)), "*"));
+}
+
+/// "Netflix <info@netflix.com>", "Netflix [mailto:info@netflix.com]" or a bare address.
+bool read_sender(std::string_view value, MailMessage& original)
+{
+    auto address = value;
+    auto name = std::string_view{};
+    if (const auto open = value.find_first_of("<["); open != std::string_view::npos) {
+        name = text::trim(text::strip(text::trim(value.substr(0, open)), "\"'"));
+        address = value.substr(open + 1, value.find_first_of(">]", open) - open - 1);
+        if (text::lower(address).starts_with("mailto:"))
+            address.remove_prefix(7);
+    }
+    address = text::trim(address);
+    const auto at = address.find('@');
+    if (at == std::string_view::npos || at == 0 || address.find('.', at) == std::string_view::npos ||
+        address.find_first_of(" \t<>") != std::string_view::npos)
+        return false;
+    original.from_name = std::string{name};
+    original.from_address = text::ascii_lower(address);
+    return true;
+}
+
+/// Where the forwarded mail's header block begins: after the marker line, or at the top of a forward that has none.
+std::optional<std::size_t> block_start(const MailMessage& mail)
+{
+    // Lower case in ASCII alone keeps every offset.
+    const auto head = text::ascii_lower(text::first_bytes(mail.text, marker_reach));
+    auto first = std::string::npos;
+    for (const auto marker : markers)
+        first = std::min(first, head.find(marker));
+    if (first != std::string::npos) {
+        const auto end = mail.text.find('\n', first);
+        return end == std::string::npos ? mail.text.size() : end + 1;
+    }
+    if (FORWARD_SUBJECT.matches(pattern::Text{detect::normalise(mail.subject)}))
+        return 0;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<MailMessage> original_of(const MailMessage& mail)
+{
+    const auto start = block_start(mail);
+    if (!start)
+        return std::nullopt;
+
+    MailMessage original{.id = mail.id, .to = mail.to, .received = mail.received};
+    bool has_sender = false;
+    std::size_t at = *start;
+    for (std::size_t lines = 0; at < mail.text.size() && lines < longest_header_block; ++lines) {
+        const auto end = std::min(mail.text.find('\n', at), mail.text.size());
+        const auto line = std::string_view{mail.text}.substr(at, end - at);
+        at = end + 1;
+        if (text::trim(line).empty()) {
+            if (has_sender)
+                break;
+            continue;
+        }
+        if (const auto from = value_of(line, from_labels); from && !has_sender)
+            has_sender = read_sender(*from, original);
+        else if (const auto subject = value_of(line, subject_labels))
+            original.subject = std::string{*subject};
+    }
+    if (!has_sender)
+        return std::nullopt;
+    original.text = mail.text.substr(std::min(at, mail.text.size()));
+    original.links = mail.links;
+    return original;
+}
+
+} // namespace keldora::forward
