@@ -103,7 +103,8 @@ inline std::string generated_mail(std::size_t number, Day sent)
     }
 
     auto mail =
-        fmt::format("From - Mon Jan  5 09:00:00 2026\nMessage-ID: <{0}@{1}.example>\nFrom: {1} <mail@{1}.example>\n"
+        fmt::format("From - Mon Jan  5 09:00:00 2026\nAuthentication-Results: mail.home.example; dkim=pass "
+                    "header.d={1}.example\nMessage-ID: <{0}@{1}.example>\nFrom: {1} <mail@{1}.example>\n"
                     "To: me@home.example\nDate: {2} {3:.3} {4} 09:00:00 +0000\nSubject: {5}\nMIME-Version: 1.0\n",
                     number, sender, day_of_month(sent), month_name(sent), year_of(sent), subject);
     for (int hop = 0; hop < 12; ++hop)

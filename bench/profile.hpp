@@ -18,6 +18,8 @@ struct Profile {
     explicit Profile(const std::function<void(std::ostream&)>& fill)
     {
         create_directories(inbox.parent_path());
+        std::ofstream{root / "default/prefs.js"}
+            << "user_pref(\"mail.identity.id1.useremail\", \"me@home.example\");\n";
         std::ofstream{inbox.string() + ".msf"};
         std::ofstream file{inbox};
         fill(file);

@@ -5,6 +5,7 @@
 #include "detect/extract.hpp"
 #include "detect/forward.hpp"
 #include "detect/subs.hpp"
+#include "detect/subscription_phrases.hpp"
 
 namespace keldora::detect {
 namespace {
@@ -31,12 +32,18 @@ std::optional<Finding> rules_on(const Reading& reading, bool want_subscriptions,
     return trial_holds ? trial : subscription;
 }
 
-/// A brand's name is no proof that the brand wrote: only its own mail makes one of its records run.
-void believe_only_the_brand(const MailMessage& mail, std::optional<Finding>& finding)
+/// A brand's name is no proof that the brand wrote: only its own mail makes one of its records run. Asked to
+/// update the payment details of a brand by somebody else, the reader is being phished, and nothing is kept.
+void believe_only_the_brand(const Reading& reading, std::optional<Finding>& finding)
 {
-    if (!finding || finding->level != Level::certain)
+    if (!finding || finding->level == Level::cancelled)
         return;
-    if (const Service* known = catalogue::find(finding->service); known && !brand::is_from(mail, *known))
+    const Service* known = catalogue::find(finding->service);
+    if (!known || brand::is_from(reading.mail, *known))
+        return;
+    if (finding->kind == TrialKind::subscription && subs::PAYMENT_FAILED.matches(reading.text))
+        finding.reset();
+    else if (finding->level == Level::certain)
         finding->level = Level::probable;
 }
 
@@ -47,7 +54,7 @@ std::optional<Finding> read(const MailMessage& mail, bool want_subscriptions, Ut
     if ((reading.disguised && !extract::proven_sender(mail)) || brand::is_callback_scam(reading))
         return std::nullopt;
     auto finding = rules_on(reading, want_subscriptions, now);
-    believe_only_the_brand(mail, finding);
+    believe_only_the_brand(reading, finding);
     return finding;
 }
 
