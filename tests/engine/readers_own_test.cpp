@@ -85,9 +85,8 @@ TEST_F(ReadersOwn, PhishingMakesNoRunningRecordAndCallbackScamsNoneAtAll)
          "We couldn't process the payment for your Netflix subscription. Update your payment details within 24 hours "
          "to keep watching. Your next payment of €13.99 is due on January 5, 2027.",
          ""},
-        {"a brand's receipt from somebody else", "Netflix <billing@netflix-receipts.example>",
-         "Your Netflix receipt", "Total paid: €13.99. Your monthly subscription renews on January 18, 2027.",
-         "Netflix detected 01-18 €13.99"},
+        {"a brand's receipt from somebody else", "Netflix <billing@netflix-receipts.example>", "Your Netflix receipt",
+         "Total paid: €13.99. Your monthly subscription renews on January 18, 2027.", "Netflix detected 01-18 €13.99"},
     });
 }
 
