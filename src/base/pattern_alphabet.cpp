@@ -17,8 +17,9 @@ namespace {
 /// Every character beyond ASCII that a pattern may name, folded. There is room for 167 word characters.
 constexpr std::u32string_view named = U"ªºßàáãäçèéêíñóõöúûüł"
                                       U"ءؤئابةتثجحخدذرزسشصضطظعغفقكلمنهوىي"
-                                      U"अआइईएऑकखगचछजटडणतथदधनपफबभमयरलवशषसह"
-                                      U"\u0902\u0903\u093E\u093F\u0940\u0941\u0942\u0947\u0948\u094B\u094C\u094D"
+                                      U"अआइईउएऑकखगचछजटडणतथदधनपफबभमयरलवशषसह"
+                                      U"\u0902\u0903\u093E\u093F\u0940\u0941\u0942\u0943"
+                                      U"\u0947\u0948\u0949\u094B\u094C\u094D"
                                       U"回复答覆"
                                       U"\u00A0£¥©—€₹：";
 

@@ -35,41 +35,54 @@ constinit const Pattern HINDI_ARABIC_COUNTDOWN{
 
 namespace {
 
-constexpr std::string_view MONTH_WORDS =
-    R"(january|february|march|april|may|june|july|august|september|october|november|december|janeiro|)"
-    R"(fevereiro|março|marco|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|enero|)"
-    R"(febrero|marzo|mayo|junio|julio|septiembre|setiembre|octubre|noviembre|diciembre|janvier|février|)"
-    R"(fevrier|mars|avril|mai|juin|juillet|août|aout|septembre|octobre|novembre|décembre|decembre|januar|)"
-    R"(februar|märz|maerz|juni|juli|oktober|dezember|jan|feb|fev|févr|fév|mar|mär|apr|abr|avr|jun|jul|juil|)"
-    R"(aug|ago|sept|sep|set|oct|okt|out|nov|dec|dez|déc|dic|ene|jän(?:ner)?|يناير|فبراير|مارس|ابريل|مايو|)"
-    R"(يونيو|يوليو|اغسطس|سبتمبر|اكتوبر|نوفمبر|ديسمبر|كانون الاول|كانون الثاني|شباط|اذار|نيسان|ايار|حزيران|)"
-    R"(تموز|ايلول|تشرين الاول|تشرين الثاني|دجنبر|نونبر|شتنبر|غشت|يوليوز|جانفي|فيفري|افريل|ماي|جوان|جويلية|)"
-    R"(اوت|जनवरी|फरवरी|मार्च|अप्रैल|मई|जून|जुलाई|अगस्त|सितंबर|सितम्बर|अक्टूबर|अक्तूबर|नवंबर|नवम्बर|दिसंबर|)"
-    R"(दिसम्बर)";
-
 std::string with_month(std::string_view before, std::string_view after)
 {
-    return fmt::format("{}({}){}", before, MONTH_WORDS, after);
+    return fmt::format("{}({}){}", before, month_words(), after);
+}
+
+/// "Friday, ", "ven. ", "Fr., ": a day of the week that a date may begin with. Taken into the date, it leaves the words
+/// before it, such as "on" or "à partir du", right before the date.
+std::string weekday_ahead()
+{
+    return fmt::format(R"((?:\b(?:{}|(?:{})\.),? )?)", weekday_words(), short_weekday_words());
 }
 
 constinit const Pattern ISO{R"(\b(20\d\d)-(\d\d)-(\d\d)\b)"};
 constinit const Pattern YEAR_FIRST{R"(\b(20\d\d)[/.](\d{1,2})[/.](\d{1,2})\b)"};
 constinit const Pattern DASHED_MONTH_NAME{[] { return with_month(R"(\b(\d{1,2})[/-])", R"([/-](20\d\d)\b)"); }};
 constinit const Pattern DAY_THEN_MONTH{[] {
-    return with_month(R"(\b(\d{1,2})(?:st|nd|rd|th|er|º|\.)? ?(?:de |of )?\b)",
+    return with_month(weekday_ahead() + R"(\b(\d{1,2})(?:st|nd|rd|th|er|º|\.)? ?(?:de |of )?\b)",
                       R"(\b\.?(?:,? (?:de |del )?(\d{4})\b)?)");
 }};
-constinit const Pattern MONTH_THEN_DAY{
-    R"(\b(january|february|march|april|may|june|july|august|september|october|november|december|jan|feb|)"
-    R"(mar|apr|jun|jul|aug|sept|sep|oct|nov|dec)\b\.? (\d{1,2})(?:st|nd|rd|th)?\b(?:,? (\d{4})\b)?)"};
-constinit const Pattern NUMERIC{R"(\b(\d{1,2})([/.-])(\d{1,2})[/.-](20\d\d|\d\d)\b)"};
-constinit const Pattern NUMERIC_WITHOUT_YEAR{
-    R"(\b(?:dia|até(?: a| ao)?|em|el|hasta(?: el)?|jusqu'au|le|am|bis(?: zum)?|ab(?: dem)?|freitag,|)"
-    R"(sonntag,|until|till|through|by|on|ends) ((\d{1,2})[/.](\d{1,2}))\b\.?(?:[^/\d€$]|$))"};
+constinit const Pattern MONTH_THEN_DAY{[] {
+    return weekday_ahead() +
+           fmt::format(R"(\b({})\b\.? (\d{{1,2}})(?:st|nd|rd|th)?\b(?:,? (\d{{4}})\b)?)", english_month_words());
+}};
+constinit const Pattern NUMERIC{[] { return weekday_ahead() + R"(\b(\d{1,2})([/.-])(\d{1,2})[/.-](20\d\d|\d\d)\b)"; }};
+// "Freitag, 14.04." and "ven., 14/04": a day of the week, and a comma, before the date.
+constinit const Pattern NUMERIC_WITHOUT_YEAR{[] {
+    return R"(\b(?:dia|até(?: a| ao)?|em|el|hasta(?: el)?|jusqu'au|le|am|bis(?: zum)?|ab(?: dem)?|(?:)" +
+           weekday_words() + "|(?:" + short_weekday_words() +
+           R"()\.),|until|till|through|by|on|ends|حتى) ((\d{1,2})[/.](\d{1,2}))\b\.?(?:[^/\d€$]|$))";
+}};
 constinit const Pattern DAY_OF_MONTH{R"(\b(?:dia|día) (\d{1,2})\b( d[eo] (?:cada|mês|mes|todos)|/|:)?)"};
-constinit const Pattern PORTUGUESE_WEEKDAY{
-    R"(\b(?:n[ao]|n?est[ea]|próxim[oa]) (segunda|terça|quarta|quinta|sexta|sábado|)"
-    R"(domingo)(?:-feira)?\b(,? ?(?:dia |a )?\(?\d)?)"};
+// "Na próxima sexta", "next Friday", "endet am Freitag", "vendredi prochain", "अगले शुक्रवार", "الجمعة القادمة". Mails
+// tell of the past as well: "on Tuesday" alone is as often a day gone by, so only words that look ahead count. A day
+// of the month or a month after the name makes it part of a date, which other forms read.
+constinit const Pattern WEEKDAY_AFTER_WORD{[] {
+    return R"(\b(?:next|this|coming|by|until|till|before|(?:ends?|ending|expires?|renews?|billed|charged|due) on|)"
+           R"(n[ao]|n?est[ea]|próxim[oa]|até|este|hasta(?: el)?|antes del|)"
+           R"((?:termina|vence|finaliza|acaba|renueva|cobrará) el|ce|d'ici|jusqu'à|avant|dès|prochain|termine|)"
+           R"(expire|fin|renouvelé|prélevé|diesen|nächsten|kommenden|bis|)"
+           R"(ab|(?:endet|läuft|verlängert sich|abgebucht|fällig) am|अगले|इस|agle|حتى|قبل|)"
+           R"((?:تنتهي|ينتهي|ستنتهي|سينتهي|يتجدد|سيتجدد|الخصم|التجديد)(?: \w+)? (?:في )?يوم) ()" +
+           weekday_words() + R"()\b(,? ?(?:dia |a |le |den |der |el |the )?\(?(?:\d|(?:)" + month_words() + R"()\b))?)";
+}};
+constinit const Pattern WEEKDAY_BEFORE_WORD{[] {
+    return R"(\b()" + weekday_words() +
+           R"() (?:prochaine?|que viene|que vem|próxim[oa]|तक|tak|القادمة?|المقبلة?)\b(,? ?\(?\d)?)";
+}};
+
 constinit const Pattern IN_UNITS{
     R"(\b(?:in|em|en|dans|within|daqui a|dentro de|nur noch|noch) (\d{1,3}|one|two|three|um|dois|três|uno|)"
     R"(dos|tres|deux|trois|zwei|drei|einem) (?:more )?(days?|dias?|días?|jours?|tag(?:en|e)?|hours?|horas?|)"
@@ -125,13 +138,10 @@ public:
 
     std::optional<Day> next_weekday(const Match& m)
     {
-        static constexpr std::string_view names[] = {"domingo", "segunda", "terça", "quarta",
-                                                     "quinta",  "sexta",   "sábado"};
-        const auto* const name = std::ranges::find(names, text::lower(m[1]));
-        if (m.group(2) || name == std::end(names))
+        const auto wanted = weekday_of(m[1]);
+        if (m.group(2) || !wanted)
             return std::nullopt;
-        const std::chrono::weekday wanted{static_cast<unsigned>(name - names)};
-        return add_days(today_, 1 + (wanted - std::chrono::weekday{today_ + Days{1}}).count());
+        return add_days(today_, 1 + (*wanted - std::chrono::weekday{today_ + Days{1}}).count());
     }
 
     std::optional<Day> units_ahead(const Match& m)
@@ -208,7 +218,8 @@ constexpr Pass passes[] = {
     {NUMERIC, &Reader::numeric},
     {NUMERIC_WITHOUT_YEAR, &Reader::numeric_without_year, true},
     {DAY_OF_MONTH, &Reader::next_day_of_month},
-    {PORTUGUESE_WEEKDAY, &Reader::next_weekday, true},
+    {WEEKDAY_AFTER_WORD, &Reader::next_weekday, true},
+    {WEEKDAY_BEFORE_WORD, &Reader::next_weekday, true},
     {IN_UNITS, &Reader::units_ahead},
     {UNITS_LEFT, &Reader::units_ahead},
     {UNITS_REMAIN, &Reader::units_ahead},

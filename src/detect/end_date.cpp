@@ -36,7 +36,8 @@ constinit const Pattern START_WORDS{
     R"(testbeginn|inicio del|شروع|शुरू हुआ|copyright|©|updated)"};
 
 constinit const Pattern TRIAL_WORDS{
-    R"(trial|evaluation|teste|avalia|experiment|experiência|prueba|essai|probe|test|ट्रायल|تجرب|مجان)"};
+    R"(trial|evaluation|teste|avalia|experiment|experiência|prueba|essai|probe|test|ट्रायल|परीक्षण|फ्री|मुफ्त|)"
+    R"(تجرب|تجريبي|مجان)"};
 
 // What stands directly before a date.
 constinit const Pattern NEGATION{

@@ -71,12 +71,17 @@ constinit const Pattern PERIOD_AFTER{
     R"(شهريا|الشهر|شهر|mês|mes|mois|monat|monthly|mensal|mensais|mensual|mensuales|mensuel|monatlich|mtl|)"
     R"(m))\b)"};
 
+// An amount that the words just before it set apart from the charge: a saving, an old price, another sum.
 constinit const Pattern DISCOUNT_BEFORE{
     R"((?:save|saving|off|discount|credit|worth|was|instead of|poupe|desconto|ahorra|descuento|économisez|)"
     R"(remise|spare|rabatt|gift|voucher|up to|refund\w*|acima de|superior(?:es)? a|orders (?:over|above)|)"
     R"(delivery (?:over|above)|works out (?:at|to)|equivalent to|equals|regular price:?|equivale a|)"
     R"(equivalente a|soit|entspricht|umgerechnet|\(son|que son|capital(?: social)?(?: de)?|equals? to|)"
-    R"(equal to|excess|statt)\W*(?:of |de |von )?$)"};
+    R"(equal to|excess|statt|previously|formerly|used to be|normally|usually|old price|antes(?: era)?|)"
+    R"(anteriormente|en (?:lugar|vez) de|em vez de|no lugar de|pre[çc]io (?:anterior|normal|habitual)|)"
+    R"(auparavant|précédemment|au lieu de|ancien prix|prix normal|vorher|früher|bisher|ursprünglich|anstatt|)"
+    R"(alter preis|पहले|पहले था|की जगह|के बजाय|पुरानी कीमत|سابقا|بدلا من|بدل|عوضا عن|كان|)"
+    R"(السعر (?:السابق|القديم))\W*(?:of |de |von )?$)"};
 
 constinit const Pattern CHARGE_WORDS{
     R"(then|after|will be|charged?|billed|renews?|depois|após|cobrad|passará|después|luego|tras|cobrar|)"

@@ -16,7 +16,7 @@ constinit const Pattern LENGTH{
     R"(free |freie[nr]? |kostenlose[nr]? |primeir[oa]s |primer[oa]s |premiers |premières |ersten )?(days?|)"
     R"(j\b\.?|dias?|días?|jours?|tage?n?|tägige[nrs]?|weeks?|semanas?|semaines?|wochen?|wöchige[nrs]?|)"
     R"(months?|mês|meses|mes|mois|monate?n?|monatige[nrs]?|दिनों|दिन|हफ्ते|हफ्तों|सप्ताह|महीने|महीनों|)"
-    R"(महीना|din|hafte|mahine|ايام|يوما?|اسابيع|اسبوع|اشهر|شهرا?)\b)"};
+    R"(महीना|माह|din|hafte|mahine|ايام|يوما?|اسابيع|اسبوع|اشهر|شهور|شهرا?)\b)"};
 
 constinit const Pattern FREE_PERIOD_WORDS{
     R"(trial|free|on us|on the house|complimentary|unlocked|full access|guest|evaluat|oferta|)"
@@ -26,7 +26,7 @@ constinit const Pattern FREE_PERIOD_WORDS{
     R"(from today|beginnend heute|ausprobieren|a partir de hoy|desde hoy|d'aujourd'hui|ab heute|ab sofort|)"
     R"(gerechnet|geschenkt|schenk|schnupper|zahlst|zahlen sie nichts|ohne kosten|for 0|für 0|cost|)"
     R"(commitment|regal|cortesía|cadeau|de premium|tester|essayer|फ्री|मुफ्त|शुल्क|ट्रायल|चार्ज नहीं|)"
-    R"(नहीं देना|खुल|₹ ?0|مجان|تجرب|ببلاش|رسوم|مقابل|هدية|من اليوم)"};
+    R"(नहीं देना|खुल|₹ ?0|परीक्षण|مجان|تجرب|تجريبي|ببلاش|رسوم|مقابل|هدية|من اليوم)"};
 
 // A length that is a notice period or a guarantee.
 constinit const Pattern OTHER_SENSE_BEFORE{
@@ -38,7 +38,8 @@ constinit const Pattern OTHER_SENSE_AFTER{
 constinit const Pattern FREE_MONTH_OR_WEEK{
     R"(\b(?:free|first) (month|week)\b|\b(mês|mes) (?:grátis|gratis|gratuito)\b|\b(mois) (?:gratuit|)"
     R"(offert)\b|\b(?:kostenlose[nr]?|gratis) ?(monat)\b|\b(probemonat|testmonat|gratismonat)\b|)"
-    R"(\b(?:schnupper|probe|test|gratis)(monat|woche)\b|\bfirst (month|week) (?:is )?(?:free|on us|)"
+    R"(\b(mois|semaine) d'essai\b|\b(mes|semana) de prueba\b|\b(?:schnupper|probe|test|gratis)(monat|woche)\b|)"
+    R"(\bfirst (month|week) (?:is )?(?:free|on us|)"
     R"(costs? nothing)\b|\bprimer (mes) (?:es )?(?:de regalo|gratis)\b|\b(un mois|un mes) (?:à partir|)"
     R"(desde|a partir)|\b(mes|semana|semaine) (?:gratis|gratuit[oae]|offerte?)\b|निः?शुल्क (सप्ताह|महीना)|)"
     R"((?:لمدة |ك )?(اسبوع|شهر)(?:ك)? (?:كامل|التجريبي|المجاني|مجاني)|(?:ال)(شهر|اسبوع) الاول|لمدة (اسبوع|)"

@@ -12,14 +12,16 @@ namespace {
 
 using namespace phrases;
 
+// Only what has begun: "je commence" and "शुरू करें" are the buttons of an advert, which call to begin.
 constinit const Pattern STARTED{
     R"(\b(?:has started|has begun|is active|activated|begins today|starts today|starting today|)"
     R"(you've unlocked|you have activated|has been activated|have started|are live|is live|is on until|)"
     R"(ont commencé|démarre aujourd'hui|commence aujourd'hui|sont activés|est activé|ya comenzaron|)"
-    R"(comenzaron|hoy (?:empieza|comienza)|activamos|freigeschaltet|ist aktiv|शुरू हो|शुरू हुआ|एक्टिव|)"
-    R"(एक्टिवेट|चालू|بدات|تم تفعيل|سارية|you'll be charged|will be charged|han comenzado|ha comenzado|)"
-    R"(has activado|começou|ativad[oa]|ativámos|está a decorrer|a commencé|commence|begonnen|gestartet|)"
-    R"(aktiviert)\b)"};
+    R"(comenzaron|hoy (?:empieza|comienza)|activamos|freigeschaltet|ist aktiv|)"
+    R"(शुरू हो (?:गया|गई|गए|चुका|चुकी)|शुरू हुआ|शुरू हुई|एक्टिव (?:है|हो गया|हो गई)|एक्टिवेट (?:हो|कर दिया)|)"
+    R"(चालू (?:है|हो गया|हो गई)|بدات|تم تفعيل|(?:تجربتك|فترتك|عضويتك|اشتراكك) (?:\w+ )?سارية|)"
+    R"(you'll be charged|will be charged|han comenzado|ha comenzado|has activado|começou|ativad[oa]|ativámos|)"
+    R"(está a decorrer|a commencé|commence (?:dès|maintenant|le|ce)|begonnen|gestartet|aktiviert)\b)"};
 
 constinit const Pattern FREE_UNTIL{
     R"(\b(?:free|gr[aá]tis|gratuit[oa]?|gratuitement|kostenlos|sin pagar|sem pagar|)"
@@ -27,11 +29,11 @@ constinit const Pattern FREE_UNTIL{
 
 constexpr std::string_view TRIAL_NOUNS =
     R"((?:trial|evaluation|teste|avaliação|experiência|experimental|prueba|essai|probe\w+|test(?:phase|)"
-    R"(zeitraum|zugang|version|periode|ende)|ट्रायल|अवधि|تجربتك|فترتك|الفترة|التجريبية))";
+    R"(zeitraum|zugang|version|periode|ende)|ट्रायल|परीक्षण|अवधि|تجربتك|فترتك|الفترة|التجريبية))";
 
 constexpr std::string_view ENDING_VERBS =
     R"((?:ends?|expires?|nearly over|finishes|termina\w*|acaba|expira|chega ao fim|vence|finaliza|)"
-    R"(se termine|prend fin|touche à sa fin|endet|läuft|caduca|खत्म|समाप्त|تنتهي|ينتهي|ستنتهي))";
+    R"(se termine|prend fin|touche à sa fin|endet|läuft|caduca|खत्म|समाप्त|تنتهي|ينتهي|ستنتهي|سينتهي))";
 
 constinit const Pattern TRIAL_ENDS{[] {
     return fmt::format(R"(\b{0}\b[^.\n]{{0,60}}\b{1}\b|\b{1}\b[^.\n]{{0,60}}\b{0}\b)", TRIAL_NOUNS, ENDING_VERBS);

@@ -165,6 +165,126 @@ $8.00 per month unless you cancel before then.
 
 Unsubscribe from these emails.)",
      "probable trial Lumen Notes, from 2026-03-10, until 2026-03-24, $8 monthly"},
+
+    {"Lectura", "bonjour@lectura.fr", "Bienvenue ! Votre essai gratuit de 30 jours a commencé", R"(Bonjour Camille,
+
+Merci pour votre inscription. Votre essai gratuit de 30 jours est actif dès aujourd'hui : tous les livres audio, sans publicité, sur tous vos appareils.
+
+Votre essai se termine le jeu. 9 avr. 2026. Sans résiliation de votre part avant cette date, votre abonnement Premium sera reconduit à 9,99 € par mois, prélevés à partir du 9 avr.
+
+Vous pouvez annuler à tout moment depuis Mon compte.
+
+Lectura SAS, 12 rue des Écoles, 75005 Paris)",
+     "certain trial Lectura, from 2026-03-10, until 2026-04-09, €9.99 monthly"},
+
+    {"Lectura", "facturation@lectura.fr", "Votre abonnement Lectura a été renouvelé", R"(Bonjour Camille,
+
+Votre abonnement mensuel Premium a été renouvelé le 10 mars 2026.
+
+Montant prélevé : 9,99 € TTC (auparavant 7,99 €)
+Moyen de paiement : Visa se terminant par 4242
+Prochain prélèvement : ven. 10 avr. 2026
+
+Votre facture est disponible dans votre espace client. Vous pouvez résilier à tout moment.
+
+Lectura SAS, 12 rue des Écoles, 75005 Paris)",
+     "certain subscription Lectura, from 2026-03-10, until 2026-04-10, €9.99 monthly"},
+
+    {"Lectura", "news@lectura.fr", "Profitez de 30 jours offerts sur Lectura Premium", R"(Bonjour,
+
+Des milliers de livres audio vous attendent. Essayez Lectura Premium gratuitement pendant 30 jours, sans engagement.
+
+Offre valable jusqu'au 31 mars, réservée aux nouveaux abonnés. Ensuite 9,99 €/mois, résiliable à tout moment.
+
+Je commence mon essai
+
+Vous recevez cet e-mail car vous êtes inscrit à notre lettre d'information. Se désabonner)",
+     "hint trial Lectura, until 2026-03-31, €9.99 monthly"},
+
+    {"سماع", "ahlan@samaa.example", "أهلاً بك في سماع بلس", R"(مرحباً ليلى،
+
+شكراً لانضمامك إلينا! بدأت تجربتك المجانية لمدة ٣٠ يوماً، ويمكنك الآن الاستماع إلى آلاف الكتب الصوتية دون إعلانات.
+
+تنتهي تجربتك المجانية يوم الخميس ٩ نيسان ٢٠٢٦، وبعدها يتجدد الاشتراك تلقائياً بسعر ٩٫٩٩ دولار شهرياً ما لم تقم بالإلغاء قبل ذلك التاريخ.
+
+يمكنك إلغاء الاشتراك في أي وقت من صفحة الحساب.
+
+فريق سماع، عمّان)",
+     "certain trial سماع, from 2026-03-10, until 2026-04-09, $9.99 monthly"},
+
+    {"سماع", "billing@samaa.example", "تم تجديد اشتراكك في سماع بلس", R"(مرحباً ليلى،
+
+شكراً لاستمرارك معنا. تم تجديد اشتراكك الشهري بنجاح.
+
+المبلغ المدفوع: ٣٩ ريال
+تاريخ الدفع: ١٠ مارس ٢٠٢٦
+طريقة الدفع: بطاقة فيزا تنتهي بـ ٤٢٤٢
+موعد التجديد القادم: ١٠ أبريل ٢٠٢٦
+
+يمكنك الاطلاع على فاتورتك أو إدارة اشتراكك من صفحة الحساب.
+
+فريق سماع)",
+     "certain subscription سماع, from 2026-03-10, until 2026-04-10, SAR 39 monthly"},
+
+    {"سينمانا", "promo@cinemana.example", "ابدأ تجربتك المجانية اليوم", R"(مرحباً،
+
+تجربتك المجانية لمدة ٧ أيام بانتظارك! شاهد أحدث المسلسلات والأفلام بدون إعلانات.
+
+بعد انتهاء الفترة التجريبية يتجدد الاشتراك بسعر ٢٩ ريال شهرياً، ويمكنك الإلغاء في أي وقت.
+
+ابدأ الآن)",
+     "hint trial سينمانا, until 2026-03-17, SAR 29 monthly"},
+
+    {"सुनो ऐप", "namaste@suno.example", "सुनो प्रीमियम में आपका स्वागत है", R"(नमस्ते अमित,
+
+आपका 30 दिन का फ्री ट्रायल आज से शुरू हो गया है। अब आप बिना विज्ञापन के हज़ारों ऑडियोबुक सुन सकते हैं।
+
+आपका ट्रायल गुरुवार, 9 अप्रैल 2026 को खत्म होगा। उसके बाद हर महीने ₹149 चार्ज किए जाएंगे, जब तक आप उससे पहले रद्द न करें।
+
+सुनो मीडिया प्रा. लि., पुणे)",
+     "certain trial सुनो ऐप, from 2026-03-10, until 2026-04-09, ₹149 monthly"},
+
+    {"सुनो ऐप", "billing@suno.example", "आपकी सदस्यता रिन्यू हो गई है", R"(नमस्ते अमित,
+
+आपकी सुनो प्रीमियम वार्षिक सदस्यता 10 मार्च 2026 को रिन्यू हो गई है।
+
+भुगतान की गई राशि: ₹1,499
+भुगतान का तरीका: UPI
+अगली बिलिंग तारीख: 10 मार्च 2027
+
+आप अपनी सदस्यता कभी भी अकाउंट सेटिंग में जाकर रद्द कर सकते हैं।
+
+सुनो मीडिया प्रा. लि., पुणे)",
+     "certain subscription सुनो ऐप, from 2026-03-10, until 2027-03-10, ₹1499 yearly"},
+
+    {"सुनो ऐप", "offers@suno.example", "सिर्फ़ आपके लिए: 30 दिन का फ्री ट्रायल", R"(नमस्ते,
+
+हज़ारों ऑडियोबुक आपका इंतज़ार कर रही हैं। आज ही अपना 30 दिन का फ्री ट्रायल शुरू करें, 31 मार्च तक।
+
+ट्रायल के बाद सिर्फ़ ₹149 प्रति माह। कभी भी रद्द करें।
+
+अभी शुरू करें)",
+     "hint trial सुनो ऐप, until 2026-03-31, ₹149 monthly"},
+
+    {"Ironworks Gym", "hello@ironworksgym.example", "Your free trial class at Ironworks", R"(Hi Alex,
+
+Thanks for your interest in Ironworks! Come and try a free trial class with one of our coaches: spin, boxing or HIIT, whichever you like.
+
+Book your free trial class for any day before 31 March. After your class, memberships start at £29 a month, with no joining fee this spring.
+
+See you on the gym floor!
+Ironworks Gym, 4 Canal Street, Manchester)",
+     "nothing"},
+
+    {"FitWerk Studio", "info@fitwerk.example", "Dein kostenloses Probetraining", R"(Hallo Jana,
+
+schön, dass du dich für FitWerk interessierst! Vereinbare jetzt dein kostenloses Probetraining oder komm zu einer Schnupperstunde Yoga – gratis und unverbindlich.
+
+Termine gibt es bis zum 31. März. Danach kostet die Mitgliedschaft 29,90 € im Monat.
+
+Sportliche Grüße
+Dein FitWerk-Team)",
+     "nothing"},
 };
 
 } // namespace
