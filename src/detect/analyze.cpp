@@ -38,7 +38,10 @@ void believe_only_the_brand(const Reading& reading, std::optional<Finding>& find
 {
     if (!finding || finding->level == Level::cancelled)
         return;
+    // The brand that the finding is named for, else one that the sender's name or the subject names.
     const Service* known = catalogue::find(finding->service);
+    if (!known)
+        known = brand::named(reading.mail);
     if (!known || brand::is_from(reading.mail, *known))
         return;
     if (finding->kind == TrialKind::subscription && subs::PAYMENT_FAILED.matches(reading.text))

@@ -85,6 +85,9 @@ TEST_F(ReadersOwn, PhishingMakesNoRunningRecordAndCallbackScamsNoneAtAll)
          "We couldn't process the payment for your Netflix subscription. Update your payment details within 24 hours "
          "to keep watching. Your next payment of €13.99 is due on January 5, 2027.",
          ""},
+        {"a brand in the subject, from a name of its own", "Secure Renewals <desk@renewals-desk.example>",
+         "Your Norton renewal receipt", "Total paid: $39.99. Your monthly subscription renews on January 18, 2027.",
+         "Secure detected 01-18 $39.99"},
         {"a brand's receipt from somebody else", "Netflix <billing@netflix-receipts.example>", "Your Netflix receipt",
          "Total paid: €13.99. Your monthly subscription renews on January 18, 2027.", "Netflix detected 01-18 €13.99"},
     });
