@@ -89,9 +89,11 @@ public:
     /// Records reminders that have reached the user, so that no plan brings them up again.
     [[nodiscard]] Result<> reminders_given(std::span<const Given> given);
     [[nodiscard]] Result<std::vector<Given>> given_reminders();
-    /// The plan as it was when the notifier last took one, less what has been given since; none when no
-    /// plan was ever taken. It stands in for the notifier's copy when that is lost.
-    [[nodiscard]] Result<std::optional<std::vector<Notice>>> last_plan();
+    /// Every reminder that came due since its record's reminders were first planned, by the database alone,
+    /// and has not reached the user: the notifier's own copy can only add to these, never hide one.
+    [[nodiscard]] Result<std::vector<Notice>> owed_reminders(Now now);
+    /// Every reminder that came due before `until` has reached the user or is no longer wanted.
+    [[nodiscard]] Result<> reminders_settled(Now until);
     // The state loop sends the pages these three changes itself, since it is their only cause. Each
     // gives whether the pages' state has changed.
 
@@ -196,6 +198,11 @@ private:
         return outcome;
     }
 
+    /// What the store says was given, and what was given while it could not say so.
+    [[nodiscard]] StoreResult<std::vector<Given>> given_so_far();
+    /// Saves the note of reminders given; when that fails they are still given for the rest of this run.
+    [[nodiscard]] Result<> note_given(std::span<const Given> given, const std::function<StoreResult<>()>& save);
+
     /// The same for `work` that answers whether it has changed anything.
     [[nodiscard]] Result<> change_if(const std::function<StoreResult<bool>()>& work);
 
@@ -240,6 +247,8 @@ private:
     std::optional<UpdateInfo> update_;
     Permission permission_ = Permission::unavailable;
     bool reminders_failed_ = false;
+    /// Reminders that reached the user while their note could not be saved: none comes twice in this run.
+    std::vector<Given> unsaved_given_;
 };
 
 } // namespace keldora

@@ -1,23 +1,80 @@
 #include "engine/engine.hpp"
 
 #include "base/iso_time.hpp"
+#include "base/json.hpp"
 #include "store/given.hpp"
 #include "store/trials.hpp"
 #include "store/values.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace keldora {
 namespace {
 
-/// When the notifier last took a plan.
-constexpr std::string_view planned_key = "reminders_planned";
-
 const Trial* find(std::span<const Trial> trials, TrialId id)
 {
     const auto found = std::ranges::find(trials, id, &Trial::id);
     return found == trials.end() ? nullptr : &*found;
+}
+
+/// The moment before which every reminder that came due has reached the user, or is no longer wanted.
+constexpr std::string_view settled_key = "reminders_planned";
+
+/// Kept on the wall clock too: a zone that changes while Keldora is stopped must not move a reminder that
+/// was still to come behind it.
+struct Settled {
+    UtcMoment at;
+    std::optional<LocalMoment> local;
+
+    static Result<Settled> deserialize(const Json& json)
+    {
+        Settled settled;
+        TRY(json::read(json, "at", settled.at));
+        TRY(json::read(json, "local", settled.local));
+        return settled;
+    }
+};
+
+void to_json(Json& json, const Settled& settled)
+{
+    json = {{"at", settled.at}, {"local", settled.local}};
+}
+
+/// Earlier versions kept only the instant, as bare text.
+std::optional<Settled> read_settled(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    if (const auto settled = json::parse_as<Settled>(*text))
+        return *settled;
+    if (const auto instant = iso::parse_utc(*text))
+        return Settled{*instant, std::nullopt};
+    return std::nullopt;
+}
+
+/// The earlier of the two readings, so that the look-back covers both.
+UtcMoment look_back_to(const Settled& settled, Zone zone)
+{
+    return settled.local ? std::min(settled.at, to_utc(*settled.local, zone)) : settled.at;
+}
+
+/// A record's reminders were first planned once it was made: what came due before that was never owed.
+void drop_before_made(std::vector<Notice>& notices, std::span<const Trial> trials, Zone zone)
+{
+    for (Notice& notice : notices) {
+        const auto instant = to_utc(notice.at, zone);
+        for (std::size_t i = notice.trials.size(); i-- > 0;) {
+            const Trial* trial = find(trials, notice.trials[i]);
+            if (trial && trial->created_at < instant)
+                continue;
+            notice.trials.erase(notice.trials.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < notice.reasons.size())
+                notice.reasons.erase(notice.reasons.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    std::erase_if(notices, [](const Notice& notice) { return notice.trials.empty(); });
 }
 
 /// A snooze is known by its moment, which only the record holds.
@@ -53,7 +110,7 @@ Result<ReminderPlan> Engine::plan_reminders(Now now, Duration look_back)
     // Planning thousands of records takes a while, and works on a copy, so no change waits for it.
     auto [listed, given] = TRY(locked([&]() -> StoreResult<std::pair<Listing, std::vector<Given>>> {
         auto records = TRY(engine::listing(store_));
-        return std::pair{std::move(records), TRY(store::list_given(store_))};
+        return std::pair{std::move(records), TRY(given_so_far())};
     }));
     return reminders::make_plan(listed.trials, listed.settings, now, setup_.demo ? Duration{} : look_back, given);
 }
@@ -68,11 +125,12 @@ Result<> Engine::reminders_shown(std::span<const Notice> notices)
     // These notices are only a part of the plan, so a warning that is not among them still stands.
     std::erase_if(marks, [](const WarnMark& mark) { return !mark.warning; });
     const auto given = given_in(notices, listed);
-    TRY(store_.transaction([&]() -> StoreResult<> {
-        TRY(store::add_given(store_, given));
-        return store::mark_warned(store_, marks);
-    }));
-    return {};
+    return note_given(given, [&]() -> StoreResult<> {
+        return store_.transaction([&]() -> StoreResult<> {
+            TRY(store::add_given(store_, given));
+            return store::mark_warned(store_, marks);
+        });
+    });
 }
 
 Result<> Engine::reminders_given(std::span<const Given> given)
@@ -81,38 +139,60 @@ Result<> Engine::reminders_given(std::span<const Given> given)
         return {};
     const std::scoped_lock lock{mutex_};
     const auto listed = TRY(engine::listing(store_));
-    TRY(store::add_given(store_, as_given(given, listed)));
-    return {};
+    const auto noted = as_given(given, listed);
+    return note_given(noted, [&] { return store::add_given(store_, noted); });
 }
 
 Result<std::vector<Given>> Engine::given_reminders()
 {
-    return locked([&] { return store::list_given(store_); });
+    return locked([&] { return given_so_far(); });
 }
 
-Result<std::optional<std::vector<Notice>>> Engine::last_plan()
+StoreResult<std::vector<Given>> Engine::given_so_far()
 {
-    const std::scoped_lock lock{mutex_};
-    const auto text = TRY(store::get_value(store_, planned_key));
-    const auto planned = text ? iso::parse_utc(*text).value_or(UtcMoment{}) : UtcMoment{};
-    if (planned == UtcMoment{})
-        return std::nullopt;
-    const auto listed = TRY(engine::listing(store_));
-    const auto given = TRY(store::list_given(store_));
-    // A little earlier than the hand-over: what was shown meanwhile is among the given.
-    const Now then{planned - std::chrono::minutes{1}, clock().now().zone};
-    return reminders::plan(listed.trials, listed.settings, then, given);
+    auto given = TRY(store::list_given(store_));
+    given.insert(given.end(), unsaved_given_.begin(), unsaved_given_.end());
+    return given;
+}
+
+Result<> Engine::note_given(std::span<const Given> given, const std::function<StoreResult<>()>& save)
+{
+    const auto saved = save();
+    if (!saved)
+        unsaved_given_.insert(unsaved_given_.end(), given.begin(), given.end());
+    return saved.map_error([](const StoreError& error) { return std::string{error}; });
+}
+
+Result<std::vector<Notice>> Engine::owed_reminders(Now now)
+{
+    if (setup_.demo)
+        return std::vector<Notice>{};
+    auto [settled, listed, given] =
+        TRY(locked([&]() -> StoreResult<std::tuple<std::optional<Settled>, Listing, std::vector<Given>>> {
+            auto text = TRY(store::get_value(store_, settled_key));
+            auto records = TRY(engine::listing(store_));
+            return std::tuple{read_settled(text), std::move(records), TRY(given_so_far())};
+        }));
+    // Without a moment of its own, each record looks back to when it was made.
+    const auto since = settled ? look_back_to(*settled, now.zone) : UtcMoment{};
+    auto owed = reminders::plan(listed.trials, listed.settings, {since, now.zone}, given);
+    std::erase_if(owed, [&](const Notice& notice) { return reminders::is_ahead(now, notice.at); });
+    drop_before_made(owed, listed.trials, now.zone);
+    return owed;
+}
+
+Result<> Engine::reminders_settled(Now until)
+{
+    if (setup_.demo)
+        return {};
+    const Settled settled{until.instant, until.local()};
+    return with_store([&] { return store::put_value(store_, settled_key, json::write(Json(settled))); });
 }
 
 Result<bool> Engine::reminders_scheduled(std::span<const WarnMark> marks)
 {
     if (!setup_.demo)
-        TRY(locked([&] {
-            return store_.transaction([&]() -> StoreResult<> {
-                TRY(store::mark_warned(store_, marks));
-                return store::put_value(store_, planned_key, iso::format(clock().utc_now()));
-            });
-        }));
+        TRY(locked([&] { return store::mark_warned(store_, marks); }));
     return exchange(reminders_failed_, false);
 }
 

@@ -1,5 +1,7 @@
 #include "app/app_fixture.hpp"
 
+#include "base/files.hpp"
+
 namespace keldora::test {
 namespace {
 
@@ -203,6 +205,55 @@ TEST_F(Notified, OnceWhenTheFileIsDamagedOrLostWhileStopped)
         must(app().engine.set_status(id, Status::cancelled));
         day_of_month += 1;
     }
+}
+
+TEST_F(Notified, OnceWhateverAStaleFileSays)
+{
+    // Each file parses, and none knows of the reminder that comes due while Keldora is stopped. None stands for
+    // the file as it was before the record, as a crash before its rewrite or a restored backup leaves it.
+    const std::pair<std::string_view, std::optional<std::string_view>> stale[] = {
+        {"Asana", "[]"},
+        {"Basecamp", std::nullopt},
+        {"Canva",
+         R"([{"id":"9:final","at":"2026-12-20T09:00:00","charges":[{"trial":9,"day":"2026-12-21","kind":"final"}]}])"},
+    };
+    int day_of_month = 21;
+    for (const auto& [service, content] : stale) {
+        const auto before = must(files::read(request_file));
+        const auto id = add_trial(std::string{service}, fmt::format("2026-12-{}", day_of_month + 3));
+        settle();
+        const auto staled = [&] {
+            application.reset();
+            home.write("data/pending-reminders.json", content ? std::string{*content} : before);
+        };
+        staled();
+        restart_at(fmt::format("2026-12-{} 12:00", day_of_month));
+        EXPECT_THAT(shown_unprompted_at(fmt::format("2026-12-{} 12:00", day_of_month)),
+                    ElementsAre(StartsWith(service)));
+        staled();
+        restart_at(fmt::format("2026-12-{} 12:30", day_of_month));
+        EXPECT_THAT(shown_at(fmt::format("2026-12-{} 12:30", day_of_month)), IsEmpty()) << service;
+        must(app().engine.set_status(id, Status::cancelled));
+        day_of_month += 1;
+    }
+}
+
+TEST_F(Notified, OnceWhenTheZoneMovesEastWhileStoppedAndTheFileIsLost)
+{
+    const ScopedVariable at_home{"TZ", "UTC0"};
+    clock.move_to(Zone::system);
+    // The last hand-over is at seven; in the new zone nine in the morning was two hours before it.
+    EXPECT_THAT(shown_at("2026-12-28 07:00"), IsEmpty());
+    application.reset();
+    remove(request_file);
+    const ScopedVariable far_east{"TZ", "<+05>-5"};
+    restart_at("2026-12-28 10:00");
+    EXPECT_THAT(shown_unprompted_at("2026-12-28 10:00"), ElementsAre(first));
+
+    application.reset();
+    home.write("data/pending-reminders.json", "[{");
+    restart_at("2026-12-28 10:30");
+    EXPECT_THAT(shown_at("2026-12-28 10:30"), IsEmpty());
 }
 
 TEST_F(Notified, NotAgainWhenTheFileIsLostAfterTheLastWarning)

@@ -41,6 +41,13 @@ void ManualClock::advance(Duration duration)
     changed_.notify_all();
 }
 
+void ManualClock::move_to(Zone zone)
+{
+    const std::scoped_lock lock{mutex_};
+    now_.zone = zone;
+    changed_.notify_all();
+}
+
 void ManualClock::jump_to(UtcMoment instant)
 {
     const std::scoped_lock lock{mutex_};

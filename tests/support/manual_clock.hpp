@@ -25,6 +25,9 @@ public:
     /// Moves the wall clock alone, as a suspend does: pauses by `sleep_for` get no shorter.
     void jump_to(UtcMoment instant);
 
+    /// Reads the wall clock in this zone from now on, as a computer that has been taken elsewhere does.
+    void move_to(Zone zone);
+
     /// The opposite: pauses by `sleep_for` run out while the wall clock stands.
     void shorten_pauses(Duration duration);
 

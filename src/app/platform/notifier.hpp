@@ -23,8 +23,10 @@ public:
         std::function<Result<std::vector<Given>>()> given;
         /// Notes what has just reached the user, before anything else is shown.
         std::function<Result<>(std::span<const Given>)> note_given;
-        /// The plan as it was last taken, less what was given since; none when there is no such plan.
-        std::function<std::optional<std::vector<Notice>>()> last_plan;
+        /// What came due by `now` and has not reached the user, by the database alone.
+        std::function<Result<std::vector<Notice>>(Now now)> owed;
+        /// Notes that every reminder due before this moment has reached the user, or is no longer wanted.
+        std::function<Result<>(Now until)> settled;
         /// Another way to the user, for when the desktop fails. False when there is none.
         std::function<bool(const Notice&)> show_otherwise;
         NotificationServer::Listener listener;

@@ -44,10 +44,11 @@ Result<> DurableNotifier::schedule(std::span<const Notice> notices, std::span<co
     const std::scoped_lock lock{mutex_};
     const auto listed = TRY(owner_.trials());
     const Now now = clock_.now();
-    restore(listed.trials);
+    restore();
     // A plan lists only what is ahead, and must not sweep away what a suspend has held up.
-    show_overdue(listed, now, stop);
+    const bool knows_all = show_overdue(listed, now, stop);
     replace_pending(notices, listed.trials, now);
+    settle(now, knows_all);
     wake_.notify();
     // The file is only a copy of the plan, which the database keeps: a full disk is no refusal by the desktop.
     save({});
@@ -64,6 +65,7 @@ void DurableNotifier::forget_all()
     restored_ = true;
     pending_.clear();
     seen_due_.clear();
+    settled_.reset();
     if (const auto saved = file_.save(pending_); !saved)
         log_line("reminders", saved.error());
 }
@@ -98,8 +100,8 @@ std::optional<UtcMoment> DurableNotifier::attend(const std::stop_token& stop)
         const auto listed = owner_.trials();
         if (!listed)
             return now.instant + retry_pause;
-        restore(listed->trials);
-        show_overdue(*listed, now, stop);
+        restore();
+        settle(now, show_overdue(*listed, now, stop));
     }
 
     if (pending_.empty())
@@ -110,43 +112,35 @@ std::optional<UtcMoment> DurableNotifier::attend(const std::stop_token& stop)
     return next;
 }
 
-void DurableNotifier::restore(std::span<const Trial> trials)
+void DurableNotifier::restore()
 {
     if (std::exchange(restored_, true))
         return;
-    if (auto kept = file_.load()) {
+    if (auto kept = file_.load())
         pending_ = std::move(*kept);
-        return;
-    }
-    // Whatever came due since then and was not given is shown now, once.
-    if (const auto lost = owner_.last_plan()) {
-        pending_.clear();
-        for (const Notice& notice : *lost)
-            pending_.push_back(reminders::request_for(notice, trials));
-        return;
-    }
-    pending_ = reminders::promised_warnings(trials);
 }
 
-void DurableNotifier::show_overdue(const Listing& listed, Now now, const std::stop_token& stop)
+/// False when the database could not say what it owes.
+bool DurableNotifier::show_overdue(const Listing& listed, Now now, const std::stop_token& stop)
 {
     const auto& trials = listed.trials;
     const auto due =
         std::ranges::stable_partition(pending_, [&](const auto& request) { return !is_due(request, now); });
-    if (due.empty())
-        return;
-    const std::vector<ReminderRequest> overdue{due.begin(), due.end()};
+    std::vector<ReminderRequest> overdue{due.begin(), due.end()};
     pending_.erase(due.begin(), due.end());
+    const bool knows_all = take_owed(overdue, listed, now);
+    if (overdue.empty())
+        return knows_all;
 
     for (const auto& request : overdue)
         if (std::ranges::find(seen_due_, request) == seen_due_.end())
             seen_due_.push_back(request);
     // Without knowing what was given, showing could repeat what a crash interrupted.
-    const auto given = owner_.given();
+    auto given = owner_.given();
     if (!given) {
         pending_.insert(pending_.end(), overdue.begin(), overdue.end());
         log_line("reminders", given.error());
-        return;
+        return false;
     }
     auto wanted =
         reminders::still_wanted(reminders::not_given(overdue, trials, *given, listed.settings), trials, now.today());
@@ -159,6 +153,37 @@ void DurableNotifier::show_overdue(const Listing& listed, Now now, const std::st
         save({std::next(request), wanted.end()});
     }
     save({});
+    return knows_all;
+}
+
+/// Adds to `overdue` what the database says has come due and not reached the user. False when it can't say.
+bool DurableNotifier::take_owed(std::vector<ReminderRequest>& overdue, const Listing& listed, Now now)
+{
+    const auto owed = owner_.owed(now);
+    if (!owed) {
+        log_line("reminders", owed.error());
+        return false;
+    }
+    for (const Notice& notice : *owed)
+        if (auto request = reminders::request_for(notice, listed.trials);
+            !request.charges.empty() && std::ranges::find(overdue, request) == overdue.end())
+            overdue.push_back(std::move(request));
+    return true;
+}
+
+/// What is still waiting for a way to the user holds the database's look-back where it is.
+void DurableNotifier::settle(Now now, bool knows_all)
+{
+    if (!knows_all)
+        return;
+    UtcMoment until = now.instant;
+    for (const auto& request : pending_)
+        if (is_due(request, now))
+            until = std::min(until, to_utc(request.at, now.zone) - std::chrono::seconds{1});
+    if (std::exchange(settled_, until) == until)
+        return;
+    if (const auto noted = owner_.settled({until, now.zone}); !noted)
+        log_line("reminders", noted.error());
 }
 
 void DurableNotifier::save(std::span<const ReminderRequest> still_to_show)

@@ -13,9 +13,10 @@ namespace keldora {
 
 /// Shows reminders later, on a desktop that can only show them now.
 ///
-/// A request is kept on disk until somebody has taken it, however late that is: after a suspend, at the
-/// next start, or when a notification server turns up. Each one that is taken is noted as given at once,
-/// so that neither a crash nor a lost file brings it up twice; the file is only a copy of the plan.
+/// What came due is found in the database at every start and every hand-over, however late that is: after
+/// a suspend, at the next start, or when a notification server turns up. Each one that is taken is noted as
+/// given at once, so that neither a crash nor a lost file brings it up twice. The file of planned requests
+/// is only a copy of the plan, which can add to what the database owes and never hide any of it.
 class DurableNotifier final : public Notifier {
 public:
     DurableNotifier(const Clock& clock, NotificationServer& server, RequestFile file);
@@ -33,8 +34,10 @@ public:
 
 private:
     [[nodiscard]] std::optional<UtcMoment> attend(const std::stop_token& stop);
-    void restore(std::span<const Trial> trials);
-    void show_overdue(const Listing& listed, Now now, const std::stop_token& stop);
+    void restore();
+    [[nodiscard]] bool show_overdue(const Listing& listed, Now now, const std::stop_token& stop);
+    [[nodiscard]] bool take_owed(std::vector<ReminderRequest>& overdue, const Listing& listed, Now now);
+    void settle(Now now, bool knows_all);
     [[nodiscard]] bool show(const Notice& notice, const std::stop_token& stop);
     void save(std::span<const ReminderRequest> still_to_show);
     void replace_pending(std::span<const Notice> notices, std::span<const Trial> trials, Now now);
@@ -50,6 +53,7 @@ private:
     bool restored_ = false;
     std::vector<ReminderRequest> pending_;
     std::vector<ReminderRequest> seen_due_; ///< Have come due, though a plan may still list them as ahead.
+    std::optional<UtcMoment> settled_;
     std::string last_refusal_;
 };
 

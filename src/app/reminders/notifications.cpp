@@ -52,7 +52,8 @@ Notifier::Owner owner_of_notifier(App& app, Island& island)
     const auto trials = [&app] { return app.engine.trials(); };
     const auto given = [&app] { return app.engine.given_reminders(); };
     const auto note_given = [&app](std::span<const Given> shown) { return app.engine.reminders_given(shown); };
-    const auto last_plan = [&app] { return app.engine.last_plan().value_or(std::nullopt); };
+    const auto owed = [&app](Now now) { return app.engine.owed_reminders(now); };
+    const auto settled = [&app](Now until) { return app.engine.reminders_settled(until); };
     const auto show_on_island = [&app, &island](const Notice& notice) {
         const bool is_on = app.engine.settings().island;
         if (is_on)
@@ -62,7 +63,7 @@ Notifier::Owner owner_of_notifier(App& app, Island& island)
     const auto answered = [&app](NotificationAction action, std::optional<TrialId> trial) {
         app.tasks.start("notification", [=, &app](const auto& stop) { on_notification(app, action, trial, stop); });
     };
-    return {trials, given, note_given, last_plan, show_on_island, {answered, [&app] { app.changed.notify(); }}};
+    return {trials, given, note_given, owed, settled, show_on_island, {answered, [&app] { app.changed.notify(); }}};
 }
 
 } // namespace

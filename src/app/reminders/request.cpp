@@ -66,15 +66,6 @@ ReminderRequest request_for(const Notice& notice, std::span<const Trial> trials)
     return request;
 }
 
-std::vector<ReminderRequest> promised_warnings(std::span<const Trial> trials)
-{
-    std::vector<ReminderRequest> requests;
-    for (const Trial& trial : trials)
-        if (trial.warned_at && trial.warned_for == trial.ends_on)
-            requests.push_back(request_for(single_notice(*trial.warned_at, NoticeKind::late, trial), {&trial, 1}));
-    return requests;
-}
-
 std::vector<ReminderRequest> not_given(std::vector<ReminderRequest> requests, std::span<const Trial> trials,
                                        std::span<const Given> given, const Settings& settings)
 {

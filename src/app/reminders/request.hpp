@@ -42,10 +42,6 @@ namespace reminders {
 /// Seconds are dropped from the notice's moment.
 [[nodiscard]] ReminderRequest request_for(const Notice& notice, std::span<const Trial> trials);
 
-/// The last warnings that the records count as given. Nothing else will bring those up again, so they
-/// stand in for requests that have been lost: twice is better than never.
-[[nodiscard]] std::vector<ReminderRequest> promised_warnings(std::span<const Trial> trials);
-
 /// The requests less what has reached the user already; a request with nothing left goes.
 [[nodiscard]] std::vector<ReminderRequest> not_given(std::vector<ReminderRequest> requests,
                                                      std::span<const Trial> trials, std::span<const Given> given,
