@@ -196,7 +196,12 @@ Exit run(const Flags& flags, const Timing& timing, Assets pages)
         return {.status = EXIT_FAILURE};
     }
     // The answer is there by the time that the application has started.
-    auto sandboxed = std::async(std::launch::async, can_sandbox);
+    auto sandboxed = std::async(std::launch::async, [] {
+        const auto can = can_sandbox();
+        if (!can)
+            log_line("pages", fmt::format("running without WebKit's sandbox, since {}", can.error()));
+        return can.has_value();
+    });
     const Glib::RefPtr<Launcher> launcher{new Launcher{flags, timing, pages, std::move(sandboxed)}};
 
     auto words = command_line_for(flags);

@@ -75,3 +75,25 @@ test('without a session bus Keldora still starts and plans its reminders', async
   await until('the reminders', () => existsSync(pending) && readFileSync(pending, 'utf8').includes(daysFromToday(8)));
   expect(await keldora.quit()).toBe(0);
 });
+
+// WebKit would bind each of these into its sandbox, and end Keldora when one can't be.
+const unsandboxable: [string, (desktop: Desktop) => NodeJS.ProcessEnv, (desktop: Desktop) => string][] = [
+  [
+    'an accessibility bus in a missing folder',
+    ({ home }) => ({ AT_SPI_BUS_ADDRESS: `unix:path=${home}/missing/at-spi,guid=0123456789abcdef0123456789abcdef` }),
+    ({ home }) => `the folder of the accessibility bus, ${home}/missing, is missing`,
+  ],
+  [
+    'a runtime folder that is a file',
+    (desktop) => ({ XDG_RUNTIME_DIR: desktop.write('runtime', '') }),
+    ({ home }) => `the runtime folder ${home}/runtime can't be made: `,
+  ],
+];
+for (const [what, env, reason] of unsandboxable)
+  test(`with ${what}, Keldora starts without the sandbox`, async ({ desktop }) => {
+    await saveATrial(desktop);
+    const keldora = await Keldora.start(desktop, [], env(desktop));
+    await keldora.main.shows('Figma');
+    expect(keldora.process.stderr).toContain(`pages: running without WebKit's sandbox, since ${reason(desktop)}`);
+    expect(await keldora.quit()).toBe(0);
+  });

@@ -164,6 +164,20 @@ test('with a bus address that leads nowhere, a due reminder comes on the island'
   expect(await keldora.quit()).toBe(0);
 });
 
+test('with a bus address in a missing folder, the pages go without the sandbox and the island reminds', async ({
+  desktop,
+}) => {
+  const missing = { DBUS_SESSION_BUS_ADDRESS: `unix:path=${desktop.home}/missing/bus` };
+  const keldora = await startOverdue(desktop, { island: true }, ['Figma'], missing);
+  await desktop.window('Keldora');
+  await keldora.main.shows('Figma');
+  await (await keldora.page('island')).shows('Figma takes €9.99');
+  expect(keldora.process.stderr).toContain(
+    `pages: running without WebKit's sandbox, since the folder of the session bus, ${desktop.home}/missing, is missing`,
+  );
+  expect(await keldora.quit()).toBe(0);
+});
+
 test('a bus that goes away leaves the reminders to the island, and Keldora says so once', async ({ desktop }) => {
   await Dunst.start(desktop);
   const keldora = await Keldora.start(desktop);
