@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+
 namespace keldora::test {
 namespace {
 
@@ -115,6 +118,36 @@ TEST_F(ThunderbirdTest, SplitsMessagesAndLeavesOutOldDeletedAndUndatedOnes)
 
     batch = {};
     EXPECT_EQ(fetch(true), (Texts{"old", "0001", "crlf", "prose"}));
+}
+
+TEST_F(ThunderbirdTest, TakesAFromLineForASeparatorOnlyInThunderbirdsForm)
+{
+    // Each body goes on after its "From " line with a line that looks like a header.
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"prose", "Your trial has begun.\n\nFrom here on it is free.\nNote: it ends on 19 January 2027.\n"},
+        {"day", "Welcome.\n\nFrom 1 January you pay 9.99 EUR a month.\nNote: the trial ends on 19 January 2027.\n"},
+        {"quoted", "> Forwarded\n\nFrom: Shop <news@shop.example>\nNote: the trial ends on 19 January 2027.\n"},
+        {"weekday", "\nFrom Mon Dec 28 on you pay.\nNote: the trial ends on 19 January 2027.\n"},
+        {"crlf", "Hi\r\n\r\nFrom now on: 9 EUR\r\nNote: the trial ends on 19 January 2027.\r\n"},
+    };
+    std::string content;
+    Texts subjects;
+    for (const auto& [subject, body] : cases) {
+        content += entry(subject, 10h - std::chrono::hours(subjects.size()), body);
+        subjects.emplace_back(subject);
+    }
+    // The separators that Thunderbird writes, and those of mail that was brought in from elsewhere.
+    for (const auto* const separator :
+         {"From - Mon Dec 28 09:00:00 2026\n", "From someone@example.com Mon Dec 28 09:00:00 2026\r\n",
+          "From MAILER-DAEMON Fri Jan  1 00:00:00 2027 +0100\n"}) {
+        subjects.push_back(fmt::format("after {}", subjects.size()));
+        content += separator + raw_mail(subjects.back(), clock.utc_now() - 1h) + "\n";
+    }
+    write(inbox, content);
+
+    ASSERT_EQ(fetch(), subjects);
+    for (std::size_t at = 0; at < std::size(cases); ++at)
+        EXPECT_EQ(batch.messages[at].text, std::string{cases[at].second} + "\n") << cases[at].first;
 }
 
 TEST_F(ThunderbirdTest, FollowsAFileThatGrowsAndShrinks)
@@ -236,6 +269,110 @@ TEST_F(ThunderbirdTest, PagesAcrossFilesAndPastHugeMessages)
     std::stop_source stop;
     stop.request_stop();
     EXPECT_EQ(source.fetch({}, false, stop.get_token()).error(), connectors::stopped_error());
+}
+
+/// A profile laid out as Thunderbird lays out one whose accounts keep each message in a file of its own.
+class ThunderbirdMaildirTest : public ThunderbirdTest {
+protected:
+    const std::string profile = "Profiles/k3x9q2.default-release";
+    const std::string local = profile + "/Mail/Local Folders/";
+    const std::string remote = profile + "/ImapMail/imap.example.com/";
+    int delivered = 0;
+
+    ThunderbirdMaildirTest()
+    {
+        root.write("profiles.ini", "[Profile0]\nName=default-release\nIsRelative=1\nPath=" + profile + "\n");
+        root.write(profile + "/prefs.js", preferences("@mozilla.org/msgstore/maildirstore;1"));
+        for (const auto& folder : {local + "Inbox", local + "Inbox.sbd/Receipts", local + "Trash", remote + "INBOX"}) {
+            root.write(folder + ".msf", "");
+            fs::create_directories(root / folder / "cur");
+            fs::create_directories(root / folder / "tmp");
+        }
+    }
+
+    static std::string preferences(std::string_view store)
+    {
+        return fmt::format(R"(user_pref("mail.account.account1.server", "server1");
+user_pref("mail.account.account2.server", "server2");
+user_pref("mail.identity.id1.useremail", "ada@example.com");
+user_pref("mail.server.server1.directory-rel", "[ProfD]Mail/Local Folders");
+user_pref("mail.server.server1.storeContractID", "{0}");
+user_pref("mail.server.server1.type", "none");
+user_pref("mail.server.server2.directory-rel", "[ProfD]ImapMail/imap.example.com");
+user_pref("mail.server.server2.storeContractID", "{0}");
+user_pref("mail.server.server2.type", "imap");
+)",
+                           store);
+    }
+
+    /// As Thunderbird does: written in tmp/, then moved to cur/. Gives the file's name.
+    std::string deliver(const std::string& folder, std::string_view subject, Duration age = 1h,
+                        std::string_view status = "0001")
+    {
+        const auto name = std::to_string(1'767'052'800'000'000 + ++delivered);
+        const auto draft = root / folder / "tmp" / name;
+        std::ofstream{draft} << "X-Mozilla-Status: " << status << "\n" << raw_mail(subject, clock.utc_now() - age);
+        fs::rename(draft, root / folder / "cur" / name);
+        return name;
+    }
+};
+
+TEST_F(ThunderbirdMaildirTest, ReadsEachMessageOnceWhereverItsFileGoes)
+{
+    Texts sent;
+    std::vector<std::string> names;
+    for (int number = 0; number < 20; ++number) {
+        const std::string folders[] = {local + "Inbox", local + "Inbox.sbd/Receipts", remote + "INBOX"};
+        sent.push_back(fmt::format("Mail {:02}", number));
+        names.push_back(deliver(folders[number % 3], sent.back(), std::chrono::minutes(60 - number)));
+    }
+    deliver(local + "Trash", "Thrown away");
+    deliver(local + "Inbox", "Deleted", 1h, "0009");
+
+    ASSERT_EQ(fetch(), sent);
+    EXPECT_EQ(batch.messages[0].id, fmt::format("thunderbird:{}Inbox:{}", local, names[0]));
+    EXPECT_EQ(fetch(), Texts{});
+
+    const auto draft = root.write(local + "Inbox/tmp/1767139200000000", raw_mail("Late", clock.utc_now()));
+    EXPECT_EQ(fetch(), Texts{}) << "a file in tmp/ is still being written";
+    fs::rename(draft, root / local / "Inbox/cur/1767139200000000");
+    EXPECT_EQ(fetch(), Texts{"Late"});
+
+    const auto inbox_cur = root / local / "Inbox/cur";
+    fs::rename(inbox_cur / names[0], inbox_cur / (names[0] + ":2,S"));
+    fs::rename(inbox_cur / "1767139200000000", inbox_cur / "1767139200000000:2,FS");
+    root.write(local + "Inbox/cur/" + names[3], "X-Mozilla-Status: 0005\n" + raw_mail("Mail 03", clock.utc_now()));
+    EXPECT_EQ(fetch(), Texts{}) << "flags in the name or the headers make no new message";
+
+    fs::remove(inbox_cur / names[6]);
+    EXPECT_EQ(fetch(), Texts{});
+    EXPECT_FALSE(text::contains(batch.cursor.value_or(""), names[6])) << "the cursor keeps the files that are there";
+    EXPECT_TRUE(text::contains(batch.cursor.value_or(""), names[9]));
+}
+
+TEST_F(ThunderbirdMaildirTest, SaysWhatTheUserHasToSetUp)
+{
+    EXPECT_TRUE(error_of(source.fetch({}, false)).starts_with("Thunderbird isn't keeping mail on this computer."));
+
+    for (const auto& folder : {local + "Inbox", local + "Inbox.sbd/Receipts", local + "Trash", remote + "INBOX"})
+        fs::remove_all(root / folder);
+    root.write(profile + "/prefs.js", preferences("@mozilla.org/msgstore/sqlitestore;1"));
+    EXPECT_TRUE(
+        error_of(source.fetch({}, false)).starts_with("Thunderbird keeps its mail in a form that Keldora can't read."));
+}
+
+TEST_F(ThunderbirdMaildirTest, PagesThroughALargeFolder)
+{
+    for (int number = 0; number < 401; ++number)
+        deliver(local + "Inbox", std::to_string(number));
+    std::set<std::string> read;
+    for (const std::size_t expected : {400, 1, 0}) {
+        const auto subjects = fetch();
+        EXPECT_EQ(subjects.size(), expected);
+        EXPECT_EQ(batch.more, expected == 400);
+        read.insert(subjects.begin(), subjects.end());
+    }
+    EXPECT_EQ(read.size(), 401U);
 }
 
 } // namespace

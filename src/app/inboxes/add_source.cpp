@@ -34,8 +34,7 @@ Result<Inbox> check_apple_mail()
 
 Result<Inbox> check_thunderbird()
 {
-    if (!app::has_thunderbird_mail())
-        return fail("Thunderbird hasn't been set up on this computer.");
+    TRY(app::find_thunderbird_mail());
     return Inbox{"Thunderbird"};
 }
 

@@ -19,16 +19,21 @@ std::vector<std::string> mail_apps()
     std::vector<std::string> kinds;
     if (platform::spark_cli())
         kinds.emplace_back("spark");
-    if (has_thunderbird_mail())
+    // Mail kept in a way that can't be read is offered all the same, so that connecting it can say why.
+    if (const auto roots = platform::thunderbird_roots();
+        thunderbird::has_mail(roots) || thunderbird::has_unreadable_storage(roots))
         kinds.emplace_back("thunderbird");
     if (files::is_folder(platform::mail_root()))
         kinds.emplace_back("apple_mail");
     return kinds;
 }
 
-bool has_thunderbird_mail()
+Result<> find_thunderbird_mail()
 {
-    return thunderbird::has_mail(platform::thunderbird_roots());
+    const auto roots = platform::thunderbird_roots();
+    if (!thunderbird::has_mail(roots))
+        return fail(connectors::error_text(thunderbird::no_folders(roots)));
+    return {};
 }
 
 Result<> open_mail_access(Opener& opener, const std::stop_token& stop)

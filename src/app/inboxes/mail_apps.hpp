@@ -18,7 +18,8 @@ namespace app {
 /// The kinds of source that are here to be connected.
 [[nodiscard]] std::vector<std::string> mail_apps();
 
-[[nodiscard]] bool has_thunderbird_mail();
+/// Fails, in the user's words, unless Thunderbird has folders that Keldora can read.
+[[nodiscard]] Result<> find_thunderbird_mail();
 
 /// Shows Apple Mail's folder, so that the user can see to its permissions.
 [[nodiscard]] Result<> open_mail_access(Opener& opener, const std::stop_token& stop);

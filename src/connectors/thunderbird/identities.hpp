@@ -4,15 +4,12 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace keldora::thunderbird {
 
-/// In lower case, from lines like `user_pref("mail.identity.id1.useremail", "ada@example.org");`.
-[[nodiscard]] std::vector<std::string> identity_addresses(std::string_view preferences);
-
-/// Those of the profile's prefs.js; none when it can't be read.
+/// In lower case, from lines like `user_pref("mail.identity.id1.useremail", "ada@example.org");` of the
+/// profile's prefs.js; none when it can't be read.
 [[nodiscard]] std::vector<std::string> profile_addresses(const std::filesystem::path& profile);
 
 } // namespace keldora::thunderbird

@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace keldora::thunderbird {
 namespace {
 
 constexpr std::string_view separator = "From ";
 constexpr std::size_t buffer_size = 262'144;
-constexpr std::size_t largest_message = 2'097'152;
 constexpr std::chrono::seconds settling_time{10};
 
 /// The lines of a stretch of a file, each with its line feed.
@@ -71,6 +72,32 @@ private:
     std::string joined_; ///< A line that did not lie in the buffer whole.
 };
 
+bool is_one_of(std::string_view word, std::initializer_list<std::string_view> names)
+{
+    return std::ranges::find(names, word) != names.end();
+}
+
+bool is_number(std::string_view word, std::size_t fewest, std::size_t most)
+{
+    return word.size() >= fewest && word.size() <= most && std::ranges::all_of(word, text::is_ascii_digit);
+}
+
+/// "+0100", or a name such as "UTC".
+bool is_zone(std::string_view word)
+{
+    if (word.size() == 5 && (word[0] == '+' || word[0] == '-'))
+        return is_number(word.substr(1), 4, 4);
+    return !word.empty() && word.size() <= 5 && std::ranges::all_of(word, text::is_ascii_letter);
+}
+
+/// "09:00:00", or "9:00".
+bool is_time(std::string_view word)
+{
+    const auto parts = text::split(word, ':');
+    return (parts.size() == 2 || parts.size() == 3) && is_number(parts[0], 1, 2) &&
+           std::all_of(parts.begin() + 1, parts.end(), [](std::string_view part) { return is_number(part, 2, 2); });
+}
+
 bool is_header_line(std::string_view line)
 {
     const auto end = std::ranges::find_if_not(
@@ -78,13 +105,45 @@ bool is_header_line(std::string_view line)
     return end != line.begin() && end != line.end() && *end == ':';
 }
 
-/// A "From " line after an empty one. Only the next line tells whether it starts a message or a sentence.
+/// A separator line after an empty one or at the start. A body may hold one, as in mail forwarded with
+/// its mbox line, so only a header line after it makes it the start of a message.
 struct PossibleStart {
     std::uint64_t offset;
     std::size_t message_size; ///< Of the open message, without this line.
 };
 
 } // namespace
+
+bool is_separator(std::string_view line)
+{
+    if (!line.starts_with(separator))
+        return false;
+    std::vector<std::string_view> words;
+    for (const auto word : text::split(text::trim_end(line.substr(separator.size())), ' '))
+        if (!word.empty())
+            words.push_back(word);
+
+    // Read from the end, since a sender's name may hold spaces.
+    const auto take_last = [&](const auto& fits) {
+        const bool taken = !words.empty() && fits(words.back());
+        if (taken)
+            words.pop_back();
+        return taken;
+    };
+    take_last(is_zone);
+    if (!take_last([](std::string_view word) { return is_number(word, 4, 4); }))
+        return false;
+    take_last(is_zone);
+    return take_last(is_time) && take_last([](std::string_view word) { return is_number(word, 1, 2); }) &&
+           take_last([](std::string_view word) {
+               return is_one_of(word,
+                                {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
+           }) &&
+           take_last([](std::string_view word) {
+               return is_one_of(word, {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"});
+           }) &&
+           !words.empty();
+}
 
 IoResult<Mbox> Mbox::open(const std::filesystem::path& path)
 {
@@ -132,7 +191,7 @@ IoResult<std::uint64_t> Mbox::read(std::uint64_t offset, UtcMoment now, const Re
             is_open = true;
         }
         start.reset();
-        if (after_blank && line.starts_with(separator))
+        if (after_blank && is_separator(line))
             start = {position, message.size()};
         after_blank = line == "\n" || line == "\r\n";
         if (is_open && message.size() < largest_message)

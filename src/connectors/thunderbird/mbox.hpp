@@ -3,6 +3,7 @@
 #include "base/calendar.hpp"
 #include "base/files.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,7 +11,15 @@
 
 namespace keldora::thunderbird {
 
-/// A file of messages, each after a "From " line, as large as it was when it was opened. Thunderbird
+/// Of a message, no more is kept: what matters stands near its start, and a few attachments can make it far larger.
+inline constexpr std::size_t largest_message = 2'097'152;
+
+/// Whether the line is one that Thunderbird puts before each message: "From ", a sender or "-", and the
+/// time as in "Mon Dec 28 09:00:00 2026", perhaps with a zone. Mail brought in from elsewhere has the
+/// sender's address in place of the "-".
+[[nodiscard]] bool is_separator(std::string_view line);
+
+/// A file of messages, each after a separator line, as large as it was when it was opened. Thunderbird
 /// may be writing to it all the while: nothing is locked.
 class Mbox {
 public:

@@ -1,12 +1,13 @@
 #include "connectors/thunderbird/thunderbird.hpp"
 
-#include "base/json.hpp"
 #include "connectors/message/decoding.hpp"
 #include "connectors/message/fingerprint.hpp"
 #include "connectors/message/headers.hpp"
 #include "connectors/message/mime.hpp"
 #include "connectors/thunderbird/identities.hpp"
+#include "connectors/thunderbird/maildir.hpp"
 #include "connectors/thunderbird/mbox.hpp"
+#include "connectors/thunderbird/place.hpp"
 
 #include <charconv>
 #include <map>
@@ -17,47 +18,6 @@ namespace thunderbird {
 namespace {
 
 constexpr std::size_t page_size = 400;
-
-/// How far a file has been read, and how to tell whether it is still the file that was read.
-struct Spot {
-    std::uint64_t offset = 0;
-    std::uint64_t start = 0; ///< Of the message that ends at `offset`.
-    std::string mark;        ///< That message's fingerprint; empty when none has been read.
-
-    /// A plain offset is how spots were written before they had marks.
-    static Result<Spot> deserialize(const Json& stored)
-    {
-        if (!stored.is_object())
-            return Spot{TRY(json::as<std::uint64_t>(stored))};
-        Spot spot;
-        TRY(json::read(stored, "offset", spot.offset));
-        TRY(json::read(stored, "start", spot.start));
-        TRY(json::read(stored, "mark", spot.mark));
-        if (spot.start > spot.offset)
-            return json::invalid_type(stored, "a spot");
-        return spot;
-    }
-
-    [[nodiscard]] Json serialize() const
-    {
-        if (mark.empty())
-            return offset;
-        return {{"offset", offset}, {"start", start}, {"mark", mark}};
-    }
-};
-
-/// For each file's key, how far it has been read.
-using Place = std::map<std::string, Spot>;
-
-Result<Place> parse_place(std::string_view cursor)
-{
-    const auto spots = TRY(json::parse(cursor));
-    TRY(json::expect_object(spots, "Place"));
-    Place place;
-    for (const auto& [key, spot] : spots.get_ref<const Json::object_t&>())
-        place[key] = TRY(Spot::deserialize(spot));
-    return place;
-}
 
 std::string mark_of(std::string_view raw)
 {
@@ -124,16 +84,104 @@ private:
     std::map<std::pair<std::filesystem::path, std::string>, std::shared_ptr<const message::Inbox>> inboxes_;
 };
 
-/// Most of a large file is old, so the headers alone decide whether the body is worth decoding.
-std::optional<message::RawMail> worth_decoding(std::string_view raw, std::uint64_t end, std::string_view key,
-                                               UtcMoment since, const std::shared_ptr<const message::Inbox>& inbox)
-{
-    const message::Headers headers{raw};
-    const auto sent = mime::date(headers.last("Date"));
-    if (!sent || *sent < since || is_deleted(headers.block()))
-        return std::nullopt;
-    return message::RawMail{std::string{raw}, fmt::format("thunderbird:{}:{}", key, end), *sent, inbox};
-}
+/// One fetch's reading of the folders, one after the other, until a page is full.
+class Pass {
+public:
+    Pass(const Clock& clock, bool deep, Batch& batch, const std::stop_token& stop)
+        : clock_{clock}, since_{clock.utc_now() - connectors::look_back(deep)}, batch_{batch}, stop_{stop}
+    {}
+
+    /// Reads on in the folder, and moves its progress on as far as it read.
+    IoResult<> read(const MailFile& folder, Progress& progress)
+    {
+        if (folder.storage == Storage::maildir) {
+            // A folder that used to be one file starts afresh.
+            if (!std::holds_alternative<Seen>(progress))
+                progress = Seen{};
+            return read_maildir(folder, std::get<Seen>(progress));
+        }
+        if (!std::holds_alternative<Spot>(progress))
+            progress = Spot{};
+        return read_mbox(folder, std::get<Spot>(progress));
+    }
+
+    /// Whether any folder holds a message, read or not.
+    [[nodiscard]] bool keeps_mail() const { return keeps_mail_; }
+
+    /// After the messages under way have been decoded.
+    void finish() { decoding_.finish(); }
+
+private:
+    IoResult<> read_mbox(const MailFile& file, Spot& spot)
+    {
+        const auto mbox = Mbox::open(file.path);
+        if (!mbox)
+            return {};
+        keeps_mail_ = keeps_mail_ || mbox->size() > 0;
+        // The clock is read anew: a file written while earlier ones were read is not from the future.
+        const auto now = clock_.utc_now();
+        if (const auto offset = resume_point(*mbox, spot, now); offset != spot.offset)
+            spot = {offset};
+        if (spot.offset == mbox->size() || batch_.more)
+            return {};
+
+        auto start = spot.offset;
+        const auto owner = owners_.of(file);
+        TRY(mbox->read(spot.offset, now, [&](std::string_view raw, std::uint64_t end) {
+            take(raw, fmt::format("thunderbird:{}:{}", file.key, end), owner);
+            spot = {end, start, mark_of(raw)};
+            start = end;
+            return !batch_.more && !stop_.stop_requested();
+        }));
+        return {};
+    }
+
+    IoResult<> read_maildir(const MailFile& folder, Seen& seen)
+    {
+        const auto files = message_files(folder.path);
+        if (!files)
+            return {};
+        keeps_mail_ = keeps_mail_ || !files->empty();
+        const auto owner = owners_.of(folder);
+        // The names of files that are gone are forgotten, so that the cursor grows no larger than the folder.
+        Seen still;
+        for (const auto& file : *files) {
+            if (!seen.names.contains(file.name)) {
+                // Left for the next fetch.
+                if (batch_.more || stop_.stop_requested())
+                    continue;
+                const auto raw = TRY(read_message_file(file.path));
+                // Most likely it was renamed for its flags meanwhile, and is read under its new name next time.
+                if (!raw)
+                    continue;
+                take(*raw, fmt::format("thunderbird:{}:{}", folder.key, file.name), owner);
+            }
+            still.names.insert(file.name);
+        }
+        seen = std::move(still);
+        return {};
+    }
+
+    /// Most of a large folder is old, so the headers alone decide whether the body is worth decoding.
+    void take(std::string_view raw, std::string id, const std::shared_ptr<const message::Inbox>& owner)
+    {
+        const message::Headers headers{raw};
+        const auto sent = mime::date(headers.last("Date"));
+        if (!sent || *sent < since_ || is_deleted(headers.block()))
+            return;
+        decoding_.add({std::string{raw}, std::move(id), *sent, owner});
+        batch_.more = ++taken_ >= page_size;
+    }
+
+    const Clock& clock_;
+    UtcMoment since_;
+    Batch& batch_;
+    const std::stop_token& stop_;
+    message::Decoding decoding_{batch_.messages};
+    Owners owners_;
+    std::size_t taken_ = 0;
+    bool keeps_mail_ = false;
+};
 
 } // namespace
 } // namespace thunderbird
@@ -142,59 +190,28 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
 {
     using namespace thunderbird;
 
-    const auto files = mail_files(roots_);
-    if (files.empty())
-        return fail(SourceError::needs_access("Thunderbird hasn't been set up on this computer."));
+    const auto folders = mail_files(roots_);
+    if (folders.empty())
+        return fail(no_folders(roots_));
 
-    const auto since = clock_.utc_now() - connectors::look_back(deep);
     auto before = parse_place(cursor.value_or("")).value_or(Place{});
     Place place;
     Batch batch;
-    message::Decoding decoding{batch.messages};
-    Owners owners;
-    std::size_t taken = 0;
-    bool keeps_mail = false;
-
-    for (const auto& file : files) {
-        auto& spot = place[file.key] = before[file.key];
-        const auto mbox = Mbox::open(file.path);
-        if (!mbox)
-            continue;
-        keeps_mail = keeps_mail || mbox->size() > 0;
-        // The clock is read anew: a file written while earlier ones were read is not from the future.
-        const auto now = clock_.utc_now();
-        if (const auto offset = resume_point(*mbox, spot, now); offset != spot.offset)
-            spot = {offset};
-        if (spot.offset == mbox->size() || batch.more)
-            continue;
-
-        auto start = spot.offset;
-        const auto owner = owners.of(file);
-        const auto end = mbox->read(spot.offset, now, [&](std::string_view raw, std::uint64_t message_end) {
-            if (auto mail = worth_decoding(raw, message_end, file.key, since, owner)) {
-                decoding.add(std::move(*mail));
-                ++taken;
-            }
-            spot = {message_end, start, mark_of(raw)};
-            start = message_end;
-            batch.more = taken >= page_size;
-            return !batch.more && !stop.stop_requested();
-        });
-        if (!end)
-            return fail(connectors::io_error("Thunderbird's mail couldn't be read", end.error()));
+    Pass pass{clock_, deep, batch, stop};
+    for (const auto& folder : folders) {
+        auto& progress = place[folder.key] = before[folder.key];
+        if (const auto read = pass.read(folder, progress); !read)
+            return fail(connectors::io_error("Thunderbird's mail couldn't be read", read.error()));
         if (stop.stop_requested())
             return fail(connectors::stopped_error());
     }
 
-    decoding.finish();
-    if (!keeps_mail)
+    pass.finish();
+    if (!pass.keeps_mail())
         return fail(SourceError::needs_access(
             "Thunderbird isn't keeping mail on this computer. In its account settings, under Synchronization & "
             "Storage, switch on keeping messages on this computer."));
-    Json::object_t spots;
-    for (const auto& [key, spot] : place)
-        spots[key] = spot.serialize();
-    batch.cursor = json::write(spots);
+    batch.cursor = write_place(place);
     return batch;
 }
 
