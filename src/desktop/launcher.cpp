@@ -3,10 +3,12 @@
 #include "base/environment.hpp"
 #include "base/log.hpp"
 #include "base/program.hpp"
+#include "base/task_group.hpp"
 #include "base/text.hpp"
 #include "desktop/desktop.hpp"
 #include "desktop/embedded.hpp"
 #include "desktop/instance.hpp"
+#include "desktop/main_thread.hpp"
 #include "desktop/pages/drawing.hpp"
 #include "desktop/pages/sandbox.hpp"
 #include "engine/opening.hpp"
@@ -90,8 +92,8 @@ private:
             signal_sources_.push_back(g_unix_signal_add(signal, quit_on_signal, this));
 
         hold();
-        if (const auto started = set_up(); !started)
-            give_up(started.error());
+        if (const auto opening = open_store(); !opening)
+            give_up(opening.error());
     }
 
     int on_command_line(const Glib::RefPtr<Gio::ApplicationCommandLine>& line) override
@@ -111,17 +113,31 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
-    Result<> set_up()
+    /// Salvaging a damaged database takes a while, during which a signal to quit must still be heard: the store
+    /// opens on a thread of its own, and set-up goes on once it has.
+    Result<> open_store()
     {
         timing_("setup");
         const auto folder = data_folder();
         if (!flags_.demo)
             claim_ = TRY(claim_folder(folder));
-        std::optional<std::string> salvaged;
-        auto store =
-            TRY(flags_.demo ? engine::open_demo_store()
-                            : engine::open_store(folder, [&](std::string text) { salvaged = std::move(text); }));
+        const bool opening = opening_.start("opening", [this, folder](const std::stop_token& stop) {
+            const auto tell = [this](std::string text) { salvaged_text_ = std::move(text); };
+            opened_ = flags_.demo ? engine::open_demo_store() : engine::open_store(folder, tell, stop);
+            main_thread_.post([this, folder] {
+                if (const auto started = set_up(folder); !started)
+                    give_up(started.error());
+            });
+        });
+        if (!opening)
+            return fail("The system would not let Keldora start a thread.");
+        return {};
+    }
 
+    Result<> set_up(const std::filesystem::path& folder)
+    {
+        auto store = TRY(std::move(*opened_));
+        opened_.reset();
         desktop_.emplace(Desktop::Setup{.flags = flags_,
                                         .timing = timing_,
                                         .program = running_program(),
@@ -131,8 +147,8 @@ private:
                                         .quit = [this] { quit(); }},
                          std::move(store));
         TRY(desktop_->start());
-        if (salvaged)
-            tell_salvaged(*salvaged);
+        if (salvaged_text_)
+            tell_salvaged(*salvaged_text_);
         return {};
     }
 
@@ -165,6 +181,9 @@ private:
     /// While the name on the bus is still ours, so that the next instance finds the folder free.
     void shut_down()
     {
+        // A salvage that is under way stops at its next page, and leaves the damaged file for the next start.
+        opening_.request_stop();
+        opening_.join();
         wants_restart_ = desktop_ && desktop_->wants_restart();
         desktop_.reset();
         claim_ = {};
@@ -176,6 +195,11 @@ private:
     std::future<bool> sandboxed_;
 
     FileDescriptor claim_;
+    MainThread main_thread_;
+    // Written by `opening_` before it hands on to the main thread, and read there.
+    std::optional<Result<Store>> opened_;
+    std::optional<std::string> salvaged_text_;
+    TaskGroup opening_; ///< Stopped and joined before what it writes to goes.
     std::optional<Desktop> desktop_;
     std::optional<Gtk::MessageDialog> failure_;
     std::optional<Gtk::MessageDialog> salvaged_;

@@ -47,7 +47,8 @@ std::filesystem::path database_file(const std::filesystem::path& data_folder)
     return data_folder / "keldora.db";
 }
 
-Result<Store> open_store(const std::filesystem::path& data_folder, const std::function<void(std::string)>& tell)
+Result<Store> open_store(const std::filesystem::path& data_folder, const std::function<void(std::string)>& tell,
+                         const std::stop_token& stop)
 {
     if (const auto made = files::make_private_folder(data_folder); !made)
         return fail("Keldora can't use its folder: {}", made.error().message());
@@ -55,7 +56,7 @@ Result<Store> open_store(const std::filesystem::path& data_folder, const std::fu
     const auto file = database_file(data_folder);
     // Whatever can still be read of a damaged database is worth more than a program that won't start.
     if (!TRY(opens_whole(file))) {
-        const auto saved = TRY(store::salvage(file));
+        const auto saved = TRY(store::salvage(file, stop));
         log_line("store", salvage_text(saved));
         if (tell)
             tell(salvage_text(saved));

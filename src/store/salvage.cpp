@@ -1,37 +1,292 @@
 #include "store/salvage.hpp"
 
+#include "store/btree.hpp"
 #include "store/trials.hpp"
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <chrono>
+#include <map>
 #include <vector>
 
 namespace keldora::store {
 namespace {
 
-/// In the order that lets each row find those it refers to.
-constexpr std::array tables_by_rowid{"sources", "trials", "events"};
-constexpr std::array tables_by_key{"settings", "given_reminders"};
+/// Whoever waits at start sees nothing until it ends, and a minute reads far more than Keldora ever writes.
+constexpr auto reading_time = std::chrono::minutes{1};
 
-/// Past a page that can't be read, the next rows may still be reachable further on.
-constexpr std::int64_t widest_jump = std::int64_t{1} << 40;
+/// A record, its history or the settings take a few KiB: names, days, a subject, notes typed by hand. A
+/// thousand times that is no record but damage or a crafted file, and once saved it would cost its size in
+/// memory at every start.
+constexpr std::size_t largest_record = std::size_t{1} << 20;
+
+/// A table worth saving, and what becomes of a row whose key a row saved earlier has already.
+struct Kept {
+    std::string_view name;
+    bool by_rowid = true;
+    std::string_view on_conflict = "DO NOTHING";
+};
+
+/// In the order in which they are read, should time run out: without its settings no reminder could be planned.
+constexpr std::array kept_tables{
+    Kept{"settings", false},
+    // An id once given is never given again, even when its row was lost.
+    Kept{"last_ids", false, "(kind) DO UPDATE SET id = max(id, excluded.id)"},
+    Kept{"trials"},
+    Kept{"sources"},
+    Kept{"events"},
+    Kept{"given_reminders", false},
+};
 
 constexpr std::string_view damaged_suffix = ".damaged";
+constexpr std::string_view building_suffix = ".salvaging";
+
+/// What a column of ours takes, as the new database declares it.
+struct Column {
+    enum class Kind { integer, real, text };
+
+    Kind kind = Kind::text;
+    bool nullable = true;
+    bool rowid = false; ///< Stands for the rowid, which the row itself leaves empty.
+};
+
+/// A kept table as the new database has it: its columns, and a statement for each number of them that a row
+/// may hold. An older version's row lacks the columns added since, which take their defaults.
+struct Table {
+    const Kept* kept = nullptr;
+    std::vector<Column> columns;
+    std::size_t fewest = 0; ///< Up to the last column that must have a value and has no default.
+    std::vector<std::string> inserts;
+
+    [[nodiscard]] bool fits(const pages::Row& row) const;
+};
+
+bool fits(const Column& column, const pages::Value& value, std::int64_t rowid)
+{
+    if (const auto* number = std::get_if<std::int64_t>(&value); column.rowid)
+        return std::holds_alternative<std::nullopt_t>(value) || (number && *number == rowid);
+    if (std::holds_alternative<std::nullopt_t>(value))
+        return column.nullable;
+    // Whole numbers in a REAL column are stored as integers.
+    if (std::holds_alternative<std::int64_t>(value))
+        return column.kind != Column::Kind::text;
+    if (std::holds_alternative<double>(value))
+        return column.kind == Column::Kind::real;
+    return std::holds_alternative<std::string>(value) && column.kind == Column::Kind::text;
+}
+
+bool Table::fits(const pages::Row& row) const
+{
+    if (row.values.size() < std::max<std::size_t>(fewest, 1) || row.values.size() > columns.size())
+        return false;
+    for (std::size_t at = 0; at < row.values.size(); ++at)
+        if (!store::fits(columns[at], row.values[at], row.rowid))
+            return false;
+    return true;
+}
+
+struct Declared {
+    std::string name;
+    std::string type;
+    std::int64_t not_null = 0;
+    std::int64_t has_default = 0;
+    std::int64_t key = 0; ///< Its place in the primary key, from 1; 0 for a column outside it.
+};
+
+StoreResult<> read_declared(const sql::Statement& row, Declared& column)
+{
+    return row.read(column.name, column.type, column.not_null, column.has_default, column.key);
+}
+
+/// A table without rowids keeps its key's columns first in each row, and ours declare them first.
+StoreResult<Table> shape_of(Store& store, const Kept& kept)
+{
+    Table table{.kept = &kept};
+    std::string names;
+    std::string places;
+    for (const auto& declared : TRY(store.rows(read_declared,
+                                               "SELECT name, type, \"notnull\", dflt_value IS NOT NULL, pk "
+                                               "FROM pragma_table_info(?1) ORDER BY cid",
+                                               kept.name))) {
+        const bool needed = declared.not_null != 0 || (!kept.by_rowid && declared.key != 0);
+        // Keldora's tables declare no other types.
+        const auto kind = declared.type == "INTEGER" ? Column::Kind::integer
+                          : declared.type == "REAL"  ? Column::Kind::real
+                                                     : Column::Kind::text;
+        table.columns.push_back({kind, !needed, kept.by_rowid && declared.key == 1 && kind == Column::Kind::integer});
+        if (needed && declared.has_default == 0)
+            table.fewest = table.columns.size();
+        names += fmt::format("{}\"{}\"", names.empty() ? "" : ", ", declared.name);
+        places += fmt::format("{}?{}", places.empty() ? "" : ", ", table.columns.size());
+        table.inserts.push_back(
+            fmt::format("INSERT INTO {} ({}) VALUES ({}) ON CONFLICT {}", kept.name, names, places, kept.on_conflict));
+    }
+    return table;
+}
+
+using Bound = std::variant<std::nullopt_t, std::int64_t, double, std::string_view>;
+
+/// No row with a blob fits a table of ours.
+Bound bound_of(const pages::Value& value)
+{
+    return std::visit(
+        [](const auto& held) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(held)>, pages::Blob>)
+                return Bound{std::nullopt};
+            else
+                return Bound{held};
+        },
+        value);
+}
+
+/// Writes a row that fits the table through our own statement, and says whether it fit. Only a failure
+/// of the new database is an error: a row that breaks a rule of the table is left behind.
+StoreResult<bool> keep_row(Store& store, const Table& table, const pages::Row& row)
+{
+    if (!table.fits(row))
+        return false;
+    std::vector<Bound> bound;
+    bound.reserve(row.values.size());
+    for (std::size_t at = 0; at < row.values.size(); ++at)
+        bound.push_back(table.columns[at].rowid ? Bound{row.rowid} : bound_of(row.values[at]));
+    auto statement = TRY(store.query(table.inserts.at(row.values.size() - 1)));
+    TRY(statement.bind_each(std::span<const Bound>{bound}));
+    if (const auto written = statement.step(); !written && written.error().kind != StoreError::Kind::database)
+        return fail(written.error());
+    return true;
+}
+
+/// Where each kept table's pages begin, as the damaged file's schema names them. Views and triggers have
+/// none, and their text is never read.
+std::map<std::string, pages::PageNumber, std::less<>> read_roots(pages::TreeReader& reader,
+                                                                 pages::PageNumber page_count)
+{
+    std::map<std::string, pages::PageNumber, std::less<>> roots;
+    // The schema is a table of its own, whose root is the first page: type, name, table, root page, text.
+    reader.walk(1, true, [&](const pages::Row& row) {
+        if (row.values.size() != 5)
+            return false;
+        const auto* type = std::get_if<std::string>(&row.values[0]);
+        const auto* name = std::get_if<std::string>(&row.values[1]);
+        const auto* root = std::get_if<std::int64_t>(&row.values[3]);
+        if (type && name && root && *type == "table" && *root > 1 && *root <= page_count)
+            roots.try_emplace(*name, static_cast<pages::PageNumber>(*root));
+        return true;
+    });
+    return roots;
+}
+
+/// Reads what the damaged file holds into `store`: first the rows of each kept table's tree, then those of
+/// the pages that no tree reached, each into the table that its rows' shape fits. A row that is there
+/// already, with its rowid or its key, stays as it was first read.
+StoreResult<> copy_rows(Store& store, const std::filesystem::path& damaged, const std::vector<Table>& tables,
+                        const std::stop_token& stop)
+{
+    // A failed write ends the reading as a stop request does. Past the time allowed, what was read is kept.
+    std::stop_source reading;
+    const std::stop_callback forward{stop, [&] { reading.request_stop(); }};
+    const pages::Limits limits{reading.get_token(), std::chrono::steady_clock::now() + reading_time};
+    const auto file = pages::PageFile::open(damaged, limits);
+    if (!file)
+        return {};
+
+    std::optional<StoreError> failed;
+    const auto keep = [&](const Table& table, const pages::Row& row) {
+        auto kept = keep_row(store, table, row);
+        if (!kept) {
+            failed = std::move(kept.error());
+            reading.request_stop();
+            return false;
+        }
+        return *kept;
+    };
+    const auto keep_by_shape = [&](bool by_rowid) {
+        return [&, by_rowid](const pages::Row& row) {
+            return std::ranges::any_of(
+                tables, [&](const Table& table) { return table.kept->by_rowid == by_rowid && keep(table, row); });
+        };
+    };
+
+    pages::TreeReader reader{*file, limits, largest_record};
+    const auto roots = read_roots(reader, file->page_count());
+    for (const auto& table : tables)
+        if (const auto root = roots.find(table.kept->name); root != roots.end())
+            reader.walk(root->second, table.kept->by_rowid, [&](const pages::Row& row) { return keep(table, row); });
+    reader.pass_over_free_pages();
+    reader.offer_lost(keep_by_shape(true), keep_by_shape(false));
+
+    if (failed)
+        return fail(std::move(*failed));
+    if (stop.stop_requested())
+        return fail(StoreError{StoreError::Kind::database, "the salvage was stopped"});
+    return {};
+}
+
+/// A damaged row can still read as one, of nonsense that no record could hold.
+StoreResult<> drop_misfits(Store& store)
+{
+    for (const auto id : TRY(store.column<std::int64_t>("SELECT id FROM trials")))
+        if (!get_trial(store, id))
+            TRY(delete_trial(store, id));
+    for (const auto* misfits : {
+             "DELETE FROM events WHERE NOT json_valid(payload)",
+             "DELETE FROM sources WHERE NOT json_valid(config)",
+             "DELETE FROM settings WHERE NOT json_valid(value)",
+             // Rows came in the order of the pages, without foreign keys: what refers to a trial that
+             // wasn't saved goes only now.
+             "DELETE FROM events WHERE trial_id NOT IN (SELECT id FROM trials)",
+             "DELETE FROM given_reminders WHERE trial_id NOT IN (SELECT id FROM trials)",
+         })
+        TRY(store.execute(misfits));
+    return {};
+}
+
+/// Makes the new database at `building` from the damaged `file`, and gives the number of records saved.
+StoreResult<std::int64_t> build(const std::filesystem::path& file, const std::filesystem::path& building,
+                                const std::stop_token& stop)
+{
+    auto store = TRY(open(building));
+    // Rows are written as they are read, and the whole is synced once at the end.
+    TRY(store.execute("PRAGMA synchronous = OFF; PRAGMA foreign_keys = OFF"));
+    std::vector<Table> tables;
+    tables.reserve(kept_tables.size());
+    for (const auto& kept : kept_tables)
+        tables.push_back(TRY(shape_of(store, kept)));
+    TRY(store.transaction([&] { return copy_rows(store, file, tables, stop); }));
+    TRY(drop_misfits(store));
+    TRY(store.execute("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL; PRAGMA wal_checkpoint(TRUNCATE)"));
+    return store.value<std::int64_t>("SELECT count(*) FROM trials");
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& file, std::string_view suffix)
+{
+    return file.parent_path() / (file.stem().string() + std::string{suffix} + file.extension().string());
+}
+
+std::filesystem::path log_of(const std::filesystem::path& file)
+{
+    return file.string() + "-wal";
+}
 
 std::filesystem::path beside(const std::filesystem::path& file, int number)
 {
-    const auto suffix = number == 1 ? std::string{damaged_suffix} : fmt::format("{}-{}", damaged_suffix, number);
-    return file.parent_path() / (file.stem().string() + suffix + file.extension().string());
+    return with_suffix(file, number == 1 ? std::string{damaged_suffix} : fmt::format("{}-{}", damaged_suffix, number));
 }
 
-/// A free name, so that an earlier damaged copy is never overwritten.
+/// A free name, so that an earlier damaged copy, or the log that one left alone, is never overwritten.
 std::filesystem::path free_name(const std::filesystem::path& file)
 {
     int number = 1;
-    while (std::filesystem::exists(beside(file, number)))
+    while (std::filesystem::exists(beside(file, number)) || std::filesystem::exists(log_of(beside(file, number))))
         ++number;
     return beside(file, number);
+}
+
+void remove_database(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    for (const auto* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(file.string() + suffix, ignored);
 }
 
 StoreResult<> move(const std::filesystem::path& from, const std::filesystem::path& to)
@@ -43,105 +298,32 @@ StoreResult<> move(const std::filesystem::path& from, const std::filesystem::pat
     return {};
 }
 
-/// The old file's log goes with it, since it may hold the latest changes.
-StoreResult<std::filesystem::path> set_aside(const std::filesystem::path& file)
+/// A second name for the file, or, on a file system that gives none, its only one.
+StoreResult<> keep_aside(const std::filesystem::path& file, const std::filesystem::path& aside)
+{
+    std::error_code error;
+    std::filesystem::create_hard_link(file, aside, error);
+    if (!error || error == std::errc::no_such_file_or_directory)
+        return {};
+    if (error == std::errc::file_exists)
+        return fail(StoreError{StoreError::Kind::database, error.message()});
+    return move(file, aside);
+}
+
+/// Sets the damaged file aside with its log, which may hold the latest changes, and puts the new database in
+/// its place. The damaged file keeps its name until it has another, so that whenever this is cut short a
+/// start finds one of the two.
+StoreResult<std::filesystem::path> put_in_place(const std::filesystem::path& file, const std::filesystem::path& built)
 {
     const auto damaged = free_name(file);
-    TRY(move(file.string() + "-wal", damaged.string() + "-wal"));
-    TRY(move(file, damaged));
+    TRY(keep_aside(log_of(file), log_of(damaged)));
+    TRY(keep_aside(file, damaged));
+    // SQLite would take a log or shared memory left beside the new database for its own.
     std::error_code ignored;
-    std::filesystem::remove(file.string() + "-shm", ignored);
+    for (const auto* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(file.string() + suffix, ignored);
+    TRY(move(built, file));
     return damaged;
-}
-
-/// The columns that both databases know, so that an older one gives what it has.
-StoreResult<std::string> shared_columns(Store& store, std::string_view table)
-{
-    const auto theirs = store.column<std::string>("SELECT name FROM pragma_table_info(?1, 'old')", table);
-    const auto ours = TRY(store.column<std::string>("SELECT name FROM pragma_table_info(?1, 'main')", table));
-    std::string list;
-    for (const auto& name : ours)
-        if (theirs && std::ranges::find(*theirs, name) != theirs->end())
-            list += (list.empty() ? "" : ", ") + ("\"" + name + "\"");
-    return list;
-}
-
-std::int64_t copy_by_rowid(Store& store, std::string_view table, const std::string& columns)
-{
-    const auto next = fmt::format("SELECT rowid FROM old.{} WHERE rowid > ?1 ORDER BY rowid LIMIT 1", table);
-    const auto copy =
-        fmt::format("INSERT INTO main.{0} ({1}) SELECT {1} FROM old.{0} WHERE rowid = ?1", table, columns);
-    std::int64_t copied = 0;
-    std::int64_t last = 0;
-    for (std::int64_t jump = 1; jump <= widest_jump;) {
-        const auto found = store.column<std::int64_t>(next, last);
-        // A damaged page can give rows that aren't in order: only a step forward counts.
-        if (!found || (!found->empty() && found->front() <= last)) {
-            last += jump;
-            jump *= 2;
-            continue;
-        }
-        if (found->empty())
-            break;
-        jump = 1;
-        last = found->front();
-        if (store.run(copy, last))
-            ++copied;
-    }
-    return copied;
-}
-
-/// These hold few rows, on few pages: what can't be read whole is lost whole.
-std::int64_t copy_whole(Store& store, std::string_view table, const std::string& columns)
-{
-    const auto copy = fmt::format("INSERT OR IGNORE INTO main.{0} ({1}) SELECT {1} FROM old.{0}", table, columns);
-    if (!store.execute(copy))
-        return 0;
-    return store.value<std::int64_t>("SELECT changes()").value_or(0);
-}
-
-/// A damaged page can still read as a row, of nonsense that no record could hold.
-StoreResult<std::int64_t> drop_misfits(Store& store)
-{
-    std::int64_t dropped = 0;
-    for (const auto id : TRY(store.column<std::int64_t>("SELECT id FROM main.trials")))
-        if (!get_trial(store, id)) {
-            dropped += 1 + TRY(store.value<std::int64_t>("SELECT count(*) FROM main.events WHERE trial_id = ?1", id));
-            TRY(delete_trial(store, id));
-        }
-    for (const auto* misfits : {"DELETE FROM main.events WHERE NOT json_valid(payload)",
-                                "DELETE FROM main.sources WHERE NOT json_valid(config)",
-                                "DELETE FROM main.settings WHERE NOT json_valid(value)"}) {
-        TRY(store.execute(misfits));
-        dropped += TRY(store.value<std::int64_t>("SELECT changes()"));
-    }
-    return dropped;
-}
-
-StoreResult<std::int64_t> copy_all(Store& store)
-{
-    std::int64_t copied = 0;
-    for (const auto* table : tables_by_rowid)
-        if (const auto columns = TRY(shared_columns(store, table)); !columns.empty())
-            copied += copy_by_rowid(store, table, columns);
-    for (const auto* table : tables_by_key)
-        if (const auto columns = TRY(shared_columns(store, table)); !columns.empty())
-            copied += copy_whole(store, table, columns);
-    copied -= TRY(drop_misfits(store));
-    // An id once given is never given again, even when its row was lost.
-    std::ignore = store.execute("UPDATE main.last_ids SET id = max(id, coalesce((SELECT old.last_ids.id FROM "
-                                "old.last_ids WHERE old.last_ids.kind = main.last_ids.kind), 0))");
-    return copied;
-}
-
-/// Read only, so that the damaged file stays as it was found.
-std::string read_only_address(const std::filesystem::path& file)
-{
-    std::string address = "file:";
-    for (const char letter : std::filesystem::absolute(file).string())
-        address +=
-            letter == '%' || letter == '?' || letter == '#' ? fmt::format("%{:02X}", letter) : std::string(1, letter);
-    return address + "?mode=ro";
 }
 
 } // namespace
@@ -164,25 +346,22 @@ void remove_damaged_copies(const std::filesystem::path& file)
             copies.push_back(entry.path());
     for (const auto& copy : copies)
         std::filesystem::remove(copy, error);
+    remove_database(with_suffix(file, building_suffix));
 }
 
-StoreResult<Salvage> salvage(const std::filesystem::path& file)
+StoreResult<Salvage> salvage(const std::filesystem::path& file, const std::stop_token& stop)
 {
-    Salvage saved{.damaged = TRY(set_aside(file))};
-    auto store = TRY(open(file));
-    // Each row is written on its own, and the whole is synced once at the end.
-    TRY(store.execute("PRAGMA synchronous = OFF"));
-    // Else one table whose first page is lost would keep every other one from being read.
-    TRY(store.execute("PRAGMA writable_schema = ON"));
-    // A file whose first page is gone gives nothing, and the new database starts empty.
-    if (store.run("ATTACH DATABASE ?1 AS old", read_only_address(saved.damaged))) {
-        // The first look at a damaged schema fails, though it leaves what it could read for the next.
-        std::ignore = store.execute("SELECT 1 FROM old.sqlite_schema LIMIT 1");
-        saved.records = TRY(copy_all(store));
-        TRY(store.execute("DETACH DATABASE old"));
+    // Until the new database is whole the damaged file stays where it is, so that a salvage cut short is
+    // done again at the next start.
+    const auto building = with_suffix(file, building_suffix);
+    remove_database(building);
+    const auto records = build(file, building, stop);
+    auto damaged = records ? put_in_place(file, building) : fail(records.error());
+    if (!damaged) {
+        remove_database(building);
+        return fail(std::move(damaged.error()));
     }
-    TRY(store.execute("PRAGMA writable_schema = OFF; PRAGMA synchronous = FULL; PRAGMA wal_checkpoint(TRUNCATE)"));
-    return saved;
+    return Salvage{.damaged = std::move(*damaged), .records = *records};
 }
 
 } // namespace keldora::store

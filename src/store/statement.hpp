@@ -11,9 +11,11 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <variant>
 
 namespace keldora::sql {
 
@@ -34,6 +36,17 @@ public:
         if (((put(++position, values) == SQLITE_OK) && ...))
             return {};
         return failure(sqlite3_db_handle(run_.get()));
+    }
+
+    /// The same for values whose number is known only when running, each of a type that `bind` takes.
+    template <class Value>
+    [[nodiscard]] StoreResult<> bind_each(std::span<const Value> values)
+    {
+        int position = 0;
+        for (const auto& value : values)
+            if (put(++position, value) != SQLITE_OK)
+                return failure(sqlite3_db_handle(run_.get()));
+        return {};
     }
 
     /// Moves to the next row; false when there is none.
@@ -67,6 +80,12 @@ private:
     int put(int position, const std::optional<T>& value)
     {
         return value ? put(position, *value) : put(position, std::nullopt);
+    }
+
+    template <class... Alternatives>
+    int put(int position, const std::variant<Alternatives...>& value)
+    {
+        return std::visit([&](const auto& held) { return put(position, held); }, value);
     }
 
     Result<> get(int column, std::int64_t& field) const;
