@@ -146,6 +146,14 @@ bool is_folder(const std::filesystem::path& path)
     return std::filesystem::is_directory(path, ignored);
 }
 
+std::optional<FileId> file_id(const std::filesystem::path& path)
+{
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileId{status.st_dev, status.st_ino};
+}
+
 void keep_private()
 {
     ::umask(users_umask() | 077);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -70,6 +71,17 @@ inline constexpr int owner_only = 0600;
 // Both follow symbolic links, and are false for what cannot be looked at.
 [[nodiscard]] bool is_file(const std::filesystem::path& path);
 [[nodiscard]] bool is_folder(const std::filesystem::path& path);
+
+/// Which file a path leads to: the same for two paths just when they lead to one file.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool operator==(const FileId&) const = default;
+};
+
+/// None when the path leads nowhere, or to what cannot be looked at.
+[[nodiscard]] std::optional<FileId> file_id(const std::filesystem::path& path);
 
 /// Makes what this program, and the processes that its libraries start, create the user's alone whatever
 /// the umask. The programs it starts itself get the user's umask back. First thing in `main`, before any

@@ -11,6 +11,31 @@
 
 namespace keldora {
 
+Engine::Engine(Store store, Setup setup)
+    : setup_{std::move(setup)}, store_{std::move(store)}, opened_as_{files::file_id(store_.file())}
+{
+    // The first state tells of what is wrong from the start.
+    told_saving_ = saving_trouble();
+}
+
+void Engine::StoreLock::unlock()
+{
+    auto trouble = engine_.saving_trouble();
+    const bool moved = std::exchange(engine_.told_saving_, trouble) != trouble;
+    mutex_.unlock();
+    if (moved)
+        engine_.setup_.changed();
+}
+
+std::optional<std::string> Engine::saving_trouble() const
+{
+    if (folder_trouble_)
+        return folder_trouble_;
+    if (const auto& refusal = store_.refusal())
+        return std::string{*refusal};
+    return folder_news_;
+}
+
 Result<> Engine::change_if(const std::function<StoreResult<bool>()>& work)
 {
     if (TRY(locked([&] { return store_.transaction(work); })))
@@ -27,6 +52,7 @@ Result<UiState> Engine::ui_state()
     state.update = update_;
     state.notifications = permission_;
     state.reminders_failed = reminders_failed_;
+    state.saving_trouble = saving_trouble();
     state.scanning = !scans_.empty();
     for (SourceView& source : state.sources)
         if (scans_.contains(source.id))

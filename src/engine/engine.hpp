@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.hpp"
+#include "base/files.hpp"
 #include "base/stoppable_mutex.hpp"
 #include "connectors/source_error.hpp"
 #include "core/reminders.hpp"
@@ -44,7 +45,7 @@ public:
     };
 
     /// `store` comes from engine/opening.hpp.
-    Engine(Store store, Setup setup) : setup_{std::move(setup)}, store_{std::move(store)} {}
+    Engine(Store store, Setup setup);
 
     [[nodiscard]] bool is_demo() const { return setup_.demo; }
     [[nodiscard]] const Clock& clock() const { return setup_.clock; }
@@ -138,6 +139,13 @@ public:
     /// With its secret. The records found in it stay.
     [[nodiscard]] Result<> remove_source(SourceId id, const std::stop_token& stop);
 
+    // The data folder.
+
+    /// Looks whether the database's file is still where it was opened. When it has gone, as with a folder
+    /// deleted while Keldora ran, makes the folder again and saves there all that the store holds; when
+    /// the file could only be read, opens it for writing once the system lets it. The pages hear of either.
+    [[nodiscard]] Result<> follow_folder();
+
     // All of it at once.
 
     /// The dismissed too, and subscriptions also when they are switched off.
@@ -228,6 +236,27 @@ private:
     /// The stored row, unless the read of that source is out of date. Needs the lock.
     [[nodiscard]] StoreResult<std::optional<Source>> source_being_read(SourceId id);
 
+    /// What keeps Keldora from saving, or what the pages should know of its folder, in the user's words.
+    /// Needs the lock.
+    [[nodiscard]] std::optional<std::string> saving_trouble() const;
+    /// Writes the store into a new file at its path, and goes on with that one.
+    [[nodiscard]] Result<> save_again(const std::filesystem::path& file, const std::optional<std::string>& news);
+    /// Goes on with `fresh`, opened on the same data. Needs the lock.
+    void replace_store(Store fresh);
+
+    /// The lock over the store. Letting go of it tells the pages when saving has begun or stopped failing
+    /// meanwhile, so that a write in the background that is refused is heard of like any change.
+    class StoreLock {
+    public:
+        explicit StoreLock(Engine& engine) : engine_{engine} {}
+        void lock() { mutex_.lock(); }
+        void unlock();
+
+    private:
+        Engine& engine_;
+        std::mutex mutex_;
+    };
+
     const Setup setup_;
 
     /// Keeps a source's secret and its row in step. Taken before `mutex_`, which is never held while
@@ -238,8 +267,13 @@ private:
         bool renewed = false; ///< The source has been connected anew since its read began.
     };
 
-    std::mutex mutex_; ///< Guards all that follows.
+    StoreLock mutex_{*this}; ///< Guards all that follows.
     Store store_;
+    std::optional<files::FileId> opened_as_;    ///< The file that the store was opened on.
+    std::optional<std::string> folder_trouble_; ///< Why the folder can't be made again.
+    std::optional<std::string> folder_news_;    ///< That it was made again, which the pages say for a day.
+    UtcMoment news_since_;
+    std::optional<std::string> told_saving_; ///< The saving trouble as the pages were last told of it.
     engine::KeptViews views_;
     std::map<SourceId, Scan> scans_;
     std::set<TrialId> found_; ///< Found by scans since the user was last told.

@@ -39,6 +39,7 @@ void to_json(Json& json, const UiState& state)
     json["settings"] = state.settings;
     json["notifications"] = state.notifications;
     json["reminders_failed"] = state.reminders_failed;
+    json["saving_trouble"] = state.saving_trouble;
     json["updates_possible"] = state.updates_possible;
     json["update"] = state.update;
     json["offers"] = state.offers;

@@ -50,6 +50,8 @@ struct UiState {
     Settings settings;
     Permission notifications = Permission::unavailable;
     bool reminders_failed = false;
+    /// What keeps Keldora from saving what changes, or what became of its folder, in the user's words.
+    std::optional<std::string> saving_trouble;
     bool updates_possible = false;
     std::optional<UpdateInfo> update;
     std::vector<Offer> offers;

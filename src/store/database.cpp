@@ -37,6 +37,10 @@ StoreResult<Database> Database::open_with(const std::filesystem::path& file, int
     if (code == SQLITE_OK) {
         sqlite3_update_hook(connection, &Database::note_write, database.written_.get());
         sqlite3_set_authorizer(connection, &Database::note_target, database.written_.get());
+        // SQLite says nothing when it falls back to reading a file that it may not write, as it does with
+        // one whose log a crash has left behind.
+        if (database.is_read_only())
+            database.refusal_ = StoreError{StoreError::Kind::read_only, database.file().parent_path().string()};
         return database;
     }
     auto failed = failure(connection);
@@ -59,9 +63,46 @@ StoreResult<Database> Database::open_existing(const std::filesystem::path& file)
 
 StoreResult<> Database::execute(const std::string& script)
 {
+    const Counts before = counts();
+    StoreResult<bool> ran = true;
     if (sqlite3_exec(connection_.get(), script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failure(connection_.get());
+        ran = failure(connection_.get());
+    TRY(noted(std::move(ran), before));
     return {};
+}
+
+bool Database::is_read_only() const
+{
+    return sqlite3_db_readonly(connection_.get(), "main") == 1;
+}
+
+std::filesystem::path Database::file() const
+{
+    const char* name = sqlite3_db_filename(connection_.get(), "main");
+    return name ? name : "";
+}
+
+void Database::leave_path_when_closed()
+{
+    // A log that is kept is neither deleted nor is its shared memory: SQLite would do both by name.
+    int keep = 1;
+    sqlite3_file_control(connection_.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+}
+
+StoreResult<bool> Database::noted(StoreResult<bool> stepped, Counts before)
+{
+    using Kind = StoreError::Kind;
+    if (!stepped && (stepped.error().kind == Kind::full || stepped.error().kind == Kind::read_only))
+        refusal_ = stepped.error();
+    else if (stepped && counts().changes != before.changes && !is_read_only())
+        refusal_.reset();
+    return stepped;
+}
+
+bool Database::writes_rows(std::string_view text) const
+{
+    const auto known = prepared_.find(text);
+    return known != prepared_.end() && sqlite3_stmt_readonly(known->second.statement.get()) == 0;
 }
 
 StoreResult<sqlite3_stmt*> Database::prepared(std::string_view text)

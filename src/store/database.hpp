@@ -50,6 +50,17 @@ public:
     /// Nothing inside a transaction, whose changes may yet be undone.
     [[nodiscard]] StoreResult<std::optional<ChangeMark>> change_mark();
 
+    /// The latest write that the disk or the system refused, until a write that changes rows gets through.
+    /// A file that SQLite could open only for reading is refused from the start.
+    [[nodiscard]] const std::optional<StoreError>& refusal() const { return refusal_; }
+    /// SQLite could open the file for reading alone.
+    [[nodiscard]] bool is_read_only() const;
+    /// The file's full name; empty in memory.
+    [[nodiscard]] std::filesystem::path file() const;
+    /// Closing leaves the files at its path alone, as they are another database's once its own have been
+    /// replaced there.
+    void leave_path_when_closed();
+
     /// From now on, notes the rowids of the rows of `table` that this connection inserts, updates or deletes.
     void watch(std::string table);
     /// The rowids of `table` noted since the last time, each once.
@@ -61,7 +72,7 @@ public:
     {
         auto statement = TRY(query(text, values...));
         const Counts before = counts();
-        TRY(statement.step());
+        TRY(noted(statement.step(), before));
         count_untold(text, before);
         return {};
     }
@@ -72,8 +83,11 @@ public:
                                                      std::string_view text, const Values&... values)
     {
         auto statement = TRY(query(text, values...));
+        const Counts before = counts();
+        // A read that fails says nothing of saving.
+        const bool writes = writes_rows(text);
         std::vector<Row> found;
-        while (TRY(statement.step()))
+        while (TRY(writes ? noted(statement.step(), before) : statement.step()))
             TRY(read(statement, found.emplace_back()));
         return found;
     }
@@ -143,6 +157,11 @@ private:
     /// rows at once is told of by no row either.
     void count_untold(std::string_view text, Counts before);
 
+    /// Keeps a write that the disk or the system refused, and forgets it once rows have been changed since.
+    [[nodiscard]] StoreResult<bool> noted(StoreResult<bool> stepped, Counts before);
+    /// Whether the prepared statement of `text` may change the file.
+    [[nodiscard]] bool writes_rows(std::string_view text) const;
+
     struct Prepared {
         Handle<sqlite3_stmt, sqlite3_finalize> statement;
         /// By the statement itself or by the triggers that it sets off, as SQLite names them while preparing it.
@@ -167,6 +186,7 @@ private:
     std::unique_ptr<Written> written_ = std::make_unique<Written>();
     Handle<sqlite3, sqlite3_close_v2> connection_;
     std::map<std::string, Prepared, std::less<>> prepared_;
+    std::optional<StoreError> refusal_;
 };
 
 } // namespace keldora::sql

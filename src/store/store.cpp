@@ -1,6 +1,10 @@
 #include "store/store.hpp"
 
+#include "base/files.hpp"
 #include "store/embedded.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -53,6 +57,16 @@ StoreResult<> erase_traces(Store& store)
     // A reader still inside the log keeps it from being emptied, and SQLite says so in a row, not as an error.
     if (TRY(store.value<std::int64_t>("PRAGMA wal_checkpoint(TRUNCATE)")) != 0)
         return fail(StoreError{StoreError::Kind::database, sqlite3_errstr(SQLITE_BUSY)});
+    return {};
+}
+
+StoreResult<> write_copy(Store& store, const std::filesystem::path& file)
+{
+    TRY(store.run("VACUUM INTO ?1", file.string()));
+    // SQLite doesn't sync the copy, and a power cut would leave half of it for the next start.
+    const auto copy = FileDescriptor::open(file, O_RDONLY);
+    if (!copy || ::fsync(copy->get()) != 0)
+        return fail(StoreError{StoreError::Kind::database, "the copy can't be made to last"});
     return {};
 }
 

@@ -88,5 +88,9 @@ inline constexpr auto in_memory = ":memory:";
 /// Rebuilds the file and empties its log, so that nothing deleted can be read from either.
 [[nodiscard]] StoreResult<> erase_traces(Store& store);
 
+/// Writes all that the store holds into a new database, `file`, which must not be there yet, and makes it
+/// last.
+[[nodiscard]] StoreResult<> write_copy(Store& store, const std::filesystem::path& file);
+
 } // namespace store
 } // namespace keldora

@@ -22,7 +22,8 @@ TEST_F(State, TheDemoIsWrittenAsThePagesExpectIt)
               R"({"demo":true,"today":"2026-12-19","now":"2026-12-19T10:00:00Z","last_scan_at":"2026-12-19T09:58:00Z",)"
               R"("scanning":false,"trials":0,"stats":0,"sources":{"id":1,"kind":"apple_mail","name":"Apple Mail",)"
               R"("detail":"local files","state":"reading","error":null},"settings":0,"notifications":"unavailable",)"
-              R"("reminders_failed":false,"updates_possible":false,"update":{"version":"1.1.0","notes":"Better"},)"
+              R"("reminders_failed":false,"saving_trouble":null,"updates_possible":false,)"
+              R"("update":{"version":"1.1.0","notes":"Better"},)"
               R"("offers":[],"offers_possible":false,"alerts":[],"refused":[],"paid":[]})");
 }
 

@@ -27,11 +27,14 @@ TEST(StoreFaults, AFullDiskIsNamedAtOpeningAndWhileWritingAndLosesNothingSaved)
                                       auto big = trial("Notion", "2027-01-31");
                                       big.notes = std::string(256 * 1024, 'n');
                                       const auto refused = error_of(store::save_trial(store, big));
+                                      const std::string noted = store.refusal().value_or(StoreError{});
                                       std::filesystem::remove(folder / "ballast");
                                       const auto kept = must(store::list_trials(store));
-                                      return refused + " | " + std::to_string(kept.size()) + " " + kept.at(0).service;
+                                      must(store::save_trial(store, trial("Canva", "2027-01-31")));
+                                      return refused + " | " + noted + " | " + std::to_string(kept.size()) + " " +
+                                             kept.at(0).service + (store.refusal() ? ", still refused" : "");
                                   }),
-              std::string{disk_full} + " | 1 Figma");
+              fmt::format("{0} | {0} | 1 Figma", disk_full));
 }
 
 TEST(StoreFaults, AFolderThatCantBeWrittenIsNamed)

@@ -89,6 +89,12 @@ void make_read_only(const std::filesystem::path& folder)
         throw std::runtime_error{std::string{"can't make it read-only: "} + std::strerror(errno)};
 }
 
+void make_writable(const std::filesystem::path& folder)
+{
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, nullptr) != 0)
+        throw std::runtime_error{std::string{"can't make it writable: "} + std::strerror(errno)};
+}
+
 void fill_up(const std::filesystem::path& folder)
 {
     const int file = ::open((folder / "ballast").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -16,6 +16,8 @@ namespace keldora::test {
 
 /// Inside `work`: from now on the folder can be read, not written, by root too.
 void make_read_only(const std::filesystem::path& folder);
+/// Inside `work`: undoes `make_read_only`.
+void make_writable(const std::filesystem::path& folder);
 
 /// Inside `work`: takes all the room that is left.
 void fill_up(const std::filesystem::path& folder);

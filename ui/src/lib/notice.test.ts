@@ -19,6 +19,7 @@ const calm = {
   sources: [],
   notifications: 'allowed',
   reminders_failed: false,
+  saving_trouble: null,
   settings: { island: false },
 } as unknown as UiState;
 
@@ -42,6 +43,17 @@ test.each([
   ],
   [{ notifications: 'unasked', trials: [sample({ status: 'kept' })] }, undefined],
   [{ reminders_failed: true }, ['The system didn’t accept the latest reminders. Keldora keeps trying.', undefined]],
+  [
+    { saving_trouble: 'The disk is full.', notifications: 'denied', sources: [inbox('error')] },
+    ['The disk is full.', undefined],
+  ],
+  [
+    {
+      saving_trouble: 'The disk is full.',
+      alerts: [{ trial: 1, on: '2027-01-02', what: { charged: { cancelled_on: '2026-12-30' } } }],
+    },
+    ['Figma charged you €9.99 on 2 Jan, after you cancelled on 30 Dec.', 'Ask for a refund'],
+  ],
   [{ sources: [inbox('error')] }, ['Work isn’t being watched.', 'Show it']],
   [{ sources: [inbox('needs_access', 'Sign in again.')] }, ['Work isn’t being watched. Sign in again.', 'Connect it']],
   [

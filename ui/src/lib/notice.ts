@@ -16,7 +16,7 @@ export const watchedCount = (state: UiState) =>
   state.sources.filter(({ state }) => state === 'connected' || state === 'reading').length;
 
 export const statusNotice = (state: UiState) =>
-  unexpectedCharge(state) ?? reminderTrouble(state) ?? inboxTrouble(state);
+  unexpectedCharge(state) ?? savingTrouble(state) ?? reminderTrouble(state) ?? inboxTrouble(state);
 
 function unexpectedCharge({ alerts, trials, today }: UiState): Notice | undefined {
   for (const alert of alerts) {
@@ -30,6 +30,11 @@ function unexpectedCharge({ alerts, trials, today }: UiState): Notice | undefine
       trial,
     };
   }
+}
+
+/** Whatever else is wrong matters less while the changes that would put it right can't be saved. */
+function savingTrouble({ saving_trouble }: UiState): Notice | undefined {
+  if (saving_trouble) return { text: saving_trouble };
 }
 
 function reminderTrouble({ notifications, settings, trials, reminders_failed }: UiState): Notice | undefined {

@@ -134,6 +134,8 @@ export interface UiState {
   settings: Settings;
   notifications: 'allowed' | 'denied' | 'unasked' | 'unavailable';
   reminders_failed: boolean;
+  /** What keeps Keldora from saving, or what became of its folder, in the user's words. */
+  saving_trouble: string | null;
   updates_possible: boolean;
   update: { version: string; notes: string } | null;
   offers: Offer[];
