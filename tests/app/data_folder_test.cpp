@@ -106,5 +106,30 @@ TEST_F(DataFolder, OneThatCantBeWrittenAfterACrashIsSaidUntilItCanAndLosesNothin
                           disk));
 }
 
+TEST_F(DataFolder, AReminderThatCantBeNotedAsGivenComesOnceInTheRun)
+{
+    const auto said = in_small_filesystem(1024 * 1024, [this](const fs::path& disk) {
+        data_folder = disk / "data";
+        launch();
+        must(set({{"island", false}}));
+        // Figma charges on the 24th, so it reminds on the 21st and the 23rd at nine.
+        crash_with({"Figma"});
+        make_read_only(disk);
+        launch();
+        start();
+        settle();
+        std::vector<std::string> shown;
+        for (const auto* moment : {"2026-12-21 09:00", "2026-12-21 09:01", "2026-12-21 15:00", "2026-12-22 10:00"}) {
+            clock.jump_to(utc(moment));
+            settle();
+            for (const auto& title : notifications.shown.take())
+                shown.push_back(fmt::format("{}: {}", moment, title.substr(0, title.find(" |"))));
+        }
+        return fmt::format("{}; {}", fmt::join(shown, ", "), json::write(sent_trouble()));
+    });
+    EXPECT_THAT(said,
+                testing::StartsWith("2026-12-21 09:00: Figma charges €9.99 on Thursday; \"Keldora may not write"));
+}
+
 } // namespace
 } // namespace keldora::test
