@@ -23,6 +23,9 @@ struct SourceError {
     /// What the failed read has learnt, such as that a link is too slow for a whole batch, as a cursor
     /// that replaces the stored one. None keeps the stored one as it is.
     std::optional<std::string> cursor;
+    /// The mailbox is read on past what the text tells of, such as a message that had to be passed over;
+    /// the user has to hear of it all the same.
+    bool note = false;
 
     [[nodiscard]] static SourceError needs_access(std::string text)
     {

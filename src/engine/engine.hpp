@@ -138,6 +138,8 @@ public:
                                                   const std::stop_token& stop);
     /// With its secret. The records found in it stay.
     [[nodiscard]] Result<> remove_source(SourceId id, const std::stop_token& stop);
+    /// The user has seen what the inboxes' details told of, such as mail passed over, which they stop telling.
+    [[nodiscard]] Result<> notes_seen();
 
     // The data folder.
 

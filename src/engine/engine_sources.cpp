@@ -87,6 +87,22 @@ Result<> Engine::remove_source(SourceId id, const std::stop_token& stop)
     return {};
 }
 
+Result<> Engine::notes_seen()
+{
+    const bool forgotten = TRY(locked([&]() -> StoreResult<bool> {
+        bool any = false;
+        for (Source& source : TRY(store::list_sources(store_)))
+            if (scan::forget_note(source)) {
+                TRY(store::update_source(store_, source));
+                any = true;
+            }
+        return any;
+    }));
+    if (forgotten)
+        setup_.changed();
+    return {};
+}
+
 Result<Engine::Deletion> Engine::delete_all(const std::stop_token& stop)
 {
     Deletion deletion;

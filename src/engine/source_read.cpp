@@ -1,13 +1,36 @@
 #include "engine/source_read.hpp"
 
+#include "base/text.hpp"
 #include "store/sources.hpp"
 #include "store/values.hpp"
 
 namespace keldora::scan {
 namespace {
 
+/// Where a source's details keep what the user has to hear of although its mail is read, until the user
+/// has seen it.
+constexpr auto note_key = "note";
+
+std::optional<std::string> note_of(const Source& source)
+{
+    auto note = json::field<std::string>(source.config, note_key);
+    return note ? std::optional{std::move(*note)} : std::nullopt;
+}
+
+/// The notes that the user hasn't seen, the newest last; only the newest when they grow long.
+std::string with_note(const std::optional<std::string>& notes, const std::string& note)
+{
+    constexpr std::size_t longest = 1'000;
+    if (!notes || text::contains(*notes, note))
+        return notes.value_or(note);
+    const auto both = *notes + " " + note;
+    return both.size() <= longest ? both : note;
+}
+
 SourceState state_after(const SourceError& error)
 {
+    if (error.note)
+        return SourceState::connected;
     switch (error.kind) {
     case SourceError::Kind::needs_access: return SourceState::needs_access;
     case SourceError::Kind::unreachable: return SourceState::connected;
@@ -44,13 +67,27 @@ StoreResult<> record_outcome(Store& store, Source source, const SourceResult<>& 
 {
     if (outcome) {
         source.state = SourceState::connected;
-        source.last_error.reset();
+        source.last_error = note_of(source);
         source.last_scan_at = now;
     } else {
         source.state = state_after(outcome.error());
         source.last_error = error_text(outcome.error());
+        // Another failure is shown in its place while it lasts, and the note comes back after it.
+        if (outcome.error().note && source.config.is_object())
+            source.config[note_key] = with_note(note_of(source), *source.last_error);
     }
     return store::update_source(store, source);
+}
+
+bool forget_note(Source& source)
+{
+    const auto note = note_of(source);
+    if (!note)
+        return false;
+    source.config.erase(note_key);
+    if (source.last_error == note)
+        source.last_error.reset();
+    return true;
 }
 
 } // namespace keldora::scan

@@ -24,7 +24,11 @@ namespace scan {
 /// A cursor that was reached without looking for subscriptions is forgotten once they are wanted.
 [[nodiscard]] StoreResult<SourceRead> prepare_read(Store& store, Source source);
 
+/// A note, such as of a message passed over, outlives the reads that succeed after it.
 [[nodiscard]] StoreResult<> record_outcome(Store& store, Source source, const SourceResult<>& outcome, UtcMoment now);
+
+/// Once the user has seen it. False when there was none.
+bool forget_note(Source& source);
 
 } // namespace scan
 } // namespace keldora

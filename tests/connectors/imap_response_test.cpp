@@ -31,7 +31,7 @@ TEST(ImapResponse, IsReadHoweverItsBytesArrive)
         {"* 3 EXISTS\r\n", {}},
         {"* 1 FETCH (BODY[]<0> {9}\r\nA1 OK\r\n)\" UID 7)\r\n", Fetched{7, {}, "A1 OK\r\n)\""}},
         {"* 1 FETCH (X (a (\")\" {1}\r\n()) uid 7 INTERNALDATE \"d\" RFC822 \"a\\\"\")\r\n", Fetched{7, "d", "a\""}},
-        {"* 1 FETCH (BODY[HEADER.FIELDS (To)] {0}\r\n BODY[] NIL FLAGS (\\Seen))\r\n", Fetched{}},
+        {"* 1 FETCH (BODY[HEADER.FIELDS (To)] {0}\r\n BODY[] NIL FLAGS (\\Seen))\r\n", Fetched{.headers = ""}},
     };
     for (const auto& [bytes, expected] : cases)
         for (const std::size_t piece : {1, 4096})

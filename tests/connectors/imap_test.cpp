@@ -26,7 +26,7 @@ constexpr auto unreachable = "Couldn't reach localhost. Keldora will try again."
 std::string position_of(const Cursor& cursor)
 {
     auto place = must(json::parse(cursor.value_or("")));
-    for (const auto* const key : {"mark", "last", "read"})
+    for (const auto* const key : {"mark", "last", "window", "read"})
         place.erase(key);
     return json::write(place);
 }
@@ -176,24 +176,26 @@ TEST_F(ImapSource, FollowsAnInboxNumberedAnewWithoutReadingAnythingTwiceOrSkippi
     EXPECT_EQ(anew.messages.at(1).id, first.messages.at(1).id);
 }
 
-TEST_F(ImapSource, StartsOverWhenTheMailReadLastIsGoneAndStopsWhenANumberingChangesUnderABacklog)
+TEST_F(ImapSource, FindsWhatIsStillToReadInAnInboxNumberedAnewWithoutStartingOver)
 {
     const auto day = unix_seconds(clock.utc_now());
     const auto place = fmt::format(R"({{"validity":3,"uid":9,"mark":{},"last":"gone@shop.example"}})", day);
-    const ScriptedImap emptied{certificate, {{"EXAMINE", "* OK [UIDVALIDITY 4]\r\nTAG OK\r\n"}}};
-    must(fetch(emptied.port(), place));
-    EXPECT_THAT(emptied.commands(), testing::Contains(StartsWith("UID SEARCH SINCE 16-Dec-2023 OR TEXT")));
+    const ScriptedImap emptied{
+        certificate, {{"EXAMINE", "* OK [UIDVALIDITY 4]\r\nTAG OK\r\n"}, {"UID *", "* SEARCH 7\r\nTAG OK\r\n"}}};
+    EXPECT_EQ(position_of(must(fetch(emptied.port(), place)).cursor), R"({"validity":4,"uid":7})");
+    EXPECT_THAT(emptied.commands(), testing::Not(testing::Contains(testing::HasSubstr("OR TEXT"))));
 
     std::string many = "* SEARCH";
     for (int uid = 1; uid <= 60; ++uid)
         many += fmt::format(" {}", uid);
     const ScriptedImap renumbering{
-        certificate, {{"EXAMINE", "* OK [UIDVALIDITY 5]\r\nTAG OK\r\n"}, {"SEARCH SINCE", many + "\r\nTAG OK\r\n"}}};
-    const auto stopped =
-        must(fetch(renumbering.port(), fmt::format(R"({{"validity":4,"uid":9,"waiting":[10],"mark":{}}})", day)));
-    EXPECT_FALSE(stopped.more);
-    EXPECT_THAT(position_of(stopped.cursor), StartsWith(R"({"validity":5,"uid":60,"waiting":[51,)"));
-    EXPECT_THAT(renumbering.commands(), testing::Contains("UID SEARCH SINCE 14-Mar-2024"));
+        certificate, {{"EXAMINE", "* OK [UIDVALIDITY 5]\r\nTAG OK\r\n"}, {"OR TEXT", many + "\r\nTAG OK\r\n"}}};
+    const auto backlog =
+        fmt::format(R"({{"validity":4,"uid":9,"waiting":[10],"window":"16-Dec-2023","mark":{}}})", day);
+    const auto going_on = must(fetch(renumbering.port(), backlog));
+    EXPECT_TRUE(going_on.more);
+    EXPECT_THAT(position_of(going_on.cursor), StartsWith(R"({"validity":5,"uid":60,"waiting":[51,)"));
+    EXPECT_THAT(renumbering.commands(), testing::Contains(StartsWith("UID SEARCH SINCE 16-Dec-2023 OR TEXT")));
 }
 
 TEST_F(ImapSource, WorksOffABacklogFiftyAtATime)
@@ -278,15 +280,19 @@ TEST_F(ImapSource, LetsNoPasswordSmuggleACommand)
 
 TEST_F(ImapSource, GivesNoCursorWhenTheServerFailsHalfWay)
 {
+    const auto garbled = "The inbox couldn't be read: the mail server sent an answer that Keldora can't make sense of";
     const std::pair<ScriptedImap::Rules::value_type, std::string_view> cases[] = {
         {{"LOGIN", "* BYE\r\n"}, unreachable},
-        {{"EXAMINE", "TAG NO locked\r\n"}, "The inbox couldn't be read: no response: locked"},
+        {{"EXAMINE", "TAG NO [INUSE] locked\r\n"}, "The inbox couldn't be read: the mail server said “locked”"},
+        // A server's answer that makes no sense, and one far longer than any mail, are told in the user's words.
+        {{"EXAMINE", "* 1 FETCH UID\r\nTAG OK\r\n"}, garbled},
+        {{"EXAMINE", "* OK " + std::string(33 << 20, 'x') + "\r\nTAG OK\r\n"}, garbled},
         {{"SEARCH", "TAG BAD what\r\n"}, "The mail server refused the search."},
         {{"TEXT", "* SEARCH 1"}, "Couldn't reach the mail server. Keldora will try again."},
         {{"FETCH", "* 1 FETCH (UID 1 BODY[] {99}\r\nFrom: a"},
          "Couldn't reach the mail server. Keldora will try again."},
         {{"EXAMINE", "* OK [UIDVALIDITY 4]\r\n"}, "Couldn't reach the mail server. Keldora will try again."},
-        {{"FETCH", "TAG NO later\r\n"}, "The inbox couldn't be read: no response: later"},
+        {{"FETCH", "TAG NO\r\n"}, "The inbox couldn't be read: the mail server said no"},
     };
     for (const auto& [rule, expected] : cases) {
         const ScriptedImap server{certificate, {rule, {"SEARCH", "* SEARCH 1 2\r\nTAG OK\r\n"}}};
@@ -294,7 +300,7 @@ TEST_F(ImapSource, GivesNoCursorWhenTheServerFailsHalfWay)
     }
 
     const ScriptedImap server{certificate, {{"EXAMINE", "TAG BAD no inbox\r\n"}}};
-    EXPECT_EQ(check(server.port()), "The inbox couldn't be opened: bad response: no inbox");
+    EXPECT_EQ(check(server.port()), "The inbox couldn't be opened: the mail server said “no inbox”");
     EXPECT_EQ(server.commands().back(), "LOGOUT");
 }
 
@@ -314,6 +320,14 @@ TEST_F(ImapSource, KeepsItsPlaceOnALinkThatDropsAndWorksOffABacklogOnOneThatCraw
     const auto dropped = through(dropping, {});
     ASSERT_TRUE(dropping.has_gone_bad());
     EXPECT_EQ(dropped.error(), SourceError::unreachable("the mail server"));
+    // Cut inside the handshake: before the server's first byte, in its hello, in its certificate.
+    for (const std::size_t sound : {0, 1, 60, 200, 700, 1'200, 2'000}) {
+        const FaultyLink cut{server.port(), FaultyLink::Fault::drop, sound};
+        const auto outcome = through(cut, {});
+        ASSERT_TRUE(cut.has_gone_bad()) << sound;
+        EXPECT_EQ(outcome.error().kind, SourceError::Kind::unreachable) << sound << ": " << error_of(outcome);
+        EXPECT_EQ(outcome.error().cursor, std::nullopt) << sound;
+    }
 
     const FaultyLink crawling{server.port(), FaultyLink::Fault::trickle, before_the_mail};
     auto slow = std::async(std::launch::async, [&] { return through(crawling, {}); });
@@ -345,22 +359,24 @@ TEST_F(ImapSource, PassesOverTheOneMessageThatTheServerDescribesBadlyAndReadsThe
                                {"FETCH 1 ", answer(1)},
                                {"FETCH 3 ", answer(3)},
                                {"FETCH", "* 2 FETCH UID 2\r\nTAG OK\r\n"}}};
-    std::vector<std::string> errors;
+    std::vector<SourceError> errors;
     std::size_t read = 0;
     Cursor cursor;
-    for (int scan = 0; scan < 5; ++scan) {
+    for (int scan = 0; scan < 3; ++scan) {
         auto batch = fetch(server.port(), cursor);
         if (batch) {
             read += batch->messages.size();
             cursor = batch->cursor;
         } else {
-            errors.push_back(error_of(batch));
+            errors.push_back(batch.error());
             cursor = batch.error().cursor;
         }
     }
-    EXPECT_THAT(errors, ElementsAre("The inbox couldn't be read: parse: a FETCH response has no list",
-                                    "The mail server sent a message that Keldora couldn't read, so it has been "
-                                    "passed over (its number in the inbox is 2)."));
+    // Found within one fetch, which says what it passed over and goes on from there.
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(error_text(errors[0]), "The mail server sent a message that Keldora couldn't read, so it has been "
+                                     "passed over (its number in the inbox is 2).");
+    EXPECT_TRUE(errors[0].note);
     EXPECT_EQ(read, 2);
     EXPECT_EQ(position_of(cursor), R"({"validity":0,"uid":3})");
 }

@@ -108,6 +108,39 @@ TEST_F(Scanning, AFailedFetchKeepsTheEarlierPagesAndTheNextScanResumesAfterThem)
     EXPECT_EQ(row().last_scan_at, clock.utc_now());
 }
 
+TEST_F(Scanning, ANoteOfMailPassedOverStaysInTheInboxsDetailsUntilTheUserHasSeenIt)
+{
+    const auto note = "The mail server sent a message that Keldora couldn't read, so it has been passed over.";
+    script = [&](const Fetch& fetch) -> Page {
+        if (fetch.page == 0) {
+            auto passed_over = SourceError::failed(note);
+            passed_over.cursor = "1";
+            passed_over.note = true;
+            return fail(passed_over);
+        }
+        if (fetch.page == 2)
+            return fail(SourceError::unreachable("Fastmail"));
+        return fetch.answer({welcome(fetch.page == 1 ? "Alpha" : "Beta")});
+    };
+    const auto details = [&] { return std::pair{row().state, row().last_error}; };
+    scan();
+    // The inbox is read on: no reason for alarm, but one to tell.
+    EXPECT_EQ(details(), std::pair(SourceState::connected, std::optional<std::string>{note}));
+    scan();
+    EXPECT_THAT(services(), ElementsAre("Alpha"));
+    EXPECT_EQ(details(), std::pair(SourceState::connected, std::optional<std::string>{note}));
+    scan();
+    EXPECT_EQ(row().last_error, "Couldn't reach Fastmail. Keldora will try again.");
+    must(store.execute("UPDATE sources SET cursor = '3'"));
+    scan();
+    EXPECT_EQ(row().last_error, note);
+
+    must(engine.notes_seen());
+    EXPECT_EQ(row().last_error, std::nullopt);
+    scan();
+    EXPECT_EQ(row().last_error, std::nullopt);
+}
+
 TEST_F(Scanning, APageThatCannotBeStoredEndsTheReadThereAndTheNextScanReadsItAgain)
 {
     const std::vector<std::string> names{"Alpha", "Beta", "Gamma", "Delta"};

@@ -117,6 +117,11 @@ void Dovecot::set_uid_validity(std::uint32_t validity)
     hand_over(folder_.write("mail/dovecot-uidlist", fmt::format("3 V{} N1\n", validity)));
 }
 
+void Dovecot::forget_uids()
+{
+    fs::remove(folder_ / "mail/dovecot-uidlist");
+}
+
 bool Dovecot::has_seen_mail() const
 {
     return std::ranges::any_of(fs::directory_iterator{folder_ / "mail/cur"},

@@ -23,6 +23,8 @@ public:
     void deliver(std::string_view raw, UtcMoment arrived);
     /// Numbers the inbox anew, as a server does that has been restored from a backup.
     void set_uid_validity(std::uint32_t validity);
+    /// Loses the file that keeps the inbox's numbers, so that the next session numbers it anew.
+    void forget_uids();
     [[nodiscard]] bool has_seen_mail() const;
 
 private:

@@ -39,6 +39,7 @@ void add_inbox_commands(App& app)
     commands.add_task("remove_source", {"id"},
                       [&](std::stop_token stop, SourceId id) { return remove_source(app, id, stop); });
     commands.add("scan_now", {}, [&] { return scan_now(app); });
+    commands.add("inbox_notes_seen", {}, [&] { return app.engine.notes_seen(); });
     commands.add_task("read_email", {"id"}, [&](std::stop_token stop, TrialId id) -> Result<Json> {
         return read_email(TRY(app.engine.trial(id)), app.opener, stop);
     });

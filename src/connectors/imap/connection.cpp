@@ -1,5 +1,6 @@
 #include "connectors/imap/connection.hpp"
 
+#include "base/log.hpp"
 #include "base/text.hpp"
 
 #include <algorithm>
@@ -50,6 +51,14 @@ std::optional<std::string> certificate_fault(GTlsCertificateFlags faults, const 
     return std::nullopt;
 }
 
+/// Whether the link went down in the middle of the handshake, which cuts the server's TLS short: a server
+/// whose TLS is bad says so in full.
+bool is_cut_short(const glib::Error& error)
+{
+    return error.get()->domain == G_IO_ERROR || error.is(G_TLS_ERROR, G_TLS_ERROR_NOT_TLS) ||
+           error.is(G_TLS_ERROR, G_TLS_ERROR_EOF);
+}
+
 /// With no handler for "accept-certificate", GIO refuses a certificate that has any fault.
 SourceResult<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketConnectable* server, const Login& login,
                                              GTlsDatabase* trusted, const std::stop_token& stop)
@@ -62,7 +71,7 @@ SourceResult<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketCo
     glib::Error error;
     glib::Object<GIOStream> stream{g_tls_client_connection_new(G_IO_STREAM(plain), server, error.out())};
     if (!stream)
-        return fail(insecure(error.message()));
+        return fail(connectors::io_error("Secure connections aren't available", error.message()));
     auto* const tls = G_TLS_CONNECTION(stream.get());
     g_tls_connection_set_database(tls, trusted);
     // IMAP says itself where an answer ends, so one that is cut off is noticed anyway.
@@ -71,7 +80,11 @@ SourceResult<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketCo
         const auto faults = g_tls_connection_get_peer_certificate_errors(tls);
         if (auto fault = certificate_fault(faults, login.host); fault && !stop.stop_requested())
             return fail(SourceError::failed(std::move(*fault)));
-        return fail(insecure(error.message()));
+        if (is_cut_short(error))
+            return fail(SourceError::unreachable(login.host));
+        // The TLS library's words would mean nothing to the user; a plain-text port is what this mostly is.
+        log_line("imap", error.message());
+        return fail(insecure("the server there doesn't answer in TLS. IMAP over TLS is usually on port 993"));
     }
     if (g_tls_connection_get_protocol_version(tls) < G_TLS_PROTOCOL_VERSION_TLS_1_2)
         return fail(insecure("its TLS is older than version 1.2"));

@@ -100,6 +100,8 @@ void note(std::string_view name, Token value, Fetched& fetched)
         fetched.internal_date = std::move(value.text);
     else if (value.kind == string && (name.starts_with("BODY[]") || name == "RFC822"))
         fetched.text = std::move(value.text);
+    else if (value.kind == string && name.starts_with("BODY[HEADER"))
+        fetched.headers = std::move(value.text);
 }
 
 } // namespace

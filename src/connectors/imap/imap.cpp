@@ -9,6 +9,14 @@ namespace {
 
 constexpr std::chrono::seconds reading_limit{180};
 constexpr std::chrono::seconds checking_limit{30};
+/// From a batch of 50 down to the one message.
+constexpr int most_halvings = 7;
+
+bool is_smaller_batch_to_try(const SourceResult<Batch>& outcome)
+{
+    return !outcome && outcome.error().kind == SourceError::Kind::failed && outcome.error().cursor &&
+           !outcome.error().note;
+}
 
 /// Logs in, gives `work` the session and a stop token that fires after `limit`, and logs out.
 template <class Work>
@@ -37,10 +45,22 @@ SourceResult<Batch> Imap::read_batch(const Cursor& cursor, bool deep, const std:
 
     // The account is the inbox's own address, and its provider's verdicts are the ones that count.
     const message::Inbox owner{{text::lower(login_.account())}, message::provider_ids(login_.host)};
-    const auto read = [&](imap::Session& session, const std::stop_token& in_time) {
-        return imap::read_inbox(session, cursor, deep, network_.clock.utc_now(), owner, in_time);
+    const auto read_from = [&](const Cursor& place) {
+        return in_session(login_, *password, network_, reading_limit, stop,
+                          [&](imap::Session& session, const std::stop_token& in_time) {
+                              return imap::read_inbox(session, place, deep, network_.clock.utc_now(), owner, in_time);
+                          });
     };
-    return in_session(login_, *password, network_, reading_limit, stop, read);
+    auto outcome = read_from(cursor);
+    // An answer that couldn't be read ends its session, and leaves a smaller batch to try: tried at once,
+    // each in a session of its own, they find the one message that spoils them, which is passed over.
+    for (int tries = 0; tries < most_halvings && is_smaller_batch_to_try(outcome); ++tries) {
+        auto lesson = std::move(outcome.error().cursor);
+        outcome = read_from(lesson);
+        if (!outcome && !outcome.error().cursor)
+            outcome.error().cursor = std::move(lesson);
+    }
+    return outcome;
 }
 
 SourceResult<> imap::check_login(const Login& login, std::string_view password, const Network& network,

@@ -1,104 +1,26 @@
 #include "connectors/imap/inbox_reading.hpp"
 
 #include "connectors/imap/dates.hpp"
+#include "connectors/imap/inbox_place.hpp"
 #include "connectors/message/fingerprint.hpp"
 #include "connectors/message/headers.hpp"
 #include "connectors/message/message.hpp"
+#include "connectors/message/mime.hpp"
 #include "connectors/place.hpp"
 #include "connectors/search_terms/search_terms.hpp"
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace keldora::imap {
 namespace {
 
-constexpr std::size_t batch_size = 50;
-/// A search by day may reach back almost a day before the mark, and the server's day may lie in
-/// another time zone: what was read over that span has to be known, to be left out.
-constexpr std::chrono::seconds remembered = std::chrono::days{3};
-constexpr std::size_t most_remembered = 5'000;
-/// Enough of a message to hold its headers, when only its id is wanted.
-constexpr std::size_t header_bytes = 16'384;
+/// What tells one message from another: enough of its headers for its id.
+constexpr auto id_part = "BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)]";
+/// A message without a Message-ID is known by all its headers.
+constexpr auto headers_part = "BODY.PEEK[HEADER]";
 constexpr std::size_t headers_at_once = 200;
-
-/// A message that has been read, kept for as long as a renumbered inbox could show it as new.
-struct Read {
-    std::int64_t arrived = 0; ///< Its INTERNALDATE, in seconds since 1970.
-    std::string id;           ///< The digest of its id.
-
-    static Result<Read> deserialize(const Json& stored)
-    {
-        const auto json = TRY(connectors::as_object(stored, {"arrived", "id"}));
-        Read read;
-        TRY(json::read(json, "arrived", read.arrived));
-        TRY(json::read(json, "id", read.id));
-        return read;
-    }
-};
-
-struct Place {
-    std::uint32_t validity = 0;
-    Uid uid = 0;              ///< A message with a higher one is new.
-    std::vector<Uid> waiting; ///< Found by a search, and not fetched yet.
-    /// Smaller than the usual batch after one has run out of time, until the backlog is worked off.
-    std::size_t batch = batch_size;
-    /// In seconds since 1970: mail that arrived before has all been seen to. None in places written
-    /// before the inbox could be followed through a renumbering.
-    std::optional<std::int64_t> mark;
-    std::string last;       ///< The Message-ID of the newest mail read that has one.
-    std::vector<Read> read; ///< What has been read since shortly before `mark`.
-
-    static Result<Place> deserialize(const Json& stored)
-    {
-        const auto json =
-            TRY(connectors::as_object(stored, {"validity", "uid", "waiting", "batch", "mark", "last", "read"}));
-        Place place;
-        TRY(json::read(json, "validity", place.validity));
-        TRY(json::read(json, "uid", place.uid));
-        TRY(json::read_if_present(json, "waiting", place.waiting));
-        TRY(json::read_if_present(json, "batch", place.batch));
-        place.batch = std::clamp<std::size_t>(place.batch, 1, batch_size);
-        TRY(json::read_if_present(json, "mark", place.mark));
-        TRY(json::read_if_present(json, "last", place.last));
-        TRY(json::read_if_present(json, "read", place.read));
-        return place;
-    }
-
-    [[nodiscard]] std::string serialize() const
-    {
-        Json json = {{"validity", validity}, {"uid", uid}};
-        if (!waiting.empty())
-            json["waiting"] = waiting;
-        if (batch < batch_size)
-            json["batch"] = batch;
-        if (mark)
-            json["mark"] = *mark;
-        if (!last.empty())
-            json["last"] = last;
-        if (!read.empty()) {
-            auto& list = json["read"] = Json::array();
-            for (const auto& message : read)
-                list.push_back({message.arrived, message.id});
-        }
-        return json::write(json);
-    }
-
-    [[nodiscard]] bool has_read(const std::string& digest) const
-    {
-        return std::ranges::any_of(read, [&](const Read& message) { return message.id == digest; });
-    }
-
-    /// Takes note of a message read, and forgets those that a renumbering could no longer show as new.
-    void note(const Read& message)
-    {
-        mark = std::max(mark.value_or(message.arrived), message.arrived);
-        read.push_back(message);
-        std::erase_if(read, [&](const Read& old) { return old.arrived < *mark - remembered.count(); });
-        if (read.size() > most_remembered)
-            read.erase(read.begin(), read.end() - most_remembered);
-    }
-};
 
 /// A connection that drops is no fault of the mailbox's, and the next try may well get through.
 SourceError unreadable(const CommandError& error)
@@ -124,30 +46,44 @@ std::string any_of_the_terms(bool deep)
     return condition + fmt::format(R"(TEXT "{}")", terms.back());
 }
 
+/// The mail of `since` that holds one of the words. None when the server searches no text.
+CommandResult<std::optional<std::vector<Uid>>> likely_mail(Session& session, const std::string& since, bool deep,
+                                                           const std::stop_token& stop)
+{
+    auto likely = session.search(since + " " + any_of_the_terms(deep), stop);
+    if (!likely && likely.error().refused)
+        return std::nullopt;
+    return TRY(std::move(likely));
+}
+
 CommandResult<Place> first_run(Session& session, const Inbox& inbox, bool deep, UtcMoment now,
                                const std::stop_token& stop)
 {
-    const auto since = "SINCE " + format_day(day_of(utc_wall_clock(now)) - connectors::look_back(deep));
+    const auto day = format_day(day_of(utc_wall_clock(now)) - connectors::look_back(deep));
+    const auto since = "SINCE " + day;
     const auto all = TRY(session.search(since, stop));
-    // Not every server searches text.
-    const auto likely = session.search(since + " " + any_of_the_terms(deep), stop);
-    if (!likely && !likely.error().refused)
-        return fail(likely.error());
+    auto waiting = TRY(likely_mail(session, since, deep, stop)).value_or(all);
 
     const Uid newest = all.empty() ? std::max<Uid>(inbox.next_uid.value_or(0), 1) - 1 : std::ranges::max(all);
     // Mail that arrived between the two searches is new, and the next fetch reads all of that. Taking
     // some of it now would move the cursor past the rest.
-    auto waiting = likely.value_or(all);
     std::erase_if(waiting, [newest](Uid uid) { return uid > newest; });
-    return Place{inbox.validity, newest, std::move(waiting), batch_size, unix_seconds(now)};
+    Place place{.validity = inbox.validity, .uid = newest, .waiting = std::move(waiting), .mark = unix_seconds(now)};
+    if (!place.waiting.empty())
+        place.window = day;
+    return place;
+}
+
+Uid after(Uid uid)
+{
+    return uid == std::numeric_limits<Uid>::max() ? uid : uid + 1;
 }
 
 CommandResult<Place> follow(Session& session, Place place, const std::stop_token& stop)
 {
     if (!place.waiting.empty())
         return place;
-    const Uid next = place.uid == std::numeric_limits<Uid>::max() ? place.uid : place.uid + 1;
-    place.waiting = TRY(session.search(fmt::format("UID {}:*", next), stop));
+    place.waiting = TRY(session.search(fmt::format("UID {}:*", after(place.uid)), stop));
     // A range that ends in "*" always holds the last message, however old.
     std::erase_if(place.waiting, [&](Uid uid) { return uid <= place.uid; });
     return place;
@@ -162,57 +98,122 @@ std::string fallback_id(const Fetched& fetched)
                                      (arrived ? std::to_string(unix_seconds(*arrived)) : ""));
 }
 
+std::optional<std::string> message_id(const Fetched& fetched)
+{
+    return mime::last_identifier(message::Headers{*fetched.text}.last("Message-ID"));
+}
+
+/// The id of each message, by its UID; only the headers are downloaded.
+CommandResult<std::vector<std::pair<Uid, std::string>>> ids_of(Session& session, std::span<const Uid> uids,
+                                                               const std::stop_token& stop)
+{
+    std::vector<std::pair<Uid, std::string>> ids;
+    std::vector<Uid> without;
+    for (const Fetched& fetched : TRY(session.fetch(uids, stop, id_part))) {
+        if (auto id = message_id(fetched))
+            ids.emplace_back(*fetched.uid, std::move(*id));
+        else
+            without.push_back(*fetched.uid);
+    }
+    if (!without.empty())
+        for (const Fetched& fetched : TRY(session.fetch(without, stop, headers_part)))
+            ids.emplace_back(*fetched.uid, fallback_id(fetched));
+    return ids;
+}
+
 /// Drops from the UIDs that wait those of mail that has been read already, by its id.
 CommandResult<> drop_read(Session& session, Place& place, const std::stop_token& stop)
 {
-    std::vector<Uid> read;
+    if (place.read.empty())
+        return {};
+    std::ranges::sort(place.waiting);
+    place.waiting.erase(std::ranges::unique(place.waiting).begin(), place.waiting.end());
+    // Thousands of each, after a renumbering in the middle of a first run.
+    std::unordered_set<std::string> digests;
+    for (const auto& message : place.read)
+        digests.insert(message.id);
+    std::unordered_set<Uid> read;
     for (std::size_t from = 0; from < place.waiting.size(); from += headers_at_once) {
         const auto uids =
             std::span{place.waiting}.subspan(from, std::min(headers_at_once, place.waiting.size() - from));
-        for (const Fetched& fetched : TRY(session.fetch(uids, stop, header_bytes)))
-            if (const auto mail = message::from_rfc822(*fetched.text, fallback_id(fetched), UtcMoment{});
-                mail && place.has_read(message::digest(mail->id)))
-                read.push_back(*fetched.uid);
+        for (const auto& [uid, id] : TRY(ids_of(session, uids, stop)))
+            if (digests.contains(message::digest(id)))
+                read.insert(uid);
     }
-    std::erase_if(place.waiting, [&](Uid uid) { return std::ranges::find(read, uid) != read.end(); });
+    std::erase_if(place.waiting, [&](Uid uid) { return read.contains(uid); });
     return {};
 }
 
-/// The inbox has been numbered anew. While it still holds the newest mail read, the mail that came
-/// since is found by its date, whatever it says, and what of it has been read is known by its id.
-/// None when nothing tells how far the inbox was read, or its mail has gone.
-CommandResult<std::optional<Place>> renumbered(Session& session, const Inbox& inbox, Place place,
+/// Where the message with that Message-ID now stands. None when the inbox no longer holds it.
+CommandResult<std::optional<Uid>> uid_of(Session& session, const std::string& id, const std::stop_token& stop)
+{
+    const auto quoted_id = imap::quoted(id);
+    if (id.empty() || !quoted_id)
+        return std::nullopt;
+    const auto found = session.search("HEADER Message-ID " + *quoted_id, stop);
+    if (!found && found.error().refused)
+        return std::nullopt;
+    // The search matches part of a header: of several, the first leaves out the least.
+    const auto& uids = TRY(found);
+    return uids.empty() ? std::nullopt : std::optional{std::ranges::min(uids)};
+}
+
+/// The inbox has been numbered anew, so that its UIDs say nothing any more. What is still to be read is
+/// found again, and what of that has been read already is known by its id: the rest of a first run's
+/// window, all that arrived since shortly before the newest mail read, and all that stands behind the
+/// last mail accounted for, where mail moved back into the inbox goes, however old. None when nothing
+/// tells how far the inbox was read.
+CommandResult<std::optional<Place>> renumbered(Session& session, const Inbox& inbox, Place place, bool deep,
                                                const std::stop_token& stop)
 {
     if (!place.mark)
         return std::nullopt;
-    if (const auto last = imap::quoted(place.last); !place.last.empty() && last) {
-        const auto still_there = session.search("HEADER Message-ID " + *last, stop);
-        if (!still_there && !still_there.error().refused)
-            return fail(still_there.error());
-        if (still_there && still_there->empty())
-            return std::nullopt;
+    std::vector<Uid> found;
+    if (place.window && !place.waiting.empty()) {
+        const auto since = "SINCE " + *place.window;
+        auto likely = TRY(likely_mail(session, since, deep, stop));
+        found = likely ? std::move(*likely) : TRY(session.search(since, stop));
+    } else {
+        place.window.reset();
     }
-    const auto since = from_unix_seconds(*place.mark).value_or(UtcMoment{}) - Days{1};
-    place.waiting = TRY(session.search("SINCE " + format_day(day_of(utc_wall_clock(since))), stop));
+    const auto recent = from_unix_seconds(*place.mark).value_or(UtcMoment{}) - Days{1};
+    std::ranges::copy(TRY(session.search("SINCE " + format_day(day_of(utc_wall_clock(recent))), stop)),
+                      std::back_inserter(found));
+
+    // Without the last mail, nothing tells what stands behind it: only the newest number is wanted then,
+    // which an empty inbox may refuse to give.
+    const auto last = TRY(uid_of(session, place.last, stop));
+    auto behind = session.search(last ? fmt::format("UID {}:*", after(*last)) : "UID *", stop);
+    if (!behind && (last || !behind.error().refused))
+        return fail(behind.error());
+    auto newer = behind.value_or(std::vector<Uid>{});
     place.validity = inbox.validity;
-    place.uid =
-        place.waiting.empty() ? std::max<Uid>(inbox.next_uid.value_or(0), 1) - 1 : std::ranges::max(place.waiting);
+    place.uid = std::ranges::max(
+        {last.value_or(0), newer.empty() ? 0 : std::ranges::max(newer), found.empty() ? 0 : std::ranges::max(found)});
+    if (last) {
+        std::erase_if(newer, [&](Uid uid) { return uid <= *last; });
+        std::ranges::copy(newer, std::back_inserter(found));
+    } else {
+        place.last.clear();
+    }
+    place.waiting = std::move(found);
     place.batch = batch_size;
     TRY(drop_read(session, place, stop));
     return place;
 }
 
-std::vector<Uid> take_batch(Place& place)
+/// The Message-ID of the newest mail accounted for, when the batch doesn't bring it: a renumbering looks
+/// for what stands behind it. Only for a place that doesn't know where it was read to: mail that waits
+/// behind the last one known would be found no more.
+CommandResult<> learn_last(Session& session, Place& place, std::span<const Uid> batch, const std::stop_token& stop)
 {
-    std::ranges::sort(place.waiting);
-    place.waiting.erase(std::ranges::unique(place.waiting).begin(), place.waiting.end());
-    auto uids = connectors::take_first(place.waiting, place.batch);
-    if (!uids.empty())
-        place.uid = std::max(place.uid, uids.back());
-    if (place.waiting.empty())
-        place.batch = batch_size;
-    return uids;
+    if (place.uid == 0 || std::ranges::find(batch, place.uid) != batch.end())
+        return {};
+    const Uid newest[] = {place.uid};
+    for (const Fetched& fetched : TRY(session.fetch(newest, stop, id_part)))
+        if (auto id = message_id(fetched))
+            place.last = std::move(*id);
+    return {};
 }
 
 std::optional<MailMessage> message_of(const Fetched& fetched, UtcMoment now, const message::Inbox& owner)
@@ -221,19 +222,23 @@ std::optional<MailMessage> message_of(const Fetched& fetched, UtcMoment now, con
                                 parse_date_time(fetched.internal_date.value_or("")).value_or(now), owner);
 }
 
-/// The mail of the answers, of which `place` takes note.
-std::vector<MailMessage> new_mail(const std::vector<Fetched>& answers, Place& place, UtcMoment now,
+/// The mail of the answers, of which `place` takes note. `boundary` is the newest UID accounted for before.
+std::vector<MailMessage> new_mail(const std::vector<Fetched>& answers, Place& place, Uid boundary, UtcMoment now,
                                   const message::Inbox& owner)
 {
     std::vector<MailMessage> messages;
+    Uid newest_with_id = 0;
     for (const Fetched& fetched : answers) {
         auto mail = message_of(fetched, now, owner);
         if (!mail)
             continue;
         const auto arrived = parse_date_time(fetched.internal_date.value_or("")).value_or(mail->received);
         place.note({unix_seconds(arrived), message::digest(mail->id)});
-        if (mail->id != fallback_id(fetched))
+        // Of a backlog, only the newest mail of all tells where the inbox was read to.
+        if (*fetched.uid >= std::max(boundary, newest_with_id) && mail->id != fallback_id(fetched)) {
+            newest_with_id = *fetched.uid;
             place.last = mail->id;
+        }
         messages.push_back(std::move(*mail));
     }
     return messages;
@@ -251,7 +256,7 @@ SourceError fetch_failure(const CommandError& failure, std::span<const Uid> uids
     }
     // The server sends a message it can't describe the same way every time: smaller batches find
     // that one message, which is then passed over, so that the mail after it is read.
-    if (!failure.lost && !failure.refused && failure.description.starts_with("parse:")) {
+    if (failure.garbled) {
         if (uids.size() > 1) {
             before.batch = uids.size() / 2;
             error.cursor = before.serialize();
@@ -260,6 +265,7 @@ SourceError fetch_failure(const CommandError& failure, std::span<const Uid> uids
                                                     "it has been passed over (its number in the inbox is {}).",
                                                     uids.front()));
             error.cursor = after.serialize();
+            error.note = true;
         }
     }
     return error;
@@ -276,21 +282,22 @@ SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, bool deep
     if (stored && stored->validity == inbox.validity)
         known = TRY(follow(session, *stored, stop).map_error(search_failure));
     else if (stored)
-        known = TRY(renumbered(session, inbox, *stored, stop).map_error(search_failure));
+        known = TRY(renumbered(session, inbox, *stored, deep, stop).map_error(search_failure));
+    const bool fresh = !known || known->validity != stored->validity;
     auto place = known ? std::move(*known) : TRY(first_run(session, inbox, deep, now, stop).map_error(search_failure));
-    // Numbered anew in the middle of a backlog, and maybe at every session: the scan had better stop
-    // here than follow numbers that may change again.
-    const bool may_go_on = !stored || stored->validity == inbox.validity || stored->waiting.empty();
 
     auto before = place;
-    const auto uids = take_batch(place);
-    Batch batch{.cursor = place.serialize(), .more = !place.waiting.empty() && may_go_on};
+    const Uid boundary = place.uid;
+    const auto uids = place.take_batch();
+    if (fresh && place.last.empty())
+        TRY(learn_last(session, place, uids, stop).map_error(unreadable));
+    Batch batch{.cursor = place.serialize(), .more = !place.waiting.empty()};
     if (uids.empty())
         return batch;
     const auto answers = session.fetch(uids, stop);
     if (!answers)
         return fail(fetch_failure(answers.error(), uids, std::move(before), place, stop));
-    batch.messages = new_mail(*answers, place, now, owner);
+    batch.messages = new_mail(*answers, place, boundary, now, owner);
     batch.cursor = place.serialize();
     return batch;
 }

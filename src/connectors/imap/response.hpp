@@ -46,7 +46,8 @@ struct Found {
 struct Fetched {
     std::optional<Uid> uid;
     std::optional<std::string> internal_date;
-    std::optional<std::string> text;
+    std::optional<std::string> text;    ///< The message, or as much of it as was asked for.
+    std::optional<std::string> headers; ///< Those asked for by themselves.
 
     bool operator==(const Fetched&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "connectors/imap/session.hpp"
 
 #include "base/deadline.hpp"
+#include "base/log.hpp"
 #include "base/text.hpp"
 
 #include <fmt/format.h>
@@ -15,21 +16,37 @@ constexpr std::chrono::seconds logout_limit{3};
 
 constexpr std::size_t longest_explanation = 500;
 
-CommandError broken(std::string description)
+/// What went wrong, in the user's words. The reader's own words are for whoever looks into a fault.
+CommandError broken(std::string_view description)
 {
-    const bool lost = description == "connection lost" || description.starts_with("io: ");
-    return {.description = std::move(description), .lost = lost};
+    if (description == "connection lost" || description.starts_with("io: "))
+        return {.description = "the connection dropped", .lost = true};
+    log_line("imap", description);
+    if (description.starts_with("parse: "))
+        return {.description = "the mail server sent an answer that Keldora can't make sense of", .garbled = true};
+    return {.description = "Keldora couldn't put its question to the mail server"};
 }
 
 void ignore(Response&) {}
+
+/// What the server says with its no, without the code in brackets that is meant for programs.
+std::string_view explanation(const Status& status)
+{
+    auto said = std::string_view{status.text};
+    if (said.starts_with('[') && said.find(']') != std::string_view::npos)
+        said.remove_prefix(said.find(']') + 1);
+    return text::trim(said);
+}
 
 CommandResult<> outcome_of(const Status& status)
 {
     if (status.word == Status::Word::ok)
         return {};
-    const auto description = fmt::format("{} response: {}", status.word == Status::Word::no ? "no" : "bad",
-                                         text::first_bytes(status.text, longest_explanation));
-    return fail(CommandError{.description = description, .refused = status.word != Status::Word::other});
+    const auto said = explanation(status);
+    auto description = said.empty()
+                           ? std::string{"the mail server said no"}
+                           : fmt::format("the mail server said “{}”", text::first_bytes(said, longest_explanation));
+    return fail(CommandError{.description = std::move(description), .refused = status.word != Status::Word::other});
 }
 
 } // namespace
@@ -90,15 +107,19 @@ CommandResult<std::vector<Uid>> Session::search(std::string_view query, const st
 }
 
 CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop,
-                                                   std::size_t bytes)
+                                                   std::string_view part)
 {
     std::vector<Fetched> answers;
     const auto collect = [&](Response& response) {
+        auto* const fetched = std::get_if<Fetched>(&response);
+        if (fetched && !part.empty())
+            fetched->text = std::exchange(fetched->headers, std::nullopt);
         // A server also tells, unasked, of flags that another client has changed.
-        if (auto* const fetched = std::get_if<Fetched>(&response); fetched && fetched->uid && fetched->text)
+        if (fetched && fetched->uid && fetched->text)
             answers.push_back(std::move(*fetched));
     };
-    const auto command = fmt::format("UID FETCH {} (UID INTERNALDATE BODY.PEEK[]<0.{}>)", fmt::join(uids, ","), bytes);
+    const auto item = part.empty() ? fmt::format("BODY.PEEK[]<0.{}>", most_message_bytes) : std::string{part};
+    const auto command = fmt::format("UID FETCH {} (UID INTERNALDATE {})", fmt::join(uids, ","), item);
     TRY(run(command, collect, stop));
     return answers;
 }

@@ -11,9 +11,10 @@ namespace keldora::imap {
 
 /// Why a command has failed.
 struct CommandError {
-    std::string description;
-    bool refused = false; ///< The server has said no, and the session can go on.
-    bool lost = false;    ///< The connection has dropped: the server may do better next time.
+    std::string description; ///< In the user's words, to stand behind a sentence of the caller's.
+    bool refused = false;    ///< The server has said no, and the session can go on.
+    bool lost = false;       ///< The connection has dropped: the server may do better next time.
+    bool garbled = false;    ///< The server's answer could not be read, and nothing more can be.
 };
 
 template <class T = void>
@@ -38,9 +39,11 @@ public:
 
     [[nodiscard]] CommandResult<Inbox> examine_inbox(const std::stop_token& stop);
     [[nodiscard]] CommandResult<std::vector<Uid>> search(std::string_view query, const std::stop_token& stop);
-    /// The first `bytes` of each message that the server still has. Every answer has its UID and its text.
+    /// The `part` of each message that the server still has: its headers or some of them, such as
+    /// "BODY.PEEK[HEADER]", or by default its first `most_message_bytes`. Every answer has its UID and
+    /// that part as its text.
     [[nodiscard]] CommandResult<std::vector<Fetched>> fetch(std::span<const Uid> uids, const std::stop_token& stop,
-                                                            std::size_t bytes = most_message_bytes);
+                                                            std::string_view part = {});
     /// A courtesy, for which it waits only briefly.
     void log_out(const Clock& clock, const std::stop_token& stop);
 

@@ -37,6 +37,8 @@ export const api = {
   addSource: (kind: SourceKind, imap: ImapLogin | null = null) => invoke('add_source', { kind, imap }),
   removeSource: (id: number) => invoke('remove_source', { id }),
   scan: () => invoke('scan_now'),
+  /** The user has seen what the inboxes' details tell, such as of mail passed over. */
+  inboxNotesSeen: () => invoke('inbox_notes_seen'),
   openMailAccess: () => invoke('open_mail_access'),
   hasMailAccess: () => invoke<boolean>('has_mail_access'),
   mailApps: () => invoke<SourceKind[]>('mail_apps'),

@@ -1,0 +1,169 @@
+#include "connectors/imap/imap.hpp"
+
+#include "support/builders.hpp"
+#include "support/courier.hpp"
+#include "support/dovecot.hpp"
+#include "support/mail.hpp"
+#include "support/manual_clock.hpp"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+
+namespace keldora::test {
+namespace {
+
+/// How often each mail that should have been read was read.
+struct Tally {
+    int in = 0;
+    int once = 0;
+    int twice = 0; ///< Or more often.
+    int missed = 0;
+
+    bool operator==(const Tally&) const = default;
+
+    friend std::ostream& operator<<(std::ostream& out, const Tally& tally)
+    {
+        return out << "in " << tally.in << ", read once " << tally.once << ", twice " << tally.twice << ", missed "
+                   << tally.missed;
+    }
+};
+
+/// Every one of `count` mails read once.
+Tally all_once(int count)
+{
+    return {count, count, 0, 0};
+}
+
+Tally tally_of(const std::vector<std::string>& wanted, const std::vector<std::string>& read)
+{
+    std::map<std::string, int> times;
+    for (const auto& id : read)
+        ++times[id];
+    Tally tally{.in = static_cast<int>(wanted.size())};
+    for (const auto& id : wanted) {
+        const int count = times.contains(id) ? times.at(id) : 0;
+        (count == 0 ? tally.missed : count == 1 ? tally.once : tally.twice) += 1;
+    }
+    return tally;
+}
+
+/// Reads an inbox on a server that numbers its mail anew at times: the first scan and those after it,
+/// as many as it takes for a scan to find nothing.
+class ReadingThroughRenumberings : public testing::Test {
+protected:
+    ReadingThroughRenumberings() { must(secrets.set("key", Dovecot::password, {})); }
+
+    /// The subjects of all mail read, in order; each mail has a subject of its own. `between` runs before
+    /// each page but the first.
+    std::vector<std::string> read_all(std::uint16_t port, const std::function<void()>& between = [] {})
+    {
+        std::vector<std::string> read;
+        for (int page = 0; page < 100; ++page) {
+            if (page > 0)
+                between();
+            const auto batch = must(Imap{{"localhost", port, "ada"}, "key", secrets, network, 1}.fetch(cursor, false));
+            for (const auto& message : batch.messages)
+                read.push_back(message.subject);
+            cursor = batch.cursor;
+            if (!batch.more && batch.messages.empty())
+                return read;
+        }
+        ADD_FAILURE() << "the inbox never ran dry";
+        return read;
+    }
+
+    /// A mail that arrived `ago`, named by `id`; it has no Message-ID when that begins with "none". Gives
+    /// its subject.
+    template <class Server>
+    std::string arrive(Server& server, const std::string& id, std::string_view subject, Duration ago)
+    {
+        const auto arrived = clock.utc_now() - ago;
+        auto raw = raw_mail(fmt::format("{} ({})", subject, id), arrived);
+        if (!id.starts_with("none"))
+            raw = fmt::format("Message-ID: <{}@shop.example>\n{}", id, raw);
+        server.deliver(raw, arrived);
+        return fmt::format("{} ({})", subject, id);
+    }
+
+    /// `count` trial mails spread over two months up to two days ago, and as many that no word of a first run
+    /// finds, in between. Gives the subjects of those that a first run should read.
+    template <class Server>
+    std::vector<std::string> fill(Server& server, int count)
+    {
+        std::vector<std::string> wanted;
+        for (int i = 0; i < count; ++i) {
+            const Duration ago = Days{2} + std::chrono::hours{58 * 24} * (count - i) / count;
+            // Some are known only by their headers and their arrival.
+            wanted.push_back(
+                arrive(server, fmt::format("{}trial-{}", i % 10 == 0 ? "none-" : "", i), "Your trial", ago));
+            arrive(server, fmt::format("lunch-{}", i), "Lunch", ago - std::chrono::minutes{1});
+        }
+        return wanted;
+    }
+
+    TestAuthority authority;
+    Certificate certificate = authority.issue();
+    ManualClock clock{utc("2024-03-15 10:00:00")};
+    Network network{clock, Trust{authority.file()}};
+    MemorySecrets secrets;
+    Cursor cursor;
+};
+
+TEST_F(ReadingThroughRenumberings, ABacklogNumberedAnewBetweenPagesIsReadWholeAndOnce)
+{
+    // Restored from a backup before every page, or having lost the file of its numbers after the first.
+    for (const bool every_page : {true, false}) {
+        Dovecot server{certificate};
+        cursor.reset();
+        const auto wanted = fill(server, 130);
+        int pages = 1;
+        const auto read = read_all(server.port(), [&] {
+            if (every_page)
+                server.set_uid_validity(10 + pages);
+            else if (pages == 1)
+                server.forget_uids();
+            ++pages;
+        });
+        EXPECT_EQ(tally_of(wanted, read), all_once(130)) << every_page;
+        EXPECT_EQ(read.size(), wanted.size()) << every_page;
+        EXPECT_GT(pages, 3);
+    }
+}
+
+TEST_F(ReadingThroughRenumberings, MailCopiedBackAfterARenumberingIsReadOnceWhateverItsDate)
+{
+    Dovecot server{certificate};
+    std::vector<std::string> wanted = {arrive(server, "trial-old", "Your trial", Days{20})};
+    arrive(server, "lunch-old", "Lunch", Days{10});
+    EXPECT_EQ(tally_of(wanted, read_all(server.port())), all_once(1));
+
+    wanted = {arrive(server, "dinner", "Dinner", std::chrono::hours{2})};
+    auto read = read_all(server.port());
+    server.forget_uids();
+    // Moved back from another folder: an old mail, new to the inbox.
+    wanted.push_back(arrive(server, "restored", "Your trial ended", Days{40}));
+    wanted.push_back(arrive(server, "tea", "Tea", std::chrono::hours{1}));
+    const auto after = read_all(server.port());
+    read.insert(read.end(), after.begin(), after.end());
+    EXPECT_EQ(tally_of(wanted, read), all_once(3));
+    EXPECT_EQ(after.size(), 2);
+}
+
+TEST_F(ReadingThroughRenumberings, CourierNumberingAnewAtEverySessionLosesNoMail)
+{
+    if (!Courier::is_installed())
+        GTEST_SKIP() << "Courier's IMAP server isn't installed";
+    Courier server{certificate};
+    auto wanted = fill(server, 120);
+    EXPECT_EQ(tally_of(wanted, read_all(server.port())), all_once(120));
+
+    wanted = {arrive(server, "restored", "Your trial ended", Days{40}),
+              arrive(server, "none-tea", "Tea", std::chrono::hours{1})};
+    EXPECT_EQ(tally_of(wanted, read_all(server.port())), all_once(2));
+}
+
+} // namespace
+} // namespace keldora::test
