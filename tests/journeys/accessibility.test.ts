@@ -1,28 +1,6 @@
-import { join } from 'node:path';
 import { expect } from 'vitest';
-import { Keldora, Panel, test, until, type Desktop } from './harness';
-
-interface Control {
-  role: string;
-  name: string;
-  placeholder: string;
-}
-
-/** Starts the desktop's accessibility bus, and Keldora with the bridge to it that journeys otherwise leave out. */
-async function startReadable(desktop: Desktop): Promise<Keldora> {
-  desktop.spawn('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately']);
-  await desktop.run('gdbus', 'wait', '--session', 'org.a11y.Bus');
-  return Keldora.start(desktop, ['--demo'], { NO_AT_BRIDGE: undefined });
-}
-
-/** What a screen reader is told of every control that takes the focus. */
-async function controls(desktop: Desktop): Promise<Control[]> {
-  return JSON.parse(await desktop.run(join(import.meta.dirname, 'accessible_names.py'), 'app.keldora'));
-}
-
-async function press(desktop: Desktop, keys: string): Promise<void> {
-  await desktop.run('xdotool', 'windowactivate', '--sync', await desktop.window('Keldora'), 'key', keys);
-}
+import { Panel, test, until, type Desktop } from './harness';
+import { controls, press, startReadable, type Control } from './harness/spoken';
 
 /**
  * The controls that are showing once one whose name begins with `shown` is among them, with any that have no name,
@@ -42,7 +20,7 @@ async function unnamed(desktop: Desktop, shown: string): Promise<Control[]> {
 test('every control a screen reader reaches says what it does, never what its field holds', async ({ desktop }) => {
   const keldora = await startReadable(desktop);
   await keldora.main.settle();
-  expect(await unnamed(desktop, 'Keep Figma Professional'), 'timeline').toEqual([]);
+  expect(await unnamed(desktop, 'Keep it, Figma Professional'), 'timeline').toEqual([]);
 
   await press(desktop, 'ctrl+2');
   expect(await unnamed(desktop, 'Actions for Figma Professional'), 'list').toEqual([]);

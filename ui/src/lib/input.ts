@@ -3,6 +3,7 @@
 import { tick } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
 import { on } from 'svelte/events';
+import { shownPanel } from './landing';
 
 /** Buttons inside act once, however fast they are clicked: a second click may hit what the first put there. */
 export const swallowRepeatClick: Attachment<HTMLElement> = (container) =>
@@ -51,9 +52,8 @@ export function popUp(close: () => void, area = (self: HTMLElement) => self, abo
  */
 export function focusBack(opener: HTMLElement | null, entry?: number) {
   const row = entry === undefined ? null : document.querySelector<HTMLElement>(`[data-entry="${entry}"]`);
-  const place = opener?.isConnected
-    ? opener
-    : (row ?? document.querySelector<HTMLElement>('[role=tabpanel], main[tabindex]'));
+  // A sheet opened by a shortcut had no opener but the page itself.
+  const place = opener?.isConnected && opener !== document.body ? opener : (row ?? shownPanel());
   place?.focus();
 }
 

@@ -2,6 +2,7 @@ import { api } from './api';
 import { applyChange, type StateChange } from './changes';
 import { errorText, listen } from './channel';
 import { clearLocal, readLocal, writeLocal } from './local';
+import { landOnEntry } from './landing';
 import type { Dated, Day, Events, QuickGuess, Settings, SourceKind, Status, TrialView, UiState } from './types';
 import { keepUnchanged } from './unchanged';
 import { compareTexts, plural, statusChangeText } from './words';
@@ -259,8 +260,13 @@ class PageStore {
     return done;
   }
 
+  /** Undo brings the entry back where the focus can find it. */
   #reopen(id: number) {
-    return () => this.run(api.setStatus(id, 'active'));
+    return () => {
+      landOnEntry(id);
+      this.selected = id;
+      return this.run(api.setStatus(id, 'active'));
+    };
   }
 
   assisted({ id, text }: Events['assistant']) {

@@ -1,0 +1,131 @@
+import { expect } from 'vitest';
+import { Keldora, daysFromToday, test, until, type Desktop, type Page } from './harness';
+import { focusedControl, press, readable, startReadable, type Control } from './harness/spoken';
+
+/** Puts the focus on the first showing element that matches, as Tab would. */
+async function focusOn(page: Page, selector: string): Promise<void> {
+  await until(`${selector} to take the focus`, () =>
+    page.evaluate((wanted) => {
+      const element = [...document.querySelectorAll<HTMLElement>(wanted)].find((found) => found.offsetParent);
+      element?.focus();
+      return !!element && document.activeElement === element;
+    }, selector),
+  );
+}
+
+/** What a screen reader says has the focus, once it is something that `lands` accepts. */
+async function landsOn(desktop: Desktop, what: string, lands: (control: Control) => boolean): Promise<Control> {
+  return until(`the focus to land on ${what}`, async () => {
+    const control = await focusedControl(desktop);
+    return control && lands(control) ? control : undefined;
+  });
+}
+
+const named = (name: string) => (control: Control) => control.name === name;
+const card = (control: Control) => control.role === 'toggle button';
+const serviceOf = (control: Control) => control.name.split(', ')[0];
+
+test('the focus lands where the work goes on: after a tab switch, a card’s menu, Undo and a sheet', async ({
+  desktop,
+}) => {
+  const keldora = await startReadable(desktop);
+  const page = keldora.main;
+  await page.settle();
+  await readable(desktop);
+
+  for (const [keys, tab] of [
+    ['ctrl+2', 'List'],
+    ['ctrl+3', 'Settings'],
+    ['ctrl+1', 'Timeline'],
+  ])
+    await press(desktop, keys).then(() => landsOn(desktop, `the ${tab} tab`, named(tab)));
+
+  await focusOn(page, '.card');
+  const first = await landsOn(desktop, 'the first card', card);
+  await press(desktop, 'shift+F10');
+  await until('“I cancelled it” in the menu', async () => {
+    if ((await focusedControl(desktop))?.name === 'I cancelled it') return true;
+    await press(desktop, 'Down');
+  });
+  await press(desktop, 'Return');
+  await page.shows(`${serviceOf(first)} cancelled`);
+  const next = await landsOn(desktop, 'the next card', (control) => card(control) && control.name !== first.name);
+  await expect.poll(() => page.text('.actions')).toContain(serviceOf(next));
+
+  await focusOn(page, '.toast button');
+  await press(desktop, 'Return');
+  await landsOn(desktop, 'the card that Undo brought back', (control) => card(control) && control.name === first.name);
+  await expect.poll(() => page.text('.actions')).toContain(serviceOf(first));
+
+  await press(desktop, 'ctrl+n');
+  await page.shows('Add trial');
+  await landsOn(desktop, 'the sheet’s first field', named('Type it in one line'));
+  await press(desktop, 'Escape');
+  await landsOn(desktop, 'the card that opened it', (control) => card(control) && control.name === first.name);
+
+  await press(desktop, 'ctrl+3');
+  await page.evaluate(() =>
+    [...document.querySelectorAll<HTMLElement>('button')]
+      .find((button) => button.innerText === 'Add an inbox')
+      ?.focus(),
+  );
+  await press(desktop, 'Return');
+  await page.shows('Add an inbox');
+  await page.evaluate(() =>
+    [...document.querySelectorAll<HTMLElement>('dialog button')]
+      .find((button) => button.innerText.startsWith('Another inbox'))
+      ?.focus(),
+  );
+  await press(desktop, 'Return');
+  await page.shows('Connect another inbox');
+  await landsOn(desktop, 'the inbox sheet’s first field', named('Server'));
+});
+
+test('the set-up ends with the focus on the timeline', async ({ desktop }) => {
+  const keldora = await startReadable(desktop, []);
+  const page = keldora.main;
+  await readable(desktop);
+  await page.click('Set up Keldora');
+  await page.click('Ready');
+  await focusOn(page, '.last');
+  await press(desktop, 'Return');
+  await landsOn(desktop, 'the timeline', named('Timeline'));
+});
+
+test('after a keep and an Undo, the card that the detail line names is in view', async ({ desktop }) => {
+  const keldora = await Keldora.start(desktop, ['--demo']);
+  const page = keldora.main;
+  for (let day = 1; day <= 9; day++) await keldora.addTrial(`Service ${day}`, day, { started_on: daysFromToday(-1) });
+  await page.settle();
+
+  const namedCardInView = () =>
+    page.evaluate(() => {
+      const area = document.querySelector('.scroll')!.getBoundingClientRect();
+      const chosen = document.querySelector('.card[aria-pressed=true]')?.getBoundingClientRect();
+      return !!chosen && chosen.top >= area.top && chosen.bottom <= area.bottom;
+    });
+  const lastCard = async () => {
+    await page.evaluate(() => {
+      const area = document.querySelector('.scroll')!;
+      area.scrollTop = area.scrollHeight;
+    });
+    await page.settle();
+    await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('.card')]
+        .filter((card) => !card.ariaLabel!.includes(', subscription,'))
+        .at(-1)!
+        .click(),
+    );
+    await page.settle();
+  };
+
+  await lastCard();
+  await page.click('Keep it');
+  await page.shows('No more reminders.');
+  await page.settle();
+  await expect.poll(namedCardInView).toBe(true);
+
+  await page.click('Undo');
+  await page.settle();
+  await expect.poll(namedCardInView).toBe(true);
+});
