@@ -1,6 +1,6 @@
 import { expect } from 'vitest';
 import { Keldora, daysFromToday, test, until, type Desktop, type Page } from './harness';
-import { focusedControl, press, readable, startReadable, type Control } from './harness/spoken';
+import { controls, focusedControl, press, readable, startReadable, type Control } from './harness/spoken';
 
 /** Puts the focus on the first showing element that matches, as Tab would. */
 async function focusOn(page: Page, selector: string): Promise<void> {
@@ -128,4 +128,71 @@ test('after a keep and an Undo, the card that the detail line names is in view',
   await page.click('Undo');
   await page.settle();
   await expect.poll(namedCardInView).toBe(true);
+});
+
+test('a choice of a few moves by the arrows, and is one Tab stop', async ({ desktop }) => {
+  const keldora = await startReadable(desktop);
+  const page = keldora.main;
+  await page.settle();
+  await readable(desktop);
+
+  await press(desktop, 'ctrl+3');
+  await focusOn(page, '[role=radiogroup][aria-label=Theme] [aria-checked=true]');
+  await landsOn(desktop, 'the chosen theme', named('System'));
+  await press(desktop, 'Right');
+  await landsOn(desktop, 'the next theme', named('Light'));
+  await expect.poll(async () => (await keldora.state()).settings.appearance).toBe('light');
+  await press(desktop, 'Left', 'Left');
+  await expect.poll(async () => (await keldora.state()).settings.appearance).toBe('dark');
+  await press(desktop, 'Tab');
+  await landsOn(desktop, 'the control after the themes', (control) => control.role !== 'radio button');
+
+  await press(desktop, 'ctrl+n');
+  await focusOn(page, 'dialog [role=radio][aria-checked=true]');
+  await press(desktop, 'Left');
+  await page.shows('Add subscription');
+  await landsOn(desktop, 'the kind chosen', named('Subscription'));
+  await press(desktop, 'Tab');
+  await landsOn(desktop, 'the control after the kinds', named('Service'));
+});
+
+test('each time of day says which time it is, and what is shown is what is spoken', async ({ desktop }) => {
+  const keldora = await startReadable(desktop);
+  const page = keldora.main;
+  await readable(desktop);
+  await keldora.set({ quiet_hours: true });
+  await press(desktop, 'ctrl+3');
+  // What lies below the fold is not showing, and not told of.
+  await until('the quiet hours', () =>
+    page.evaluate(() => {
+      document.querySelector('[aria-label="Time of day for reminders"]')?.scrollIntoView({ block: 'start' });
+      return !!document.querySelector('[aria-label="Quiet until"]');
+    }),
+  );
+  const spoken = await until('the quiet hours over the accessibility bus', async () => {
+    const found = await controls(desktop);
+    return found.some(({ name }) => name === 'Quiet until') ? found : undefined;
+  });
+  const names = spoken.map(({ name }) => name);
+  expect(names).toEqual(expect.arrayContaining(['Time of day for reminders', 'Quiet from', 'Quiet until']));
+  expect(names.filter((name) => /^(hour|minutes?|AM\/PM)$/i.test(name))).toEqual([]);
+
+  // A control's spoken name holds the words it shows first, so that a person who says or reads them finds it.
+  const disagreeing = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('button[aria-label], a[aria-label]')]
+        .map((control) => ({ shown: control.innerText.trim().split('\n')[0], spoken: control.ariaLabel! }))
+        // A "+" or "−" is spoken as what it does.
+        .filter(({ shown }) => /[\p{L}\p{N}]/u.test(shown))
+        .filter(({ shown, spoken }) => !spoken.toLowerCase().includes(shown.toLowerCase()))
+        .map(({ shown, spoken }) => `${shown} / ${spoken}`),
+    );
+  for (const keys of ['ctrl+3', 'ctrl+2', 'ctrl+1']) {
+    await press(desktop, keys);
+    await page.settle();
+    expect(await disagreeing(), keys).toEqual([]);
+  }
+  await page.click('Keep it');
+  await page.shows('No more reminders.');
+  expect(await page.evaluate(() => document.querySelector('.toast button')?.ariaLabel)).toMatch(/^Undo: Keeping /);
 });

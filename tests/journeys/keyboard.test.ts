@@ -26,7 +26,7 @@ test('by keyboard alone: two Enters keep one trial, and an edit from a row’s m
   const keldora = await Keldora.start(desktop, ['--demo']);
   await keldora.main.settle();
 
-  await tabTo(desktop, keldora, 'Keep Figma Professional');
+  await tabTo(desktop, keldora, 'Keep it, Figma Professional');
   await press(desktop, 'Return', 'Return');
   await keldora.main.shows('Keeping Figma Professional. No more reminders.');
   await keldora.main.settle();

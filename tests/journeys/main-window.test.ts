@@ -92,7 +92,7 @@ test('the list is searched, sorted and filed under a category that is then renam
   await page.click('Price');
   await expect.poll(() => listed(page)).toEqual(['Notion Plus', 'Dropbox Plus', 'ChatGPT Plus']);
 
-  await page.click('Category of ChatGPT Plus');
+  await page.click('Add a category to ChatGPT Plus');
   await page.type('[aria-label="New category"]', `Work${enter}`);
   await page.type('#search', backspace.repeat(4));
   await page.click('Work€23.00/mo');
@@ -150,8 +150,8 @@ test('an overlap is cleaned up, and Undo works above the open sheet', async ({ d
   await page.click('Any you don’t use?');
   await page.click('Netflix');
   await page.shows('Saves €167.88 a year');
-  await page.click('Open the cancel page of Netflix');
-  await page.click('I cancelled Netflix');
+  await page.click('Open cancel page of Netflix');
+  await page.click('I cancelled it, Netflix');
   await page.shows('Netflix cancelled. That’s €13.99 a month back.');
   await page.click('Undo');
   await expect.poll(async () => (await keldora.trial('Netflix')).status).toBe('active');

@@ -23,7 +23,7 @@ function enter() {
 test('a kept trial leaves the focus on the line, which names the next; a second change waits for the first', async () => {
   const props = $state({ entry: figma });
   show(DetailLine, props);
-  button('Keep Figma Professional').focus();
+  button('Keep it, Figma Professional').focus();
   enter();
   expect(calls.map(({ command, args }) => [command, args])).toEqual([['set_status', { id: 1, status: 'kept' }]]);
 
@@ -32,7 +32,7 @@ test('a kept trial leaves the focus on the line, which names the next; a second 
   flushSync();
   expect(document.activeElement?.textContent).toContain('Notion Plus becomes');
   enter();
-  button('Keep Notion Plus').focus();
+  button('Keep it, Notion Plus').focus();
   enter();
   expect(calls).toHaveLength(1);
   expect(pageStore.toast?.text).toBe('One moment: the last change isn’t made yet.');
