@@ -9,6 +9,8 @@
 #include "connectors/secrets.hpp"
 #include "core/demo.hpp"
 
+#include <utility>
+
 namespace keldora {
 namespace {
 
@@ -183,7 +185,10 @@ void Desktop::ask_where_to_save(SaveRequest request, PathChosen chosen)
 
 void Desktop::quit()
 {
-    post(quit_);
+    post([this] {
+        if (!std::exchange(quitting_, true))
+            pages_.finish_pages(quit_);
+    });
 }
 
 } // namespace keldora

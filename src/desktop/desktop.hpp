@@ -56,6 +56,7 @@ private:
 
     MainThread main_thread_;
     std::function<void()> quit_;
+    bool quitting_ = false; ///< The pages are finishing what was typed, and Keldora quits after.
 
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Secrets> secrets_;

@@ -8,12 +8,18 @@
 #include "desktop/pages/page_scheme.hpp"
 #include "desktop/pages/page_view.hpp"
 
+#include <glibmm/main.h>
+
+#include <memory>
+#include <utility>
+
 namespace keldora {
 namespace {
 
 /// The pages then come from Vite's development server, and follow every edit.
 constexpr bool live_pages = KELDORA_LIVE_PAGES;
 constexpr std::string_view origin = live_pages ? "http://127.0.0.1:5317" : page_scheme::origin;
+constexpr unsigned finish_milliseconds = 1000;
 
 glib::Object<WebKitWebsiteDataManager> storage_for(const App& app)
 {
@@ -62,6 +68,44 @@ void PageHost::run_script(const std::string& script, std::optional<Page> only)
     for (PageView* const view : views_)
         if (!only || view->page() == *only)
             view->run_script(script);
+}
+
+void PageHost::finish_pages(std::function<void()> then)
+{
+    struct Round {
+        std::size_t waiting;
+        std::function<void()> then;
+        sigc::connection limit;
+
+        void one_done()
+        {
+            if (waiting == 0)
+                return;
+            --waiting;
+            if (waiting == 0)
+                all_done();
+        }
+        void all_done()
+        {
+            waiting = 0;
+            limit.disconnect();
+            if (auto run = std::exchange(then, nullptr))
+                run();
+        }
+    };
+    const auto round = std::make_shared<Round>(views_.size(), std::move(then));
+    if (views_.empty()) {
+        round->all_done();
+        return;
+    }
+    round->limit = Glib::signal_timeout().connect(
+        [round] {
+            round->all_done();
+            return false;
+        },
+        finish_milliseconds);
+    for (PageView* const view : views_)
+        view->finish([round] { round->one_done(); });
 }
 
 std::string PageHost::address_of(Page page)

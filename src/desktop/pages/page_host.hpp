@@ -6,6 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ public:
 
     /// Runs a script in one page, or in all. A page that is not open misses it.
     void run_script(const std::string& script, std::optional<Page> only);
+
+    /// Runs `then` once every page has handed over what is being typed in it and seen its calls answered, so
+    /// that quitting loses nothing; a page that takes longer than a second is not waited for.
+    void finish_pages(std::function<void()> then);
 
 private:
     friend class PageView;

@@ -57,6 +57,26 @@ void PageView::run_script(const std::string& script)
                                             nullptr, nullptr);
 }
 
+void PageView::finish(std::function<void()> done)
+{
+    if (!document_) {
+        done();
+        return;
+    }
+    static constexpr char body[] = "await window.__KELDORA_FINISH__?.();";
+    const auto finished = [](GObject* view, GAsyncResult* result, void* data) {
+        const std::unique_ptr<std::function<void()>> then{static_cast<std::function<void()>*>(data)};
+        GError* error = nullptr;
+        if (JSCValue* const value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+            g_object_unref(value);
+        g_clear_error(&error);
+        (*then)();
+    };
+    webkit_web_view_call_async_javascript_function(web_view(), body, -1, nullptr, nullptr, nullptr, nullptr, finished,
+                                                   new std::function<void()>{std::move(done)});
+}
+
 void PageView::add_first_script(const std::string& script)
 {
     const Handle<WebKitUserScript, webkit_user_script_unref> first{

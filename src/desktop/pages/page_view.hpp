@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ public:
     void set_background(const Gdk::RGBA& colour);
 
     void run_script(const std::string& script);
+
+    /// Asks the page to hand over what is being typed and to see its calls answered; `done` runs once it has, or
+    /// once it can't.
+    void finish(std::function<void()> done);
 
 private:
     void add_first_script(const std::string& script);

@@ -9,6 +9,7 @@ declare global {
     webkit?: { messageHandlers?: { keldora?: { postMessage(text: string): void } } };
     __KELDORA_RECEIVE__?: (message: Message) => void;
     __KELDORA_FIRST__?: UiState | null;
+    __KELDORA_FINISH__?: () => Promise<void>;
   }
 }
 
@@ -26,6 +27,16 @@ window.__KELDORA_RECEIVE__ = (message) => {
   waiting.delete(message.id);
   if ('error' in message) call?.reject(message.error);
   else call?.resolve(message.result);
+};
+
+/**
+ * Before Keldora quits: the field being typed in is left, so that it hands over its text, and every call that this
+ * or anything else started is let finish. A call may start another once answered, as the settings' saves do.
+ */
+window.__KELDORA_FINISH__ = async () => {
+  (document.activeElement as HTMLElement | null)?.blur();
+  do await new Promise((next) => setTimeout(next, 10));
+  while (waiting.size);
 };
 
 /** Calls a command. A failure is the sentence to show. */

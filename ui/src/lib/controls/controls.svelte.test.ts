@@ -24,6 +24,7 @@ function type(field: HTMLInputElement, text: string) {
     field.value = field.value.slice(0, at) + data + field.value.slice(field.selectionEnd ?? at);
     field.setSelectionRange(at + 1, at + 1);
     field.dataset.edited = 'yes';
+    field.dispatchEvent(new InputEvent('input', { data, inputType: 'insertText', bubbles: true }));
   }
 }
 
@@ -44,13 +45,27 @@ test('a typed number replaces the shown days, wherever a click left the caret', 
   expect(field.value).toBe('5');
 });
 
-test('after the first key the field is edited as any other', () => {
+test('after the first key the field is edited as any other, and each key passes the number on', () => {
   const { field, change } = stepper(3);
   field.focus();
   type(field, '1');
   type(field, '2');
   leave(field);
-  expect(change).toHaveBeenCalledExactlyOnceWith(12);
+  expect(change.mock.calls).toEqual([[1], [12]]);
+});
+
+test('a typed number is passed on before the field is left, so that Return in a form or a quit keeps it', () => {
+  const { field, change } = stepper(3, 1);
+  field.focus();
+  type(field, '7');
+  expect(change).toHaveBeenCalledExactlyOnceWith(7);
+  field.value = '';
+  field.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward', bubbles: true }));
+  expect(field.value).toBe('');
+  type(field, '0');
+  field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+  expect(change.mock.calls).toEqual([[7], [1]]);
+  expect(field.value).toBe('1');
 });
 
 test.each([
@@ -118,6 +133,16 @@ test.each([
   field.value = '23:15';
   leaveBy(field);
   expect(change).toHaveBeenCalledExactlyOnceWith('23:15');
+});
+
+test('a time is passed on as it is typed, and a half-typed one waits without a word', () => {
+  const { field, change } = timeField('22:00');
+  field.value = '';
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+  field.value = '23:15';
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+  expect(change).toHaveBeenCalledExactlyOnceWith('23:15');
+  expect(pageStore.toast).toBeNull();
 });
 
 test('an impossible time is answered with a word, and the field shows the saved one again', () => {
