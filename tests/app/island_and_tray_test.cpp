@@ -74,6 +74,31 @@ TEST(PopoverPlacement, IsAtTheClickAndInsideTheWorkArea)
         EXPECT_EQ(placement::popover(click, work_area), expected) << name;
 }
 
+TEST(FloatingScale, GrowsWithLargeTextAndStaysOnTheScreen)
+{
+    const placement::Area screen{0, 0, 1280, 800};
+    const placement::Area tiny{0, 0, 800, 480};
+    for (const double scale : {1.0, 1.25, 1.5})
+        EXPECT_DOUBLE_EQ(placement::popover_scale(scale, screen), scale) << scale;
+    EXPECT_DOUBLE_EQ(placement::island_scale(1.5, screen), 1.5);
+
+    for (const auto& area : {screen, tiny}) {
+        double popover = 0;
+        double island = 0;
+        for (const double scale : {1.25, 1.5, 2.0, 3.0}) {
+            EXPECT_GT(placement::popover_scale(scale, area), popover) << area.width << " at " << scale;
+            EXPECT_GT(placement::island_scale(scale, area), island) << area.width << " at " << scale;
+            popover = placement::popover_scale(scale, area);
+            island = placement::island_scale(scale, area);
+
+            const auto [width, height] = placement::scaled(placement::popover_size, popover);
+            EXPECT_LE(width, area.width - 16) << area.width << " at " << scale;
+            EXPECT_LE(height, area.height - 8) << area.width << " at " << scale;
+            EXPECT_LE(placement::scaled(placement::island_size(480, 1000), island).height, area.height);
+        }
+    }
+}
+
 TEST(TrayFace, CountsDownToTheNextTrial)
 {
     const auto face = [](std::string_view ends_on, const Settings& settings = {}) {

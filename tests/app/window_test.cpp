@@ -100,13 +100,32 @@ TEST(WindowFit, ZoomsOnlyWhereTheLayoutDoesNotFit)
 
 TEST(WindowFit, GivesLargeTextTheRoomItTakes)
 {
-    const std::tuple<WindowSize, double, WindowFit> cases[] = {
-        {{2560, 1400}, 1.5, {{2076, 1266}, {1536, 960}, 1}}, {{1920, 1040}, 1.25, {{1730, 1040}, {1280, 800}, 1}},
-        {{1440, 864}, 1.5, {{1440, 864}, {1382, 864}, 0.9}}, {{1280, 760}, 1.25, {{1280, 760}, {1216, 760}, 0.95}},
-        {{1920, 1040}, 0.8, {{1384, 844}, {1280, 800}, 1}},
+    // The shown scale is the zoom times the text scale.
+    const std::tuple<WindowSize, double, WindowSize, WindowSize, double> cases[] = {
+        {{2560, 1400}, 1.5, {2076, 1266}, {1536, 960}, 1.5}, {{1920, 1040}, 1.25, {1730, 1040}, {1280, 800}, 1.25},
+        {{1440, 864}, 1.5, {1440, 864}, {1366, 854}, 1.334}, {{1280, 760}, 1.25, {1280, 760}, {1190, 743}, 1.162},
+        {{1920, 1040}, 0.8, {1384, 844}, {1280, 800}, 0.8},
     };
-    for (const auto& [room, scale, expected] : cases)
-        EXPECT_EQ(WindowFit::within(room, std::nullopt, scale), expected) << room.width << " at " << scale;
+    for (const auto& [room, scale, size, minimum, shown] : cases) {
+        const auto fit = WindowFit::within(room, std::nullopt, scale);
+        EXPECT_EQ(fit.size, size) << room.width << " at " << scale;
+        EXPECT_EQ(fit.minimum, minimum) << room.width << " at " << scale;
+        EXPECT_NEAR(fit.zoom * scale, shown, 0.001) << room.width << " at " << scale;
+    }
+}
+
+TEST(WindowFit, ShowsALargerTextScaleLargerWhereTheScreenCanNotHoldIt)
+{
+    for (const WindowSize room : {WindowSize{1280, 770}, WindowSize{1440, 870}, WindowSize{1024, 600}}) {
+        double before = 0;
+        for (const double scale : {1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+            const auto fit = WindowFit::within(room, std::nullopt, scale);
+            EXPECT_GT(fit.zoom * scale, before) << room.width << " at " << scale;
+            EXPECT_LE(fit.minimum.width, room.width) << room.width << " at " << scale;
+            EXPECT_LE(fit.minimum.height, room.height) << room.width << " at " << scale;
+            before = fit.zoom * scale;
+        }
+    }
 }
 
 } // namespace

@@ -110,3 +110,71 @@ describe('Large Text on a small screen', () => {
       }
     });
 });
+
+/** The texts and buttons that lie partly outside the window, or are cut short. */
+function hidden(page: Page, selector: string): Promise<string[]> {
+  return page.evaluate((selector) => {
+    const found: string[] = [];
+    for (const element of document.querySelectorAll<HTMLElement>(selector)) {
+      const box = element.getBoundingClientRect();
+      const name = (element.textContent?.trim() || element.getAttribute('aria-label') || '').slice(0, 40);
+      if (box.left < -0.5 || box.top < -0.5 || box.right > innerWidth + 0.5 || box.bottom > innerHeight + 0.5)
+        found.push(`"${name}" is outside the window`);
+      if (element.scrollWidth > element.clientWidth + 1 || element.scrollHeight > element.clientHeight + 1)
+        found.push(`"${name}" is cut short`);
+    }
+    return found;
+  }, selector);
+}
+
+/** Pictures of the screen with the page in the light look and in the dark. */
+async function inBothLooks(desktop: Desktop, keldora: Keldora, page: Page, name: string): Promise<void> {
+  for (const appearance of ['light', 'dark']) {
+    await keldora.set({ appearance });
+    await page.settle();
+    await desktop.screenshot(`${name}-${appearance}`);
+  }
+}
+
+describe('Large Text in the island and the popover', () => {
+  test.scoped({ screen: '1280x800' });
+
+  test('both grow with the text, a larger choice shows larger, and all they hold is in view', async ({ desktop }) => {
+    const seen = new Map<number, { main: number; island: number; popover: number }>();
+    for (const scale of [1.25, 1.5]) {
+      const env = { GDK_DPI_SCALE: String(scale) };
+      const reminded = await Keldora.start(desktop, ['--demo', '--island'], env);
+      const islandWindow = await desktop.window('Keldora reminder');
+      const island = await reminded.page('island');
+      await island.shows('takes');
+      await island.settle();
+      await expect.poll(async () => (await desktop.geometry(islandWindow)).height).toBeGreaterThan(150);
+      // The heading names the price.
+      expect(await island.text('h1')).toMatch(/takes €\d/);
+      expect(await hidden(island, '.box, h1, p, button'), `island at ${scale}`).toEqual([]);
+      const main = await reminded.main.evaluate(() => outerWidth / innerWidth);
+      const { width: islandWidth } = await desktop.geometry(islandWindow);
+      await inBothLooks(desktop, reminded, island, `large-text-${scale}-island`);
+      await reminded.quit();
+
+      const clicked = await Keldora.start(desktop, ['--demo', '--hidden', '--popover'], env);
+      const popoverWindow = await desktop.window('Keldora');
+      const popover = await clicked.page('popover');
+      await popover.shows('Cancel next');
+      await popover.settle();
+      expect(
+        await hidden(popover, 'main, h1, .row, .row .cut, .cost, footer, footer > *'),
+        `popover at ${scale}`,
+      ).toEqual([]);
+      const { height: popoverHeight } = await desktop.geometry(popoverWindow);
+      await inBothLooks(desktop, clicked, popover, `large-text-${scale}-popover`);
+      await clicked.quit();
+      seen.set(scale, { main, island: islandWidth, popover: popoverHeight });
+    }
+
+    const [smaller, larger] = [seen.get(1.25)!, seen.get(1.5)!];
+    expect(larger.main).toBeGreaterThan(smaller.main * 1.01);
+    expect(larger.island).toBeGreaterThan(smaller.island * 1.1);
+    expect(larger.popover).toBeGreaterThan(smaller.popover * 1.1);
+  });
+});

@@ -1,5 +1,7 @@
 #include "app/window/placement.hpp"
 
+#include "app/window/shown_scale.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,8 @@ namespace {
 
 constexpr int side_margin = 8;
 constexpr int panel_gap = 4;
+/// The island's card at its widest and tallest, in its page's own pixels.
+constexpr Size largest_island{480, 400};
 
 /// Where the room is too small, the beginning stays in view.
 int keep_inside(int position, int length, int room_start, int room_length, int margin)
@@ -17,9 +21,21 @@ int keep_inside(int position, int length, int room_start, int room_length, int m
 
 } // namespace
 
-Point popover(Point click, Area work_area)
+double popover_scale(double text_scale, Area work_area)
 {
-    const auto [width, height] = popover_size;
+    const double most = std::min(static_cast<double>(work_area.width - 2 * side_margin) / popover_size.width,
+                                 static_cast<double>(work_area.height - 2 * panel_gap) / popover_size.height);
+    return shown_scale(text_scale, most);
+}
+
+Size scaled(Size size, double scale)
+{
+    return {static_cast<int>(std::lround(size.width * scale)), static_cast<int>(std::lround(size.height * scale))};
+}
+
+Point popover(Point click, Area work_area, Size size)
+{
+    const auto [width, height] = size;
     const bool above = click.y > work_area.y + work_area.height / 2;
     const int top = above ? click.y - panel_gap - height : click.y + panel_gap;
     return {keep_inside(click.x - width / 2, width, work_area.x, work_area.width, side_margin),
@@ -29,7 +45,15 @@ Point popover(Point click, Area work_area)
 Size island_size(double width, double height)
 {
     return {static_cast<int>(std::ceil(std::clamp(width, 40.0, 600.0))),
-            static_cast<int>(std::ceil(std::clamp(height, 20.0, 400.0)))};
+            static_cast<int>(std::ceil(std::clamp(height, 20.0, 1.0 * largest_island.height)))};
+}
+
+double island_scale(double text_scale, Area screen)
+{
+    // The card hangs over whatever is at the top of the screen, and even at its tallest stays on it.
+    const double most = std::min(static_cast<double>(screen.width) / largest_island.width,
+                                 static_cast<double>(screen.height) / largest_island.height);
+    return shown_scale(text_scale, most);
 }
 
 Point island(Size size, Area screen)

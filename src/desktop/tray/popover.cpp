@@ -44,7 +44,7 @@ FloatingWindow& Popover::window()
     if (window_)
         return *window_;
 
-    FloatingWindow& made = window_.emplace(pages_, Page::popover, "Keldora", placement::popover_size, corners);
+    FloatingWindow& made = window_.emplace(pages_, Page::popover, "Keldora", placement::popover_size, 1, corners);
     made.set_role("popover");
     made.set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
     made.get_child()->grab_focus();
@@ -69,7 +69,11 @@ void Popover::place(std::optional<placement::Point> click)
         monitor = monitor->get_display()->get_monitor_at_point(click->x, click->y);
     }
     const auto room = desktop::work_area(*monitor.get());
-    const auto [x, y] = placement::popover(click.value_or(placement::Point{room.x + room.width, room.y}), room);
+    // Large Text may have changed since it was last shown, or the screen may be another.
+    const double scale = placement::popover_scale(desktop::text_scale(), room);
+    window().set_size(placement::popover_size, scale);
+    const auto [x, y] = placement::popover(click.value_or(placement::Point{room.x + room.width, room.y}), room,
+                                           placement::scaled(placement::popover_size, scale));
     window().move(x, y);
 }
 

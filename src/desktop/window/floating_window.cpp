@@ -1,5 +1,7 @@
 #include "desktop/window/floating_window.hpp"
 
+#include "desktop/window/monitors.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +17,8 @@ int inset(int radius, int distance)
 
 } // namespace
 
-FloatingWindow::FloatingWindow(PageHost& pages, Page page, const char* title, placement::Size size, Corners corners)
+FloatingWindow::FloatingWindow(PageHost& pages, Page page, const char* title, placement::Size size, double scale,
+                               Corners corners)
     : corners_{corners}, page_{pages, page}
 {
     set_title(title);
@@ -32,11 +35,15 @@ FloatingWindow::FloatingWindow(PageHost& pages, Page page, const char* title, pl
     get_screen()->signal_composited_changed().connect(sigc::mem_fun(*this, &FloatingWindow::cut_to_shape));
 
     add(page_.widget());
-    set_size(size);
+    set_size(size, scale);
 }
 
-void FloatingWindow::set_size(placement::Size size)
+void FloatingWindow::set_size(placement::Size page_size, double scale)
 {
+    // The webview enlarges the page by the text scale of its own accord; the zoom makes that the scale wanted.
+    webkit_web_view_set_zoom_level(page_.web_view(), scale / desktop::text_scale());
+    scale_ = scale;
+    const auto size = placement::scaled(page_size, scale);
     // Told that it is not resizable, GTK would never make it smaller than the page is now.
     Gdk::Geometry limits{};
     limits.min_width = limits.max_width = size.width;
@@ -70,10 +77,12 @@ void FloatingWindow::cut_to_shape()
 
     const int width = get_allocated_width();
     const int height = get_allocated_height();
+    const int top = static_cast<int>(std::lround(corners_.top * scale_));
+    const int bottom = static_cast<int>(std::lround(corners_.bottom * scale_));
     const auto shape = Cairo::Region::create();
     for (int row = 0; row < height; ++row) {
-        const int cut = std::max(inset(std::min(corners_.top, height / 2), row),
-                                 inset(std::min(corners_.bottom, height / 2), height - 1 - row));
+        const int cut =
+            std::max(inset(std::min(top, height / 2), row), inset(std::min(bottom, height / 2), height - 1 - row));
         shape->do_union(Cairo::RectangleInt{cut, row, std::max(0, width - 2 * cut), 1});
     }
     shape_combine_region(shape);

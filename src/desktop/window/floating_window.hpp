@@ -18,9 +18,10 @@ public:
         int bottom = 0;
     };
 
-    FloatingWindow(PageHost& pages, Page page, const char* title, placement::Size size, Corners corners);
+    /// `size` is in the page's own pixels, which are drawn `scale` times as large.
+    FloatingWindow(PageHost& pages, Page page, const char* title, placement::Size size, double scale, Corners corners);
 
-    void set_size(placement::Size size);
+    void set_size(placement::Size size, double scale);
 
 private:
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cairo) override;
@@ -28,6 +29,7 @@ private:
     void cut_to_shape();
 
     const Corners corners_;
+    double scale_ = 1;
     PageView page_;
 };
 

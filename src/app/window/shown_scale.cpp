@@ -1,0 +1,33 @@
+#include "app/window/shown_scale.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace keldora {
+namespace {
+
+/// Up to this share of what fits, text takes the size asked for.
+constexpr double comfortable = 0.9;
+
+/// `asked` as a share of what fits, eased smoothly towards the whole of it and never quite reaching it.
+double eased(double asked)
+{
+    if (asked <= comfortable)
+        return asked;
+    const double room_left = 1 - comfortable;
+    return comfortable + room_left * (1 - std::exp(-(asked - comfortable) / room_left));
+}
+
+} // namespace
+
+double shown_scale(double text_scale, double most, double most_at_usual)
+{
+    // Smaller text than usual never needs more room than the usual text, which a small screen shrinks as
+    // much as it has to and no more.
+    const double usual = std::min(1.0, most_at_usual);
+    if (text_scale <= 1 || most <= 0)
+        return std::max(0.0, text_scale) * usual;
+    return std::max(usual, most * eased(text_scale / most));
+}
+
+} // namespace keldora
