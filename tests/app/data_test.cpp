@@ -72,7 +72,7 @@ TEST(Sheet, NoCellRunsAsAFormulaOrSpillsIntoAnother)
 
 using Data = AppTest;
 
-TEST_F(Data, TheCalendarSaysWhyNothingWasAdded)
+TEST_F(Data, TheCalendarSaysWhereTheFileWentOrWhyNothingWasAdded)
 {
     const auto today = add_trial("Figma", "2026-12-19");
     EXPECT_EQ(error_of(call("add_to_calendar")), "There are no end dates to add.");
@@ -80,14 +80,16 @@ TEST_F(Data, TheCalendarSaysWhyNothingWasAdded)
     EXPECT_FALSE(exists(data_folder / "Keldora.ics"));
 
     add_trial("Canva", "2026-12-29");
+    const auto file = std::filesystem::absolute(data_folder / "Keldora.ics").string();
+    EXPECT_EQ(must(call("add_to_calendar")), (Json{{"opened", true}, {"path", file}}));
     opener.works = false;
     EXPECT_EQ(error_of(call("add_to_calendar")), "No calendar app opened. Choose a default one first.");
 
     // Without a browser the file is written, and not handed on.
     const ScopedVariable no_browser{"KELDORA_NO_BROWSER", ""};
-    EXPECT_TRUE(call("add_to_calendar"));
+    EXPECT_EQ(must(call("add_to_calendar")), (Json{{"opened", false}, {"path", file}}));
     EXPECT_TRUE(exists(data_folder / "Keldora.ics"));
-    EXPECT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.size(), 2);
 }
 
 TEST_F(Data, TheDemoMakesTheFolderForItsCalendarAndDeletesNoFile)

@@ -34,8 +34,18 @@ TEST_F(Answering, SnoozeAndKeepWorkWithoutAWindow)
 {
     EXPECT_THAT(answer(NotificationAction::snooze, figma), IsEmpty());
     EXPECT_EQ(must(app().engine.trial(figma)).snoozed_until, day("2026-12-20"));
+    EXPECT_THAT(notifications.shown.take(), ElementsAre("Snoozed | We’ll remind you about Figma tomorrow."));
     EXPECT_THAT(answer(NotificationAction::keep, figma), IsEmpty());
     EXPECT_EQ(must(app().engine.trial(figma)).status, Status::kept);
+}
+
+TEST_F(Answering, ASnoozeCloseToTheChargeSaysThatItIsOnlyHours)
+{
+    const auto notion = add_trial("Notion", "2026-12-20");
+    EXPECT_THAT(answer(NotificationAction::snooze, notion), IsEmpty());
+    EXPECT_THAT(
+        notifications.shown.take(),
+        ElementsAre(testing::MatchesRegex("Snoozed \\| We’ll remind you about Notion today at [0-9]+:[0-9]+\\.")));
 }
 
 TEST_F(Answering, CancelOpensThePageAndAsksAndAClickShowsWhatItWasAbout)

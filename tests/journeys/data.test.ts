@@ -19,10 +19,14 @@ async function acceptSaveDialog(desktop: Desktop) {
   });
 }
 
-test('another program reads the calendar file back', async ({ desktop }) => {
+test('“Add them” says where the calendar file went, and another program reads it back', async ({ desktop }) => {
   const keldora = await Keldora.start(desktop);
+  await keldora.set({ onboarded: true });
   for (const name of hostileNames) await keldora.addTrial(name, 9);
-  await keldora.main.call('add_to_calendar');
+  await desktop.run('xdotool', 'windowactivate', '--sync', await desktop.window('Keldora'), 'key', 'ctrl+comma');
+  await keldora.main.click('Add them');
+  // The journeys' desktop has no calendar app, so the file stays where it was written.
+  await keldora.main.shows(`Saved to ${join(desktop.dataFolder, 'Keldora.ics')}`);
 
   const file = readFileSync(join(desktop.dataFolder, 'Keldora.ics'), 'utf8');
   expect(file.split('\r\n').filter((line) => Buffer.byteLength(line) > 75)).toEqual([]);

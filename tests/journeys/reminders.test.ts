@@ -48,7 +48,9 @@ test('reminders wait for the notification server, and each button does its work'
 
   await dunst.press('Snooze 1 day', 'Figma');
   await expect.poll(() => keldora.trial('Figma')).toMatchObject({ status: 'active', snoozed_until: daysFromToday(1) });
-  await expect.poll(() => dunst.showing()).toBe(2);
+  // The reminder goes, and a word of when it comes again takes its place.
+  await expect.poll(() => dunst.received('body')).toContain('We’ll remind you about Figma tomorrow.');
+  await expect.poll(() => dunst.showing()).toBe(3);
 
   await dunst.press('Keep it', 'Notion');
   await expect.poll(() => keldora.trial('Notion')).toMatchObject({ status: 'kept' });
@@ -60,9 +62,10 @@ test('reminders wait for the notification server, and each button does its work'
   await keldora.main.call('set_status', { id: (await keldora.trial('Canva')).id, status: 'cancelled' });
   await keldora.main.call('set_status', { id: (await keldora.trial('Figma')).id, status: 'cancelled' });
   await expect.poll(() => dunst.showing()).toBe(0);
-  expect(dunst.received('summary').map((title) => title.split(' on ')[0])).toEqual(
-    ['Figma', 'Notion', 'Canva'].map((service) => `${service} charges €9.99`),
-  );
+  expect(dunst.received('summary').map((title) => title.split(' on ')[0])).toEqual([
+    ...['Figma', 'Notion', 'Canva'].map((service) => `${service} charges €9.99`),
+    'Snoozed',
+  ]);
 });
 
 test('a notification from before a restart still acts, and goes once a button has', async ({ desktop }) => {
@@ -74,8 +77,10 @@ test('a notification from before a restart still acts, and goes once a button ha
   const keldora = await Keldora.start(desktop);
   await dunst.press('Snooze 1 day', 'Figma');
   await expect.poll(() => keldora.trial('Figma')).toMatchObject({ status: 'active', snoozed_until: daysFromToday(1) });
-  await expect.poll(() => dunst.showing()).toBe(0);
-  expect(dunst.received('summary')).toHaveLength(1);
+  // The reminder itself goes; only the word of the snooze shows.
+  await expect.poll(() => dunst.received('summary')).toHaveLength(2);
+  expect(dunst.received('summary')[1]).toBe('Snoozed');
+  await expect.poll(() => dunst.showing()).toBe(1);
 });
 
 /** The next whole minute that is at least `seconds` away, as the program's zone (UTC) writes it. */

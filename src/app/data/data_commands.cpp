@@ -19,7 +19,9 @@ constexpr auto calendar_file = "Keldora.ics";
 /// Where it was saved; none when the user thought better of it.
 using Saved = Result<std::optional<std::string>>;
 
-Result<> add_to_calendar(App& app, std::optional<TrialId> id, const std::stop_token& stop)
+/// Where the file is, and whether the calendar app took it: a file that no app was asked to open is the user's to
+/// open, and they have to know where it is.
+Result<Json> add_to_calendar(App& app, std::optional<TrialId> id, const std::stop_token& stop)
 {
     auto listing = TRY(app.engine.trials());
     if (id)
@@ -34,12 +36,13 @@ Result<> add_to_calendar(App& app, std::optional<TrialId> id, const std::stop_to
         files::make_private_folder(app.data_folder).and_then([&] { return files::write_atomically(path, *content); });
     if (!written)
         return fail("Keldora couldn't write the calendar file: {}", written.error().message());
-    // Whoever runs without a browser has the file in the folder, and needs no word of it.
+    const auto answer = [&](bool opened) { return Json{{"opened", opened}, {"path", path.string()}}; };
+    // Whoever runs without a browser has the file in the folder.
     if (environment("KELDORA_NO_BROWSER"))
-        return {};
+        return answer(false);
     if (!app.opener.open(path, stop))
         return fail("No calendar app opened. Choose a default one first.");
-    return {};
+    return answer(true);
 }
 
 Saved save_file(App& app, const std::string& kind, const std::string& extension, std::string_view content,

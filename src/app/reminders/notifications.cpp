@@ -3,17 +3,37 @@
 #include "app/app.hpp"
 #include "app/island/island.hpp"
 #include "app/reminders/notification_settings.hpp"
+#include "base/iso_time.hpp"
+#include "base/log.hpp"
 
 namespace keldora::app {
 namespace {
 
+/// Close to the charge a snooze is only a few hours, which the button's "1 day" doesn't say.
+void tell_snoozed(App& app, TrialId id, LocalMoment until, const std::stop_token& stop)
+{
+    const auto trial = app.engine.trial(id);
+    if (!trial)
+        return;
+    // In the words of the pages' toast, so that a snooze says the same wherever it was asked for.
+    const auto when = day_of(until) == app.clock.today() ? fmt::format("today at {}", iso::hour_minute(time_of(until)))
+                                                         : std::string{"tomorrow"};
+    const auto text = fmt::format("We’ll remind you about {} {}.", trial->service, when);
+    if (const auto told = app.notifier.tell_found("Snoozed", text, {&id, 1}, stop); !told)
+        log_line("reminders", told.error());
+}
+
 /// False when the engine refuses.
-bool answer_quietly(App& app, NotificationAction action, TrialId id)
+bool answer_quietly(App& app, NotificationAction action, TrialId id, const std::stop_token& stop)
 {
     if (!app.routes.is_ready())
         app.shell.hide_main();
-    return action == NotificationAction::snooze ? app.engine.snooze(id).has_value()
-                                                : app.engine.set_status(id, Status::kept).has_value();
+    if (action == NotificationAction::keep)
+        return app.engine.set_status(id, Status::kept).has_value();
+    const auto until = app.engine.snooze(id);
+    if (until)
+        tell_snoozed(app, id, *until, stop);
+    return until.has_value();
 }
 
 bool open_cancel_page(App& app, TrialId id, const std::stop_token& stop)
@@ -30,7 +50,7 @@ void on_notification(App& app, NotificationAction action, std::optional<TrialId>
         app.routes.show("timeline");
         return;
     }
-    if ((action == snooze || action == keep) && answer_quietly(app, action, *trial))
+    if ((action == snooze || action == keep) && answer_quietly(app, action, *trial, stop))
         return;
     const bool asked = action == cancel && open_cancel_page(app, *trial, stop);
     app.routes.show(fmt::format("{}/{}", asked ? "asked" : "trial", *trial));

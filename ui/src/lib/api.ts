@@ -60,7 +60,8 @@ export const api = {
   /** The exports answer the file's path, or null when the user chose none. */
   exportData: () => invoke<string | null>('export_data'),
   exportSheet: () => invoke<string | null>('export_sheet'),
-  addToCalendar: (id: number | null) => invoke('add_to_calendar', { id }),
+  /** Where the calendar file is, and whether the calendar app took it. */
+  addToCalendar: (id: number | null) => invoke<{ opened: boolean; path: string }>('add_to_calendar', { id }),
   deleteAll: () => invoke('delete_all'),
 
   assistantSetup: () => invoke<AssistantSetup>('assistant_setup'),

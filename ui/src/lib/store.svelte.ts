@@ -348,6 +348,16 @@ class PageStore {
     );
   }
 
+  /** One entry's end date into the calendar, or every running entry's. */
+  addToCalendar(trial: TrialView | null) {
+    return this.run(
+      api.addToCalendar(trial?.id ?? null).then(({ opened, path }) => {
+        const dates = trial ? `${trial.service}’s end date` : 'The end dates';
+        this.say(opened ? `${dates} went to your calendar app.` : `Saved to ${path}`);
+      }),
+    );
+  }
+
   async openCancel({ id }: TrialView) {
     if (await this.run(api.openCancel(id))) this.selected = this.asking = id;
   }
