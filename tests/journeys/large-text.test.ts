@@ -111,6 +111,67 @@ describe('Large Text on a small screen', () => {
     });
 });
 
+/**
+ * The words that run out of their row, cell or card, and those cut short without the whole text in a tooltip. A cut
+ * text is clipped by its own box and ends in an ellipsis.
+ */
+function spills(page: Page, holders: string): Promise<string[]> {
+  return page.evaluate((holders) => {
+    const found: string[] = [];
+    for (const holder of document.querySelectorAll(holders)) {
+      const room = holder.getBoundingClientRect();
+      for (const element of holder.querySelectorAll<HTMLElement>('*')) {
+        const text = [...element.childNodes].find(
+          (node) => node.nodeType === Node.TEXT_NODE && node.textContent!.trim(),
+        );
+        if (!text || getComputedStyle(element).clipPath !== 'none') continue;
+        const whole = element.textContent!.trim();
+        const range = document.createRange();
+        range.selectNodeContents(text);
+        const words =
+          getComputedStyle(element).overflowX !== 'visible'
+            ? element.getBoundingClientRect()
+            : range.getBoundingClientRect();
+        if (words.left < room.left - 1 || words.right > room.right + 1) found.push(`"${whole.slice(0, 24)}" runs out`);
+        if (element.scrollWidth > element.clientWidth + 1) {
+          if (getComputedStyle(element).textOverflow !== 'ellipsis') found.push(`"${whole.slice(0, 24)}" is cut off`);
+          if (element.title !== whole) found.push(`"${whole.slice(0, 24)}" has no tooltip`);
+        }
+      }
+    }
+    return found;
+  }, holders);
+}
+
+describe('Long names', () => {
+  test.scoped({ screen: '1280x800' });
+
+  const long = 'Bundesliga-Saisonabonnementverlängerungsbenachrichtigungsdienst';
+  for (const scale of [1, 1.5])
+    test(`at ${scale} times, a long one-word name stays inside the popover's row, its card and the list`, async ({
+      desktop,
+    }) => {
+      const keldora = await Keldora.start(desktop, ['--demo', '--popover'], { GDK_DPI_SCALE: String(scale) });
+      await keldora.addTrial(long, 0);
+      const popover = await keldora.page('popover');
+      await popover.shows(long);
+      await popover.settle();
+      expect(await spills(popover, '.row'), 'popover').toEqual([]);
+      if (scale === 1.5) await inBothLooks(desktop, keldora, popover, 'long-name-popover');
+      await desktop.run('xdotool', 'key', 'Escape');
+      await expect.poll(() => desktop.windows('Keldora')).toHaveLength(1);
+
+      await keldora.main.shows(long);
+      expect(await spills(keldora.main, '.card, .actions'), 'timeline').toEqual([]);
+      await open(desktop, keldora, 'List');
+      // Found by name, whatever the window's height leaves of the list.
+      await keldora.main.type('#search', 'Bundesliga');
+      await keldora.main.shows(long);
+      expect(await spills(keldora.main, '[role=cell]'), 'list').toEqual([]);
+      if (scale === 1.5) await inBothLooks(desktop, keldora, keldora.main, 'long-name-list');
+    });
+});
+
 /** The texts and buttons that lie partly outside the window, or are cut short. */
 function hidden(page: Page, selector: string): Promise<string[]> {
   return page.evaluate((selector) => {
