@@ -1,6 +1,9 @@
-import { readFileSync } from 'node:fs';
 import { describe, expect, test } from 'vitest';
 
+// The tests read the theme as it is written: an import of a style sheet gives none of its text. The pages' types
+// know nothing of Node's modules, whose types would leak into every page.
+const files = 'node:fs';
+const { readFileSync }: { readFileSync(path: URL, encoding: 'utf8'): string } = await import(/* @vite-ignore */ files);
 const tokens = readFileSync(new URL('tokens.css', import.meta.url), 'utf8');
 
 type Colour = [red: number, green: number, blue: number, alpha: number];
