@@ -51,6 +51,7 @@ test('reminders wait for the notification server, and each button does its work'
   // The reminder goes, and a word of when it comes again takes its place.
   await expect.poll(() => dunst.received('body')).toContain('We’ll remind you about Figma tomorrow.');
   await expect.poll(() => dunst.showing()).toBe(3);
+  await desktop.screenshot('snoozed');
 
   await dunst.press('Keep it', 'Notion');
   await expect.poll(() => keldora.trial('Notion')).toMatchObject({ status: 'kept' });

@@ -24,6 +24,16 @@ async function clickOn(keldora: Keldora, selector: string): Promise<void> {
   await keldora.main['driver'].post(`${found}/click`);
 }
 
+/** In the trial editor, "First warning": "Own number of days". */
+async function chooseOwnDays(keldora: Keldora): Promise<void> {
+  await keldora.main.evaluate(() => {
+    const choices = [...document.querySelectorAll('select')];
+    const choice = choices.find((select) => select.options[1]?.text === 'Own number of days')!;
+    choice.value = 'true';
+    choice.dispatchEvent(new Event('change', { bubbles: true }));
+  });
+}
+
 const warningDays = async (keldora: Keldora) => (await keldora.state()).settings.first_warning_days;
 
 test('a number of days typed in Settings is kept however the field is left, Ctrl+Q and a closed window too', async ({
@@ -71,13 +81,7 @@ test('an own number of warning days typed in the editor is what is saved, whiche
     await press(desktop, 'ctrl+n');
     await keldora.main.shows('Add trial');
     await keldora.main.type('input[list$=services]', service);
-    await keldora.main.evaluate(() => {
-      const choice = [...document.querySelectorAll('select')].find(
-        (select) => select.options[1]?.text === 'Own number of days',
-      )!;
-      choice.value = 'true';
-      choice.dispatchEvent(new Event('change', { bubbles: true }));
-    });
+    await chooseOwnDays(keldora);
     await focusField(keldora, 'First warning, days before');
     await press(desktop, String(days));
   }
@@ -105,5 +109,42 @@ test('an own number of warning days typed in the editor is what is saved, whiche
     await typeDays(service, days);
     await leave();
     await expect.poll(() => keldora.trial(service), { message: way }).toMatchObject({ warn_days: days });
+  }
+});
+
+test('at 1.5 times the text size, the editor shows its own warning days whole, and Settings the calendar’s word', async ({
+  desktop,
+}) => {
+  const keldora = await Keldora.start(desktop, [], { GDK_DPI_SCALE: '1.5' });
+  await keldora.set({ onboarded: true });
+  await keldora.addTrial('Figma', 5);
+  await keldora.main.settle();
+  await press(desktop, 'ctrl+n');
+  await chooseOwnDays(keldora);
+  await keldora.main.shows('Warn me');
+
+  const cut = () =>
+    keldora.main.evaluate(() =>
+      [...document.querySelectorAll<HTMLElement>('dialog .stepper, dialog .stepper *')]
+        .filter((element) => element.scrollWidth > element.clientWidth + 1)
+        .map((element) => element.outerHTML.slice(0, 60)),
+    );
+  for (const appearance of ['light', 'dark']) {
+    await keldora.set({ appearance });
+    await keldora.main.settle();
+    expect(await cut(), appearance).toEqual([]);
+    await desktop.screenshot(`editor-1.5-${appearance}`);
+  }
+
+  await press(desktop, 'Escape', 'ctrl+comma');
+  for (const appearance of ['light', 'dark']) {
+    await keldora.set({ appearance });
+    // The driver's clicks miss under the window's zoom.
+    await keldora.main.evaluate(() =>
+      [...document.querySelectorAll('button')].find((button) => button.textContent === 'Add them')!.click(),
+    );
+    await keldora.main.shows('Saved to');
+    await keldora.main.settle();
+    await desktop.screenshot(`settings-calendar-1.5-${appearance}`);
   }
 });
