@@ -37,7 +37,7 @@ std::string ordinary_mail()
 void analyze(const std::string& body)
 {
     const MailMessage mail{.subject = "Your free trial subscription ends on 14 March for €5 a month", .text = body};
-    benchmark::DoNotOptimize(detect::analyze(mail, true, mail.received));
+    benchmark::DoNotOptimize(detect::analyze(mail, Reach::subscriptions, mail.received));
 }
 
 void memory_when_warm()

@@ -54,7 +54,7 @@ void measure()
 
     Batch batch;
     const double grep = milliseconds([&] { process::run({"grep", "-c", "^From ", profile.inbox}, 10min, {}).value(); });
-    const double first = milliseconds([&] { batch = source.fetch({}, true).value(); });
+    const double first = milliseconds([&] { batch = source.fetch({}, Reach::subscriptions).value(); });
     // The place keeps more than the offset, so that it knows the file again.
     const auto place = json::parse(batch.cursor.value_or("{}")).value_or(Json::object());
     if (!batch.messages.empty() || place.size() != 1 ||
@@ -65,7 +65,7 @@ void measure()
 
     // Reading the counter itself counts, with a hundred bytes.
     const double before = kilobytes_read();
-    batch = source.fetch(batch.cursor, true).value();
+    batch = source.fetch(batch.cursor, Reach::subscriptions).value();
     report({"Read by a second fetch", kilobytes_read() - before, 1, "KB"});
 }
 

@@ -12,7 +12,7 @@ void keldora::fuzz(std::string_view input)
     // Both kinds of provider, so that every way of telling the receiving side's verdicts is taken.
     const message::Inbox inbox{{"ada@gmail.com", "ada@home.example"}, {"mx.google.com", ""}};
     const auto mail = message::from_rfc822(input, "fallback", demo::now, inbox);
-    const auto finding = mail ? detect::analyze(*mail, true, demo::now) : std::nullopt;
+    const auto finding = mail ? detect::analyze(*mail, Reach::subscriptions, demo::now) : std::nullopt;
     if (!finding)
         return;
     require(text::is_valid_utf8(finding->service), "the service's name is text");

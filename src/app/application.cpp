@@ -22,7 +22,7 @@ Application::Application(Platform platform, Store store) : app{std::move(platfor
     app::add_settings_commands(app);
     app::add_data_commands(app, launch_pictures);
     app::add_feedback_commands(app);
-    picture::read_when_dropped(app);
+    app::read_when_dropped(app);
     app::add_open_main_command(app);
     app::add_notifications(app, island);
     app.commands.add("version", {}, [] { return version(); });

@@ -4,7 +4,7 @@
 #include "base/files.hpp"
 #include "connectors/spark/tool.hpp"
 
-namespace keldora::platform {
+namespace keldora::connectors {
 
 namespace fs = std::filesystem;
 
@@ -47,4 +47,4 @@ std::optional<fs::path> spark_cli()
     return std::nullopt;
 }
 
-} // namespace keldora::platform
+} // namespace keldora::connectors

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace keldora::platform {
+namespace keldora::connectors {
 
 /// Apple Mail's folder: `KELDORA_MAIL_ROOT`, else Library/Mail at home. Empty without a home.
 [[nodiscard]] std::filesystem::path mail_root();
@@ -21,4 +21,4 @@ namespace keldora::platform {
 /// Spark's command-line tool: `KELDORA_SPARK`, unchecked, else the one inside Spark's application.
 [[nodiscard]] std::optional<std::filesystem::path> spark_cli();
 
-} // namespace keldora::platform
+} // namespace keldora::connectors

@@ -5,10 +5,10 @@
 
 namespace keldora {
 
-SourceResult<Batch> MailSource::fetch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+SourceResult<Batch> MailSource::fetch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
 {
     try {
-        auto batch = TRY(read_batch(cursor, deep, stop));
+        auto batch = TRY(read_batch(cursor, reach, stop));
         std::ranges::stable_sort(batch.messages, {}, &MailMessage::received);
         return batch;
     } catch (const std::exception& bug) {

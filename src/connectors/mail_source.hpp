@@ -2,6 +2,7 @@
 
 #include "connectors/source_error.hpp"
 #include "core/mail_message.hpp"
+#include "core/reach.hpp"
 #include "core/source.hpp"
 
 #include <optional>
@@ -28,7 +29,7 @@ public:
 
     /// Reads the page after `cursor`, and blocks meanwhile. A cursor that cannot be read starts the
     /// source over. After a failure the cursor that was given is still good.
-    [[nodiscard]] SourceResult<Batch> fetch(const Cursor& cursor, bool deep, const std::stop_token& stop = {});
+    [[nodiscard]] SourceResult<Batch> fetch(const Cursor& cursor, Reach reach, const std::stop_token& stop = {});
 
     [[nodiscard]] SourceId source_id() const { return source_id_; }
 
@@ -37,7 +38,7 @@ protected:
 
 private:
     /// The work of `fetch`, with the messages in any order.
-    [[nodiscard]] virtual SourceResult<Batch> read_batch(const Cursor& cursor, bool deep,
+    [[nodiscard]] virtual SourceResult<Batch> read_batch(const Cursor& cursor, Reach reach,
                                                          const std::stop_token& stop) = 0;
 
     SourceId source_id_;
@@ -46,9 +47,13 @@ private:
 namespace connectors {
 
 /// How far back a source reads.
-[[nodiscard]] constexpr Days look_back(bool deep)
+[[nodiscard]] constexpr Days look_back(Reach reach)
 {
-    return Days{deep ? 400 : 90};
+    switch (reach) {
+    case Reach::trials: return Days{90};
+    case Reach::subscriptions: break;
+    }
+    return Days{400};
 }
 
 } // namespace connectors

@@ -1,7 +1,5 @@
 #include "connectors/secrets.hpp"
 
-#include "base/text.hpp"
-
 namespace keldora {
 
 SourceResult<std::optional<std::string>> MemorySecrets::get(const std::string& key, const std::stop_token&)
@@ -25,14 +23,22 @@ SourceResult<> MemorySecrets::remove(const std::string& key, const std::stop_tok
     return {};
 }
 
-std::string connectors::secret_key(std::string_view kind, std::string_view account)
+std::string connectors::secret_key(SourceKind kind, std::string_view account)
 {
-    return fmt::format("{}:{}", kind, account);
+    return fmt::format("{}:{}", name_of(kind), account);
 }
 
-bool connectors::keeps_secret(std::string_view kind)
+bool connectors::keeps_secret(SourceKind kind)
 {
-    return !text::is_one_of(kind, {"apple_mail", "thunderbird", "spark"});
+    switch (kind) {
+    case SourceKind::apple_mail:
+    case SourceKind::thunderbird:
+    case SourceKind::spark: return false;
+    case SourceKind::gmail:
+    case SourceKind::outlook:
+    case SourceKind::imap: break;
+    }
+    return true;
 }
 
 } // namespace keldora

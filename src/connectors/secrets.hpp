@@ -3,6 +3,7 @@
 /// Where passwords and tokens are kept. They never enter the database.
 
 #include "connectors/source_error.hpp"
+#include "core/source.hpp"
 
 #include <map>
 #include <mutex>
@@ -58,10 +59,10 @@ private:
 namespace connectors {
 
 /// The key of a source's password or tokens.
-[[nodiscard]] std::string secret_key(std::string_view kind, std::string_view account);
+[[nodiscard]] std::string secret_key(SourceKind kind, std::string_view account);
 
 /// Whether sources of this kind have a secret. The others work on a desktop without a keyring.
-[[nodiscard]] bool keeps_secret(std::string_view kind);
+[[nodiscard]] bool keeps_secret(SourceKind kind);
 
 } // namespace connectors
 } // namespace keldora

@@ -70,7 +70,7 @@ Trial& add(std::vector<Trial>& records, TrialId first_id, const Sample& sample)
     return records.emplace_back(std::move(trial));
 }
 
-Source source(SourceId id, const char* kind, const char* name, const char* account, SourceState state)
+Source source(SourceId id, SourceKind kind, const char* name, const char* account, SourceState state)
 {
     return {.id = id,
             .kind = kind,
@@ -110,10 +110,10 @@ std::vector<Trial> subscriptions()
 std::vector<Source> sources()
 {
     return {
-        source(1, "apple_mail", "Apple Mail", "local files", SourceState::reading),
+        source(1, SourceKind::apple_mail, "Apple Mail", "local files", SourceState::reading),
         // Cut short, so that it can't be anybody's real address.
-        source(2, "gmail", "Gmail", "alex@…", SourceState::connected),
-        source(3, "outlook", "Outlook", "Microsoft sign-in", SourceState::connected),
+        source(2, SourceKind::gmail, "Gmail", "alex@…", SourceState::connected),
+        source(3, SourceKind::outlook, "Outlook", "Microsoft sign-in", SourceState::connected),
     };
 }
 

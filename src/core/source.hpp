@@ -9,10 +9,19 @@
 
 namespace keldora {
 
+/// The kinds of mailbox that Keldora reads. A switch over one lists, in the compiler's warnings, every
+/// place that a new kind must be taught.
+enum class SourceKind { apple_mail, thunderbird, spark, gmail, outlook, imap };
+
+constexpr Names<6> names(SourceKind)
+{
+    return {"apple_mail", "thunderbird", "spark", "gmail", "outlook", "imap"};
+}
+
 /// One connected mailbox.
 struct Source {
     SourceId id = 0;
-    std::string kind; ///< "apple_mail", "thunderbird", "spark", "gmail", "outlook" or "imap".
+    SourceKind kind = SourceKind::imap;
     std::string display_name;
     std::string account; ///< Unique within its kind; empty for a kind that has no accounts.
     Json config = Json::object();

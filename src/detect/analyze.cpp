@@ -13,14 +13,14 @@ namespace {
 /// A trial announced this long ago is over.
 constexpr Days stale{91};
 
-std::optional<Finding> rules_on(const Reading& reading, bool want_subscriptions, UtcMoment now)
+std::optional<Finding> rules_on(const Reading& reading, Reach reach, UtcMoment now)
 {
     const auto& mail = reading.mail;
     auto trial = extract::find_trial(reading);
     if (trial && trial->level != Level::cancelled && now - mail.received >= stale)
         trial.reset();
 
-    if (!want_subscriptions || (trial && trial->level == Level::certain))
+    if (reach == Reach::trials || (trial && trial->level == Level::certain))
         return trial;
     if (trial && trial->level == Level::cancelled) {
         trial->kind = TrialKind::subscription;
@@ -50,30 +50,30 @@ void believe_only_the_brand(const Reading& reading, std::optional<Finding>& find
         finding->level = Level::probable;
 }
 
-std::optional<Finding> read(const MailMessage& mail, bool want_subscriptions, UtcMoment now)
+std::optional<Finding> read(const MailMessage& mail, Reach reach, UtcMoment now)
 {
     const Reading reading{mail};
     // A name dressed up so that filters miss it, or a number to call about a charge never made, is the fraud itself.
     if ((reading.disguised && !extract::proven_sender(mail)) || brand::is_callback_scam(reading))
         return std::nullopt;
-    auto finding = rules_on(reading, want_subscriptions, now);
+    auto finding = rules_on(reading, reach, now);
     believe_only_the_brand(reading, finding);
     return finding;
 }
 
 } // namespace
 
-std::optional<Finding> analyze(const MailMessage& mail, bool want_subscriptions, UtcMoment now)
+std::optional<Finding> analyze(const MailMessage& mail, Reach reach, UtcMoment now)
 {
     // What a forward is about is the mail that it passes on. The reader's own forward is as good as that mail; anyone
     // else's is something to ask about.
     if (const auto original = forward::original_of(mail)) {
-        auto finding = read(*original, want_subscriptions, now);
+        auto finding = read(*original, reach, now);
         if (finding && finding->level == Level::certain && !mail.from_owner)
             finding->level = Level::probable;
         return finding;
     }
-    return read(mail, want_subscriptions, now);
+    return read(mail, reach, now);
 }
 
 } // namespace keldora::detect

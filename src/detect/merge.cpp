@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <tuple>
 
-namespace keldora::merge {
+namespace keldora::detect {
 
 Trial trial_from_finding(const Finding& finding, const MailMessage& mail, std::string source, UtcMoment now)
 {
@@ -51,4 +51,4 @@ void sort_by_start(std::span<const Trial*> records)
     });
 }
 
-} // namespace keldora::merge
+} // namespace keldora::detect

@@ -7,7 +7,7 @@
 
 #include <span>
 
-namespace keldora::merge {
+namespace keldora::detect {
 
 [[nodiscard]] Trial trial_from_finding(const Finding& finding, const MailMessage& mail, std::string source,
                                        UtcMoment now);
@@ -21,4 +21,4 @@ void sort_by_end(std::span<const Trial*> records);
 /// The order for a subscription's mail: active, then detected, then the rest; the latest payment first.
 void sort_by_start(std::span<const Trial*> records);
 
-} // namespace keldora::merge
+} // namespace keldora::detect

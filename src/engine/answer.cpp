@@ -17,7 +17,7 @@ StoreResult<std::optional<Question>> question_of(Store& store, const Trial& reco
 {
     const TrialId ids[] = {record.id};
     for (const Event& event : TRY(store::list_events_of(store, ids)))
-        if (event.kind == "found") {
+        if (event.kind == EventKind::found) {
             auto question = question_in(event.payload);
             const bool understood = question && std::ranges::count(changes, question->change) > 0;
             return understood ? question : std::nullopt;
@@ -59,7 +59,7 @@ StoreResult<> make_claim(Store& store, Trial record, const Trial& claimed, std::
         record.currency = claimed.currency;
         record.billing_period = claimed.billing_period;
     }
-    TRY(store::save_with_event(store, std::move(record), "edited", now.instant));
+    TRY(store::save_with_event(store, std::move(record), EventKind::edited, now.instant));
     return {};
 }
 

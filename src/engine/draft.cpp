@@ -123,7 +123,7 @@ Result<TrialId> save_draft(Store& store, const Draft& draft, Now now)
     trial.category = TRY(tidy_category(store, tidy.category));
     if (trial.status == Status::active)
         core::roll_renewal(trial, now.today());
-    return TRY(store::save_with_event(store, trial, draft.id ? "edited" : "added", now.instant));
+    return TRY(store::save_with_event(store, trial, draft.id ? EventKind::edited : EventKind::added, now.instant));
 }
 
 } // namespace engine

@@ -19,8 +19,15 @@ Result<StoppableMutex::Lock> take(StoppableMutex& mutex, const std::stop_token& 
 /// The browser has just said "You're signed in", so the user has to hear that it came to nothing.
 std::string why_not_kept(const Source& source, const SourceError& error)
 {
-    const bool signed_in = source.kind == "gmail" || source.kind == "outlook";
-    return (signed_in ? "Couldn't keep the sign-in: " : "") + error_text(error);
+    switch (source.kind) {
+    case SourceKind::gmail:
+    case SourceKind::outlook: return "Couldn't keep the sign-in: " + error_text(error);
+    case SourceKind::apple_mail:
+    case SourceKind::thunderbird:
+    case SourceKind::spark:
+    case SourceKind::imap: break;
+    }
+    return error_text(error);
 }
 
 /// The secret that renewing `source` replaces, so that a failure can put it back. None when it has no

@@ -83,7 +83,7 @@ Result<TrialId> start(Store& store, OfferId id, Now now)
     trial.confidence = 0.9;
 
     trial.id = TRY(store::save_trial(store, trial));
-    TRY(store::insert_event(store, trial.id, "added", now.instant, Json::object()));
+    TRY(store::insert_event(store, trial.id, EventKind::added, now.instant, Json::object()));
     return trial.id;
 }
 

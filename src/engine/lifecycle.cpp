@@ -18,7 +18,7 @@ StoreResult<> keep_subscription(Store& store, Trial subscription, UtcMoment now)
     subscription.warn_days = 0;
     subscription.snoozed_until.reset();
     subscription.snoozed_time.reset();
-    TRY(store::save_with_event(store, subscription, "kept", now));
+    TRY(store::save_with_event(store, subscription, EventKind::kept, now));
     return {};
 }
 
@@ -62,7 +62,7 @@ StoreResult<> resume_reminders(Store& store, TrialId id, UtcMoment now)
 {
     auto subscription = TRY(store::get_trial(store, id));
     subscription.warn_days.reset();
-    TRY(store::save_with_event(store, std::move(subscription), "edited", now));
+    TRY(store::save_with_event(store, std::move(subscription), EventKind::edited, now));
     return {};
 }
 
@@ -76,14 +76,14 @@ StoreResult<> delete_trial(Store& store, TrialId id, Now now)
 StoreResult<> ask_again(Store& store, Trial record, UtcMoment now)
 {
     record.status = Status::detected;
-    TRY(store::save_with_event(store, std::move(record), "asked_again", now));
+    TRY(store::save_with_event(store, std::move(record), EventKind::asked_again, now));
     return {};
 }
 
 StoreResult<std::string> open_cancel_page(Store& store, TrialId id, UtcMoment now)
 {
     const auto trial = TRY(store::get_trial(store, id));
-    TRY(store::insert_event(store, id, "opened_cancel_page", now, nullptr));
+    TRY(store::insert_event(store, id, EventKind::opened_cancel_page, now, nullptr));
     return catalogue::cancel_link(trial.service, trial.cancel_url);
 }
 

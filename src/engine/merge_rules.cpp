@@ -109,7 +109,7 @@ public:
             }
             (record.kind == TrialKind::trial ? trials_ : subscriptions_).push_back(&record);
         }
-        sort_by_end(trials_);
+        detect::sort_by_end(trials_);
     }
 
     [[nodiscard]] Decision as_cancellation() const
@@ -148,7 +148,7 @@ public:
             return std::nullopt;
         auto fitting = subscriptions_;
         std::erase_if(fitting, [&](const Trial* record) { return !is_same_plan(*record); });
-        sort_by_start(fitting);
+        detect::sort_by_start(fitting);
 
         if (const Trial* open = first_of(fitting, is_open)) {
             if (finding_.price_from)
@@ -228,7 +228,7 @@ private:
     /// Filed where the user filed the last record of that name and account.
     [[nodiscard]] Trial new_record() const
     {
-        auto record = trial_from_finding(finding_, mail_, std::string{source_}, now_);
+        auto record = detect::trial_from_finding(finding_, mail_, std::string{source_}, now_);
         for (const Trial& earlier : same_service_)
             if (earlier.category && earlier.service == record.service && earlier.account_hint == record.account_hint)
                 record.category = earlier.category;

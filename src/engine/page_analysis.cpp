@@ -13,7 +13,7 @@ std::vector<FoundMail> PageAnalysis::analyze(std::vector<MailMessage> mails, Utc
     std::vector<std::optional<Finding>> findings(mails.size());
     for_each_in_parallel(mails.size(), [&](std::size_t index) {
         if (!stop.stop_requested())
-            findings[index] = detect::analyze(mails[index], want_subscriptions_, now);
+            findings[index] = detect::analyze(mails[index], reach_, now);
     });
 
     std::vector<FoundMail> page;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reach.hpp"
 #include "engine/found_mail.hpp"
 #include "engine/judge.hpp"
 
@@ -12,7 +13,7 @@ namespace keldora::scan {
 /// Finds what the pages of one read show: by the rules, and by the judge for as long as its budget lasts.
 class PageAnalysis {
 public:
-    PageAnalysis(Judge& judge, bool want_subscriptions) : judge_{judge}, want_subscriptions_{want_subscriptions} {}
+    PageAnalysis(Judge& judge, Reach reach) : judge_{judge}, reach_{reach} {}
 
     /// The mails that show something, in their order. Incomplete when it was stopped.
     [[nodiscard]] std::vector<FoundMail> analyze(std::vector<MailMessage> mails, UtcMoment now,
@@ -22,7 +23,7 @@ private:
     void ask_judge(std::vector<FoundMail>& page, const std::stop_token& stop);
 
     Judge& judge_;
-    bool want_subscriptions_;
+    Reach reach_;
     std::size_t budget_ = 400; ///< The mails that may still go to the judge, which takes seconds for each.
 };
 

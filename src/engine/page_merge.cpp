@@ -42,11 +42,21 @@ std::vector<Paid> payments_in(std::span<const FoundMail> mails, const RecordsByS
 /// The user's own word on a record, which a mail written before it does not overrule.
 bool is_users_word(const Event& event)
 {
-    if (event.kind == "status") {
+    switch (event.kind) {
+    case EventKind::status: {
         const auto to = json::field<std::optional<Status>>(event.payload, "to");
         return to && *to == Status::active;
     }
-    return event.kind == "added" || event.kind == "edited" || event.kind == "snoozed";
+    case EventKind::added:
+    case EventKind::edited:
+    case EventKind::snoozed: return true;
+    case EventKind::found:
+    case EventKind::updated_by_email:
+    case EventKind::asked_again:
+    case EventKind::kept:
+    case EventKind::opened_cancel_page: break;
+    }
+    return false;
 }
 
 void mark_known_since(Origin& origin, UtcMoment since)
@@ -72,7 +82,7 @@ StoreResult<Origins> origins_in(Store& store, std::span<const FoundMail> mails, 
         Origin& origin = origins[*event.trial_id];
         if (is_users_word(event))
             mark_known_since(origin, event.at);
-        if (event.kind != "found" || !event.payload.is_object())
+        if (event.kind != EventKind::found || !event.payload.is_object())
             continue;
         // Since proofs are kept, only a proved domain speaks for the record; before, its sender did.
         for (const std::string_view key : {"proof", "sender"})
@@ -117,7 +127,7 @@ struct Writer {
                    {"proof", proof ? Json(*proof) : Json(nullptr)}};
         if (create.asks)
             found["asks"] = engine::to_json(*create.asks);
-        TRY(store::insert_event(store, record.id, "found", now.instant, found));
+        TRY(store::insert_event(store, record.id, EventKind::found, now.instant, found));
         origins[record.id] = {.kept = true, .found_from = proof, .known_since = mail.received, .asks = create.asks};
         return record.id;
     }
@@ -130,7 +140,7 @@ struct Writer {
         } else {
             TRY(raise_alert(&update.before, update.after));
         }
-        return store::save_with_event(store, update.after, "updated_by_email", now.instant);
+        return store::save_with_event(store, update.after, EventKind::updated_by_email, now.instant);
     }
 
     StoreResult<> raise_alert(const Trial* previous, const Trial& current) const
@@ -155,7 +165,7 @@ struct Writer {
         };
         for (const Trial& stored : same_service)
             if (is_paid_for(record) && is_paid_for(stored) && stored.source_message_id &&
-                is_earlier_twin(record, stored) && may_change(mail, stored, origins))
+                detect::is_earlier_twin(record, stored) && may_change(mail, stored, origins))
                 TRY(engine::ask_again(store, stored, now.instant));
         return {};
     }

@@ -19,14 +19,27 @@ namespace {
 
 constexpr auto done_key = "judged";
 
-/// Any other entry in a record's history means that the user has taken it in hand.
-constexpr std::string_view passive_events[] = {"found", "updated_by_email", "asked_again", "opened_cancel_page"};
+/// Whether the entry leaves the record as detection made it: any other means that the user has taken it in hand.
+bool is_passive(EventKind kind)
+{
+    switch (kind) {
+    case EventKind::found:
+    case EventKind::updated_by_email:
+    case EventKind::asked_again:
+    case EventKind::opened_cancel_page: return true;
+    case EventKind::status:
+    case EventKind::kept:
+    case EventKind::edited:
+    case EventKind::added:
+    case EventKind::snoozed: break;
+    }
+    return false;
+}
 
 /// A mail that needs the judge and gets no answer keeps the benefit of the doubt.
-bool still_convinces(const MailMessage& mail, bool want_subscriptions, UtcMoment now, Judge& judge,
-                     const std::stop_token& stop)
+bool still_convinces(const MailMessage& mail, Reach reach, UtcMoment now, Judge& judge, const std::stop_token& stop)
 {
-    auto finding = detect::analyze(mail, want_subscriptions, now);
+    auto finding = detect::analyze(mail, reach, now);
     if (!finding)
         return false;
     if (detect::needs_model_check(*finding, mail)) {
@@ -42,7 +55,7 @@ bool still_convinces(const MailMessage& mail, bool want_subscriptions, UtcMoment
 
 void run(Engine& engine, Judge& judge, const std::stop_token& stop)
 {
-    const auto tool = platform::spark_cli();
+    const auto tool = connectors::spark_cli();
     if (!tool)
         return;
     const auto records = engine.begin_recheck();
@@ -54,9 +67,10 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop)
     for (const Trial& record : *records) {
         if (const auto mail = spark::message_by_id({*tool}, *record.source_message_id, stop); mail && *mail) {
             any_came_back = true;
-            const bool want_subscriptions = subscriptions_on || record.kind == TrialKind::subscription;
+            const Reach reach =
+                subscriptions_on || record.kind == TrialKind::subscription ? Reach::subscriptions : Reach::trials;
             // Each step back is kept at once, so a pass stopped halfway loses none of them.
-            if (!still_convinces(**mail, want_subscriptions, engine.clock().utc_now(), judge, stop))
+            if (!still_convinces(**mail, reach, engine.clock().utc_now(), judge, stop))
                 if (const auto stepped = engine.doubt(record); !stepped)
                     log_line("judging again", stepped.error());
         }
@@ -76,7 +90,7 @@ StoreResult<std::vector<Trial>> candidates(Store& store)
 
     std::set<std::optional<TrialId>> touched;
     for (const Event& event : TRY(store::list_events(store)))
-        if (std::ranges::count(passive_events, event.kind) == 0)
+        if (!is_passive(event.kind))
             touched.insert(event.trial_id);
 
     auto records = TRY(store::list_trials(store));

@@ -58,7 +58,7 @@ bool Scanner::catch_up(SourceId id, const std::stop_token& stop)
         const auto outcome = scan_source(read, stop);
         if (stop.stop_requested() || !engine_.end_read(id, outcome) || !outcome)
             return false;
-        if (read.wide || !engine_.settings().subscriptions)
+        if (read.reach == Reach::subscriptions || !engine_.settings().subscriptions)
             return true;
     }
 }
@@ -67,14 +67,14 @@ SourceResult<> Scanner::scan_source(const SourceRead& read, const std::stop_toke
 {
     const auto secrets = engine_.secrets_for_read(read.source.id);
     const auto reader = TRY(make_source_(read.source, *secrets));
-    const auto fetch = [&](const Cursor& cursor) { return reader->fetch(cursor, read.wide, stop); };
+    const auto fetch = [&](const Cursor& cursor) { return reader->fetch(cursor, read.reach, stop); };
     // What a failed read has learnt of its source, such as that its link is slow, helps the next one.
     const auto keep_lesson = [&](SourceResult<Batch> fetched) {
         if (!fetched && fetched.error().cursor && !stop.stop_requested())
             std::ignore = engine_.commit_page(read.source.id, {}, fetched.error().cursor);
         return fetched;
     };
-    scan::PageAnalysis analysis{judge_, read.wide};
+    scan::PageAnalysis analysis{judge_, read.reach};
 
     auto batch = TRY(keep_lesson(fetch(read.source.cursor)));
     // A page is committed while the next one is analysed, since the analysis waits for no store; the commits

@@ -50,7 +50,7 @@ Result<LocalMoment> snooze(Store& store, TrialId id, Now now)
     // Tomorrow's time is left open, so that it follows the settings.
     trial.snoozed_until = day_of(moment);
     trial.snoozed_time = day_of(moment) == now.today() ? std::optional{time_of(moment)} : std::nullopt;
-    TRY(store::save_with_event(store, trial, "snoozed", now.instant));
+    TRY(store::save_with_event(store, trial, EventKind::snoozed, now.instant));
     return moment;
 }
 

@@ -16,7 +16,7 @@ using Reader = SourceResult<std::unique_ptr<MailSource>>;
 
 Reader spark_reader(const Source& source, const Clock& clock)
 {
-    const auto tool = platform::spark_cli();
+    const auto tool = connectors::spark_cli();
     if (!tool)
         return fail(SourceError::needs_access("Spark isn't on this computer any more."));
     return std::make_unique<Spark>(spark::Tool{*tool}, source.id, clock);
@@ -52,18 +52,17 @@ Reader imap_reader(const Source& source, Secrets& secrets, const Network& networ
 SourceMaker real_sources(std::filesystem::path data_folder, const Clock& clock, const MailServices& services)
 {
     return [folder = std::move(data_folder), &clock, services](const Source& source, Secrets& secrets) -> Reader {
-        if (source.kind == "apple_mail")
-            return std::make_unique<AppleMail>(platform::mail_root(), folder, source.id, clock);
-        if (source.kind == "thunderbird")
-            return std::make_unique<Thunderbird>(platform::thunderbird_roots(), source.id, clock);
-        if (source.kind == "spark")
-            return spark_reader(source, clock);
-
         const Network network{clock, services.trust};
-        if (source.kind == "gmail")
-            return signed_in_reader<Gmail>(source, TRY(services.google()), secrets, network);
-        if (source.kind == "outlook")
-            return outlook_reader(source, TRY(services.microsoft()), secrets, network);
+        switch (source.kind) {
+        case SourceKind::apple_mail:
+            return std::make_unique<AppleMail>(connectors::mail_root(), folder, source.id, clock);
+        case SourceKind::thunderbird:
+            return std::make_unique<Thunderbird>(connectors::thunderbird_roots(), source.id, clock);
+        case SourceKind::spark: return spark_reader(source, clock);
+        case SourceKind::gmail: return signed_in_reader<Gmail>(source, TRY(services.google()), secrets, network);
+        case SourceKind::outlook: return outlook_reader(source, TRY(services.microsoft()), secrets, network);
+        case SourceKind::imap: break;
+        }
         return imap_reader(source, secrets, network);
     };
 }

@@ -60,7 +60,7 @@ StoreResult<SourceRead> prepare_read(Store& store, Source source)
         source.config["wide"] = wide;
         TRY(store::update_source(store, source));
     }
-    return SourceRead{std::move(source), wide};
+    return SourceRead{std::move(source), wide ? Reach::subscriptions : Reach::trials};
 }
 
 StoreResult<> record_outcome(Store& store, Source source, const SourceResult<>& outcome, UtcMoment now)

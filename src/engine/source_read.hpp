@@ -4,6 +4,7 @@
 /// whatever else has changed in it meanwhile stays.
 
 #include "connectors/source_error.hpp"
+#include "core/reach.hpp"
 #include "core/source.hpp"
 #include "store/store.hpp"
 
@@ -14,7 +15,7 @@ namespace keldora {
 /// One read of a source, from its cursor to its end.
 struct SourceRead {
     Source source;
-    bool wide = false; ///< It also looks for subscriptions, and further back.
+    Reach reach = Reach::trials;
 };
 
 namespace scan {

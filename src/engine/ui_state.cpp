@@ -54,10 +54,14 @@ namespace {
 
 std::string detail_of(const Source& source)
 {
-    if (source.kind == "spark")
-        return "the accounts you allowed in Spark";
-    if (source.kind == "thunderbird" || source.kind == "apple_mail")
-        return "local files";
+    switch (source.kind) {
+    case SourceKind::spark: return "the accounts you allowed in Spark";
+    case SourceKind::thunderbird:
+    case SourceKind::apple_mail: return "local files";
+    case SourceKind::gmail:
+    case SourceKind::outlook:
+    case SourceKind::imap: break;
+    }
     return json::field<std::string>(source.config, "shown").value_or(source.account);
 }
 

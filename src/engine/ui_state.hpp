@@ -2,7 +2,7 @@
 
 #include "base/clock.hpp"
 #include "core/settings.hpp"
-#include "core/source_state.hpp"
+#include "core/source.hpp"
 #include "core/stats.hpp"
 #include "core/view.hpp"
 #include "engine/alerts.hpp"
@@ -20,7 +20,7 @@ namespace keldora {
 /// A mailbox as the pages show it.
 struct SourceView {
     SourceId id = 0;
-    std::string kind;
+    SourceKind kind = SourceKind::imap;
     std::string name;
     std::string detail; ///< The address, or where its mail is read from.
     SourceState state = SourceState::connected;

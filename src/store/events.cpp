@@ -10,7 +10,7 @@ StoreResult<> read_event(const sql::Statement& row, Event& event)
 
 } // namespace
 
-StoreResult<> insert_event(Store& store, TrialId trial, std::string_view kind, UtcMoment at, const Json& payload)
+StoreResult<> insert_event(Store& store, TrialId trial, EventKind kind, UtcMoment at, const Json& payload)
 {
     return store.run("INSERT INTO events (trial_id, kind, at, payload) VALUES (?1, ?2, ?3, ?4)", trial, kind, at,
                      json::write(payload));

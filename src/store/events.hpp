@@ -9,7 +9,7 @@
 namespace keldora::store {
 
 /// Notes `kind` in the history of the record `trial`, as of `at`.
-[[nodiscard]] StoreResult<> insert_event(Store& store, TrialId trial, std::string_view kind, UtcMoment at,
+[[nodiscard]] StoreResult<> insert_event(Store& store, TrialId trial, EventKind kind, UtcMoment at,
                                          const Json& payload);
 
 /// The history of all records, the oldest entry first.

@@ -1,5 +1,7 @@
 #include "store/salvage.hpp"
 
+#include "core/event.hpp"
+#include "core/source.hpp"
 #include "store/btree.hpp"
 #include "store/trials.hpp"
 
@@ -222,12 +224,23 @@ StoreResult<> copy_rows(Store& store, const std::filesystem::path& damaged, cons
     return {};
 }
 
+/// A kind is read by its name, so a row whose kind is no name that Keldora knows can't be read at all.
+template <NamedEnum Kind>
+StoreResult<> drop_unknown_kinds(Store& store, std::string_view table)
+{
+    const auto known = names(Kind{});
+    return store.run(fmt::format("DELETE FROM {} WHERE kind NOT IN (SELECT value FROM json_each(?1))", table),
+                     json::write(Json(std::vector<std::string>(known.begin(), known.end()))));
+}
+
 /// A damaged row can still read as one, of nonsense that no record could hold.
 StoreResult<> drop_misfits(Store& store)
 {
     for (const auto id : TRY(store.column<std::int64_t>("SELECT id FROM trials")))
         if (!get_trial(store, id))
             TRY(delete_trial(store, id));
+    TRY(drop_unknown_kinds<EventKind>(store, "events"));
+    TRY(drop_unknown_kinds<SourceKind>(store, "sources"));
     for (const auto* misfits : {
              "DELETE FROM events WHERE NOT json_valid(payload)",
              "DELETE FROM sources WHERE NOT json_valid(config)",

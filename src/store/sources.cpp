@@ -17,7 +17,7 @@ StoreResult<std::vector<Source>> list_sources(Store& store)
                                    "last_error FROM sources ORDER BY id");
 }
 
-StoreResult<SourceId> upsert_source(Store& store, std::string_view kind, std::string_view display_name,
+StoreResult<SourceId> upsert_source(Store& store, SourceKind kind, std::string_view display_name,
                                     std::string_view account, const Json& config)
 {
     const SourceId id = TRY(next_id(store, "source"));

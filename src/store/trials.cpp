@@ -130,7 +130,7 @@ StoreResult<TrialId> save_trial(Store& store, const Trial& trial)
     return row.id;
 }
 
-StoreResult<TrialId> save_with_event(Store& store, Trial trial, std::string_view event, UtcMoment now)
+StoreResult<TrialId> save_with_event(Store& store, Trial trial, EventKind event, UtcMoment now)
 {
     trial.updated_at = now;
     return store.transaction([&]() -> StoreResult<TrialId> {
@@ -157,7 +157,7 @@ StoreResult<Trial> set_status(Store& store, TrialId id, Status status, Day today
 
     TRY(store.transaction([&]() -> StoreResult<> {
         TRY(save_trial(store, trial));
-        return insert_event(store, id, "status", now, {{"from", before}, {"to", status}});
+        return insert_event(store, id, EventKind::status, now, {{"from", before}, {"to", status}});
     }));
     return trial;
 }

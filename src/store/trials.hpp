@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/event.hpp"
 #include "core/reminders.hpp"
 #include "core/trial.hpp"
 #include "store/store.hpp"
@@ -22,7 +23,7 @@ namespace keldora::store {
 [[nodiscard]] StoreResult<TrialId> save_trial(Store& store, const Trial& trial);
 
 /// Saves the record as changed `now`, and notes `event` in its history. Gives its id.
-[[nodiscard]] StoreResult<TrialId> save_with_event(Store& store, Trial trial, std::string_view event, UtcMoment now);
+[[nodiscard]] StoreResult<TrialId> save_with_event(Store& store, Trial trial, EventKind event, UtcMoment now);
 
 /// Changes the status where that is allowed, notes it in the history, and gives the changed record.
 [[nodiscard]] StoreResult<Trial> set_status(Store& store, TrialId id, Status status, Day today, UtcMoment now);

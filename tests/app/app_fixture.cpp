@@ -14,7 +14,7 @@ public:
     explicit EmptyMailbox(SourceId id) : MailSource{id} {}
 
 private:
-    SourceResult<Batch> read_batch(const Cursor&, bool, const std::stop_token&) override { return Batch{}; }
+    SourceResult<Batch> read_batch(const Cursor&, Reach, const std::stop_token&) override { return Batch{}; }
 };
 
 } // namespace
@@ -87,7 +87,7 @@ TrialId AppTest::add_trial(std::string service, std::string_view ends_on)
 
 SourceId AppTest::add_source(std::string kind, std::string account)
 {
-    const Source source{.kind = kind, .display_name = kind, .account = std::move(account)};
+    const Source source{.kind = must(from_name<SourceKind>(kind)), .display_name = kind, .account = std::move(account)};
     return must(app().engine.connect_source(source, std::nullopt, {}));
 }
 

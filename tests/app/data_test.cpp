@@ -163,7 +163,7 @@ TEST_F(Data, DeletingEverythingLeavesNoCopyOfADamagedDatabase)
 
 TEST_F(Data, DeletingEverythingSignsOutAndUndoesWhatTheSettingsHadSwitched)
 {
-    const Source inbox{.kind = "imap", .display_name = "localhost", .account = "ada@localhost"};
+    const Source inbox{.kind = SourceKind::imap, .display_name = "localhost", .account = "ada@localhost"};
     must(app().engine.connect_source(inbox, "s3cret", {}));
     add_source("thunderbird");
     ASSERT_TRUE(set({{"appearance", "dark"}, {"menu_bar_only", true}, {"assistants", true}}));

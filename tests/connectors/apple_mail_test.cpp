@@ -51,9 +51,9 @@ protected:
         root.write("V10/" + path, fmt::format("{}   \n{}<?xml version=\"1.0\"?>", raw.size(), raw));
     }
 
-    Texts fetch(bool deep = false)
+    Texts fetch(Reach reach = Reach::trials)
     {
-        batch = must(source.fetch(batch.cursor, deep));
+        batch = must(source.fetch(batch.cursor, reach));
         EXPECT_TRUE(fs::is_empty(work.path()));
         return subjects_of(batch.messages);
     }
@@ -130,7 +130,7 @@ TEST_F(AppleMailTest, LeavesOutJunkOldDeletedAndUnusableMailAndStaysInsideTheSto
     EXPECT_EQ(batch.cursor, R"({"row":6,"version":"V10","missing":[6]})");
     for (const auto* const spoiled : {R"({"row":6,"version":"V9"})", R"({"row":"6","version":"V10"})", "{"}) {
         batch.cursor = spoiled;
-        EXPECT_EQ(fetch(true), (Texts{"old", "cut short"})) << spoiled;
+        EXPECT_EQ(fetch(Reach::subscriptions), (Texts{"old", "cut short"})) << spoiled;
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(AppleMailTest, UsesTheNewestStore)
 TEST_F(AppleMailTest, SaysWhyItCannotReadAndLeavesNoCopy)
 {
     const auto error_for = [&](const fs::path& folder) {
-        auto error = error_of(AppleMail{folder, work.path(), 1, clock}.fetch({}, false));
+        auto error = error_of(AppleMail{folder, work.path(), 1, clock}.fetch({}, Reach::trials));
         EXPECT_TRUE(fs::is_empty(work.path()));
         return error;
     };
@@ -188,7 +188,7 @@ TEST_F(AppleMailTest, SaysWhyItCannotReadAndLeavesNoCopy)
     // Permissions bind root only while it reads files as somebody else.
     fs::permissions(root / "damaged", fs::perms::none);
     setfsuid(65534);
-    const auto refused = AppleMail{root / "damaged", work.path(), 1, clock}.fetch({}, false);
+    const auto refused = AppleMail{root / "damaged", work.path(), 1, clock}.fetch({}, Reach::trials);
     setfsuid(geteuid());
     fs::permissions(root / "damaged", fs::perms::owner_all);
     EXPECT_EQ(refused.error(), SourceError::needs_access("Keldora isn't allowed to read Apple Mail's folder."));

@@ -19,9 +19,9 @@ class GmailSource : public SignedInTest {
 protected:
     GmailSource() : SignedInTest{"Gmail"} { on("/profile", R"({"emailAddress":"ada@gmail.com","historyId":"42"})"); }
 
-    SourceResult<Batch> fetch(const Cursor& cursor, bool deep = false)
+    SourceResult<Batch> fetch(const Cursor& cursor, Reach reach = Reach::trials)
     {
-        return Gmail{session(), 1}.fetch(cursor, deep);
+        return Gmail{session(), 1}.fetch(cursor, reach);
     }
 
     /// Its subject is its id.
@@ -92,7 +92,7 @@ TEST_F(GmailSource, FollowsTheHistoryAndStartsOverWhenItHasExpired)
     EXPECT_EQ(batch.cursor, R"({"history":"57"})");
 
     for (const auto* const cursor : {R"({"history":"57"})", R"({"waiting":["a"]})", "not JSON"})
-        EXPECT_EQ(must(fetch(cursor, true)).cursor, R"({"history":"42"})") << cursor;
+        EXPECT_EQ(must(fetch(cursor, Reach::subscriptions)).cursor, R"({"history":"42"})") << cursor;
     EXPECT_THAT(requests_to("/messages").at(0).query.at("q"),
                 AllOf(StartsWith("newer_than:400d "), EndsWith(R"( "Lastschrift"})")));
 }

@@ -64,7 +64,8 @@ protected:
         for (int page = 0; page < 100; ++page) {
             if (page > 0)
                 between();
-            const auto batch = must(Imap{{"localhost", port, "ada"}, "key", secrets, network, 1}.fetch(cursor, false));
+            const auto batch =
+                must(Imap{{"localhost", port, "ada"}, "key", secrets, network, 1}.fetch(cursor, Reach::trials));
             for (const auto& message : batch.messages)
                 read.push_back(message.subject);
             cursor = batch.cursor;

@@ -77,9 +77,9 @@ class ImapSource : public testing::Test {
 protected:
     ImapSource() { must(secrets.set("key", Dovecot::password, {})); }
 
-    SourceResult<Batch> fetch(std::uint16_t port, const Cursor& cursor = {}, bool deep = false)
+    SourceResult<Batch> fetch(std::uint16_t port, const Cursor& cursor = {}, Reach reach = Reach::trials)
     {
-        return Imap{{"localhost", port, "ada"}, "key", secrets, network, 1}.fetch(cursor, deep);
+        return Imap{{"localhost", port, "ada"}, "key", secrets, network, 1}.fetch(cursor, reach);
     }
 
     std::string check(std::uint16_t port, std::string_view password = "secret", std::string host = "localhost")
@@ -134,7 +134,7 @@ TEST_F(ImapSource, ReadsLikelyOldMailThenAllNewMailAndMarksNothingAsSeen)
 
     // A place kept from before the inbox could be followed through a renumbering starts over.
     server.set_uid_validity(9);
-    const auto anew = must(fetch(server.port(), R"({"validity":4,"uid":5})", true));
+    const auto anew = must(fetch(server.port(), R"({"validity":4,"uid":5})", Reach::subscriptions));
     EXPECT_THAT(subjects_of(anew.messages), ElementsAre("Trial long ago", "Your receipt", "Your trial"));
     EXPECT_EQ(position_of(anew.cursor), R"({"validity":9,"uid":5})");
     EXPECT_FALSE(server.has_seen_mail());
@@ -311,7 +311,7 @@ TEST_F(ImapSource, KeepsItsPlaceOnALinkThatDropsAndWorksOffABacklogOnOneThatCraw
         server.deliver(raw_mail("Trial " + std::to_string(i), clock.utc_now() - 1h, std::string(20'000, 'x')),
                        clock.utc_now() - 1h);
     const auto through = [&](const FaultyLink& link, const Cursor& cursor) {
-        return Imap{{"localhost", link.port(), "ada"}, "key", secrets, network, 1}.fetch(cursor, false);
+        return Imap{{"localhost", link.port(), "ada"}, "key", secrets, network, 1}.fetch(cursor, Reach::trials);
     };
     // Far more than a login and a search take, and far less than eight messages.
     constexpr std::size_t before_the_mail = 40'000;

@@ -16,12 +16,12 @@ TEST(MailSource, ReportsABugAsAFailedScan)
 {
     struct Broken : MailSource {
         Broken() : MailSource{7} {}
-        SourceResult<Batch> read_batch(const Cursor&, bool, const std::stop_token&) override
+        SourceResult<Batch> read_batch(const Cursor&, Reach, const std::stop_token&) override
         {
             throw std::logic_error{"oops"};
         }
     };
-    EXPECT_EQ(error_of(Broken{}.fetch({}, false)), "The scan stopped: oops");
+    EXPECT_EQ(error_of(Broken{}.fetch({}, Reach::trials)), "The scan stopped: oops");
 }
 
 TEST(FolderNames, SkipJunkTrashDraftsAndSentMailOnly)
@@ -50,25 +50,25 @@ TEST(MailPaths, LieAtHomeUnlessAVariableSaysOtherwise)
     const ScopedVariable home{"HOME", folder.path()};
     const ScopedVariable config{"XDG_CONFIG_HOME", "/config"};
 
-    EXPECT_EQ(platform::thunderbird_roots().at(0), folder / ".thunderbird");
-    EXPECT_EQ(platform::thunderbird_roots().at(1), "/config/thunderbird");
-    EXPECT_FALSE(platform::can_read_mail());
-    EXPECT_EQ(platform::spark_cli(), std::nullopt);
+    EXPECT_EQ(connectors::thunderbird_roots().at(0), folder / ".thunderbird");
+    EXPECT_EQ(connectors::thunderbird_roots().at(1), "/config/thunderbird");
+    EXPECT_FALSE(connectors::can_read_mail());
+    EXPECT_EQ(connectors::spark_cli(), std::nullopt);
 
     fs::create_directories(folder / "Library/Mail");
     const auto tool = folder.write("Applications/Spark Desktop.app/Contents/MacOS/SparklyRemote", "");
-    EXPECT_TRUE(platform::can_read_mail());
-    EXPECT_EQ(platform::spark_cli(), tool);
+    EXPECT_TRUE(connectors::can_read_mail());
+    EXPECT_EQ(connectors::spark_cli(), tool);
     {
         const ScopedVariable chosen[] = {
             {"KELDORA_MAIL_ROOT", ""}, {"KELDORA_THUNDERBIRD_ROOT", "/birds"}, {"KELDORA_SPARK", "/missing"}};
-        EXPECT_FALSE(platform::can_read_mail());
-        EXPECT_EQ(platform::thunderbird_roots(), std::vector<fs::path>{"/birds"});
-        EXPECT_EQ(platform::spark_cli(), "/missing");
+        EXPECT_FALSE(connectors::can_read_mail());
+        EXPECT_EQ(connectors::thunderbird_roots(), std::vector<fs::path>{"/birds"});
+        EXPECT_EQ(connectors::spark_cli(), "/missing");
     }
     const ScopedVariable homeless{"HOME", std::nullopt};
-    EXPECT_EQ(platform::mail_root(), "");
-    EXPECT_TRUE(platform::thunderbird_roots().empty());
+    EXPECT_EQ(connectors::mail_root(), "");
+    EXPECT_TRUE(connectors::thunderbird_roots().empty());
 }
 
 } // namespace

@@ -28,7 +28,7 @@ class OutlookSource : public SignedInTest {
 protected:
     OutlookSource() : SignedInTest{"Outlook"} {}
 
-    SourceResult<Batch> fetch(const Cursor& cursor) { return Outlook{session(), 1}.fetch(cursor, false); }
+    SourceResult<Batch> fetch(const Cursor& cursor) { return Outlook{session(), 1}.fetch(cursor, Reach::trials); }
 
     static Json item(const char* id)
     {
@@ -238,7 +238,7 @@ TEST_F(OutlookSource, HandsOnWhatMicrosoftFoundAndWhetherTheMailWasForOrFromTheO
     on("/me/", [&](const HttpRequest& request) { return mailbox.answer(request); });
 
     // The first run's search, which has to ask for the headers: Graph sends them to nobody else.
-    const auto batch = must(Outlook{session(), 1, "Ada@Live.com"}.fetch(std::nullopt, false));
+    const auto batch = must(Outlook{session(), 1, "Ada@Live.com"}.fetch(std::nullopt, Reach::trials));
     ASSERT_EQ(batch.messages.size(), 3);
     const std::vector<std::string> microsoft = {"spf=pass (sender IP is 198.51.100.7) smtp.mailfrom=shop.example; "
                                                 "dkim=pass (signature was verified) header.d=shop.example"};

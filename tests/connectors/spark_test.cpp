@@ -71,11 +71,11 @@ protected:
     }
 
     /// Fetches until there is no more.
-    Texts scan(Cursor& cursor, bool deep = false)
+    Texts scan(Cursor& cursor, Reach reach = Reach::trials)
     {
         std::vector<MailMessage> messages;
         for (Batch batch{.more = true}; batch.more; cursor = batch.cursor) {
-            batch = must(source.fetch(cursor, deep));
+            batch = must(source.fetch(cursor, reach));
             messages.insert(messages.end(), batch.messages.begin(), batch.messages.end());
         }
         return subjects_of(messages);
@@ -105,8 +105,9 @@ TEST_F(SparkTest, WalksToThePresentInWindowsOfTwoWeeks)
     EXPECT_EQ(searches[3], fmt::format("search --filter after:2026/10/03 before:2026/10/19{}--in Trash --json", rest));
     EXPECT_EQ(searches[12], fmt::format("search --filter after:2026/12/12{}--json", rest));
 
-    EXPECT_EQ(must(source.fetch({}, true)).cursor, R"({"start":"2025-11-14","trash":true,"page":1,"seen":[]})");
-    EXPECT_EQ(must(source.fetch(R"(["2026-12-05",true,2,[]])", true)).cursor, recent);
+    EXPECT_EQ(must(source.fetch({}, Reach::subscriptions)).cursor,
+              R"({"start":"2025-11-14","trash":true,"page":1,"seen":[]})");
+    EXPECT_EQ(must(source.fetch(R"(["2026-12-05",true,2,[]])", Reach::subscriptions)).cursor, recent);
 }
 
 TEST_F(SparkTest, DeliversEachMailOnceAndForgetsItWhenNoSearchCanListIt)
@@ -157,11 +158,11 @@ TEST_F(SparkTest, LosesNoMailWhenSparkQuitsInMidPage)
         {complaint("Spark is NOT RUNNING"), unreachable}, {complaint("Disabled"), no_access}, {"", unreachable}};
     for (const auto& [answer, error] : failures) {
         folder.write("thread-two", answer);
-        EXPECT_EQ(error_of(source.fetch(recent, false)), error) << answer;
+        EXPECT_EQ(error_of(source.fetch(recent, Reach::trials)), error) << answer;
     }
 
     folder.write("thread-two", complaint("No such thread"));
-    EXPECT_EQ(subjects_of(must(source.fetch(recent, false)).messages), Texts{"one"});
+    EXPECT_EQ(subjects_of(must(source.fetch(recent, Reach::trials)).messages), Texts{"one"});
 }
 
 TEST_F(SparkTest, ExplainsAFailedSearch)
@@ -174,10 +175,12 @@ TEST_F(SparkTest, ExplainsAFailedSearch)
     };
     for (const auto& [answer, error] : cases) {
         folder.write("page-1", answer);
-        EXPECT_EQ(error_of(source.fetch(recent, false)), error) << answer;
+        EXPECT_EQ(error_of(source.fetch(recent, Reach::trials)), error) << answer;
     }
 
-    const auto error_with = [&](const spark::Tool& other) { return error_of(Spark{other, 1, clock}.fetch({}, false)); };
+    const auto error_with = [&](const spark::Tool& other) {
+        return error_of(Spark{other, 1, clock}.fetch({}, Reach::trials));
+    };
     EXPECT_EQ(error_with({folder / "missing"}), "Spark isn't on this computer any more.");
     EXPECT_TRUE(error_with({folder / "page-1"}).starts_with("Spark couldn't be asked: "));
     EXPECT_EQ(error_with({folder.write("slow", "#!/bin/sh\nexec sleep 999", 0700), 50ms}), unreachable);

@@ -40,9 +40,9 @@ protected:
         return mbox_entry(raw_mail(subject, clock.utc_now() - age, body));
     }
 
-    Texts fetch(bool deep = false)
+    Texts fetch(Reach reach = Reach::trials)
     {
-        batch = must(source.fetch(batch.cursor, deep));
+        batch = must(source.fetch(batch.cursor, reach));
         return subjects_of(batch.messages);
     }
 
@@ -93,10 +93,11 @@ TEST_F(ThunderbirdTest, ReadsEveryRootButNoFileTwice)
 
 TEST_F(ThunderbirdTest, SaysWhatTheUserHasToSetUp)
 {
-    EXPECT_EQ(source.fetch({}, false).error(),
+    EXPECT_EQ(source.fetch({}, Reach::trials).error(),
               SourceError::needs_access("Thunderbird hasn't been set up on this computer."));
     write(inbox, "");
-    EXPECT_TRUE(error_of(source.fetch({}, false)).starts_with("Thunderbird isn't keeping mail on this computer."));
+    EXPECT_TRUE(
+        error_of(source.fetch({}, Reach::trials)).starts_with("Thunderbird isn't keeping mail on this computer."));
 }
 
 TEST_F(ThunderbirdTest, SplitsMessagesAndLeavesOutOldDeletedAndUndatedOnes)
@@ -117,7 +118,7 @@ TEST_F(ThunderbirdTest, SplitsMessagesAndLeavesOutOldDeletedAndUndatedOnes)
     EXPECT_EQ(inbox_offset(), content.size());
 
     batch = {};
-    EXPECT_EQ(fetch(true), (Texts{"old", "0001", "crlf", "prose"}));
+    EXPECT_EQ(fetch(Reach::subscriptions), (Texts{"old", "0001", "crlf", "prose"}));
 }
 
 TEST_F(ThunderbirdTest, TakesAFromLineForASeparatorOnlyInThunderbirdsForm)
@@ -268,7 +269,7 @@ TEST_F(ThunderbirdTest, PagesAcrossFilesAndPastHugeMessages)
 
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_EQ(source.fetch({}, false, stop.get_token()).error(), connectors::stopped_error());
+    EXPECT_EQ(source.fetch({}, Reach::trials, stop.get_token()).error(), connectors::stopped_error());
 }
 
 /// A profile laid out as Thunderbird lays out one whose accounts keep each message in a file of its own.
@@ -352,13 +353,14 @@ TEST_F(ThunderbirdMaildirTest, ReadsEachMessageOnceWhereverItsFileGoes)
 
 TEST_F(ThunderbirdMaildirTest, SaysWhatTheUserHasToSetUp)
 {
-    EXPECT_TRUE(error_of(source.fetch({}, false)).starts_with("Thunderbird isn't keeping mail on this computer."));
+    EXPECT_TRUE(
+        error_of(source.fetch({}, Reach::trials)).starts_with("Thunderbird isn't keeping mail on this computer."));
 
     for (const auto& folder : {local + "Inbox", local + "Inbox.sbd/Receipts", local + "Trash", remote + "INBOX"})
         fs::remove_all(root / folder);
     root.write(profile + "/prefs.js", preferences("@mozilla.org/msgstore/sqlitestore;1"));
-    EXPECT_TRUE(
-        error_of(source.fetch({}, false)).starts_with("Thunderbird keeps its mail in a form that Keldora can't read."));
+    EXPECT_TRUE(error_of(source.fetch({}, Reach::trials))
+                    .starts_with("Thunderbird keeps its mail in a form that Keldora can't read."));
 }
 
 TEST_F(ThunderbirdMaildirTest, PagesThroughALargeFolder)

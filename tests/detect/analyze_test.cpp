@@ -32,23 +32,24 @@ TEST(Analyze, ReadsWholeMailsInSevenLanguages)
 {
     for (const SampleMail& sample : sample_mails()) {
         const auto mail = sample.message();
-        EXPECT_EQ(summary(detect::analyze(mail, true, mail.received)), sample.expected) << sample.subject;
+        EXPECT_EQ(summary(detect::analyze(mail, Reach::subscriptions, mail.received)), sample.expected)
+            << sample.subject;
     }
 }
 
 TEST(Analyze, LeavesOutOldTrialsUnwantedSubscriptionsAndColleagues)
 {
     auto started = sample_mails().front().message();
-    EXPECT_TRUE(detect::analyze(started, false, started.received + Days{91} - std::chrono::seconds{1}));
-    EXPECT_FALSE(detect::analyze(started, false, started.received + Days{91}));
+    EXPECT_TRUE(detect::analyze(started, Reach::trials, started.received + Days{91} - std::chrono::seconds{1}));
+    EXPECT_FALSE(detect::analyze(started, Reach::trials, started.received + Days{91}));
 
     for (const SampleMail& sample : sample_mails())
         if (sample.expected.starts_with("certain subscription")) {
-            EXPECT_FALSE(detect::analyze(sample.message(), false, started.received)) << sample.subject;
+            EXPECT_FALSE(detect::analyze(sample.message(), Reach::trials, started.received)) << sample.subject;
         }
 
     started.to = "sam@email.figma.com";
-    EXPECT_FALSE(detect::analyze(started, true, started.received));
+    EXPECT_FALSE(detect::analyze(started, Reach::subscriptions, started.received));
 }
 
 TEST(Analyze, ReadsTheWholeSubjectEvenWhenItHoldsAnEmptyLine)
@@ -57,7 +58,7 @@ TEST(Analyze, ReadsTheWholeSubjectEvenWhenItHoldsAnEmptyLine)
                            .subject = "Hello\n\nYour trial has been cancelled",
                            .text = "See you.",
                            .received = utc("2026-03-10 12:00")};
-    EXPECT_EQ(summary(detect::analyze(mail, false, mail.received)), "cancelled trial Figma");
+    EXPECT_EQ(summary(detect::analyze(mail, Reach::trials, mail.received)), "cancelled trial Figma");
 }
 
 TEST(Analyze, TrustsACancelLinkOnlyOnTheServicesOwnDomain)
@@ -66,7 +67,7 @@ TEST(Analyze, TrustsACancelLinkOnlyOnTheServicesOwnDomain)
     mail.links = {"https://figma.com@evil.example/cancel", "https://notfigma.com/cancel",
                   "https://evil.example\\.figma.com/cancel", "https://www.figma.com/blog",
                   "https://www.figma.com/settings/billing"};
-    EXPECT_EQ(detect::analyze(mail, false, mail.received)->cancel_url, mail.links.back());
+    EXPECT_EQ(detect::analyze(mail, Reach::trials, mail.received)->cancel_url, mail.links.back());
 }
 
 TEST(ModelCheck, TakesOnlyWhatTheMailItselfSays)
@@ -101,7 +102,7 @@ TEST(TrialFromFinding, AsksAboutADoubtfulSubscriptionAsYearly)
     for (int i = 0; i < 250; ++i)
         subject += "é";
     const Finding finding{.price = eur(999), .kind = TrialKind::subscription, .level = Level::probable};
-    const auto record = merge::trial_from_finding(finding, {.subject = subject}, "Gmail", {});
+    const auto record = detect::trial_from_finding(finding, {.subject = subject}, "Gmail", {});
     EXPECT_EQ(record.status, Status::detected);
     EXPECT_EQ(record.billing_period, BillingPeriod::yearly);
     EXPECT_EQ(record.subject, subject.substr(0, 400));
@@ -132,8 +133,8 @@ TEST(MergeOrders, TryOpenRecordsFirstThenTheLatestThenTheNewest)
             places.push_back(one - records);
         return places;
     };
-    EXPECT_EQ(order(merge::sort_by_end), (std::vector<std::ptrdiff_t>{3, 2, 6, 4, 1, 0, 5}));
-    EXPECT_EQ(order(merge::sort_by_start), (std::vector<std::ptrdiff_t>{2, 6, 3, 4, 1, 0, 5}));
+    EXPECT_EQ(order(detect::sort_by_end), (std::vector<std::ptrdiff_t>{3, 2, 6, 4, 1, 0, 5}));
+    EXPECT_EQ(order(detect::sort_by_start), (std::vector<std::ptrdiff_t>{2, 6, 3, 4, 1, 0, 5}));
 }
 
 } // namespace

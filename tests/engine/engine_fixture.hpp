@@ -40,7 +40,10 @@ protected:
     SourceId connect(std::string kind, std::string account = "", Json config = nullptr,
                      const std::optional<std::string>& secret = {})
     {
-        const Source source{.kind = kind, .display_name = "Inbox", .account = account, .config = std::move(config)};
+        const Source source{.kind = must(from_name<SourceKind>(kind)),
+                            .display_name = "Inbox",
+                            .account = account,
+                            .config = std::move(config)};
         return must(engine.connect_source(source, secret, {}));
     }
 

@@ -35,7 +35,7 @@ protected:
             .authentication = {fmt::format("mx.example.org; dkim=pass header.d={}", extract::domain_of(mail.from))},
             .plain_sender = true,
             .to_owner = mail.to == "me@example.org"};
-        auto finding = detect::analyze(message, true, clock.utc_now());
+        auto finding = detect::analyze(message, Reach::subscriptions, clock.utc_now());
         ASSERT_TRUE(finding) << mail.subject;
         const std::vector<FoundMail> page{{std::move(message), std::move(*finding)}};
         must(engine.commit_page(inbox, page, "place"));

@@ -65,7 +65,7 @@ protected:
         const auto id = add(record);
         if (const auto& first = record.source_message_id; first && first->starts_with("first@")) {
             const auto proved = first->substr(first->find('@') + 1);
-            must(store::insert_event(store, id, "found", clock.utc_now(),
+            must(store::insert_event(store, id, EventKind::found, clock.utc_now(),
                                      {{"confidence", 0.9}, {"sender", proved}, {"proof", proved}}));
         }
         return get(id);
@@ -77,7 +77,7 @@ protected:
         for (const auto& raw : raws) {
             const auto read = message::from_rfc822(raw, "fallback", clock.utc_now(), {.addresses = {"me@example.org"}});
             ASSERT_TRUE(read) << raw;
-            if (auto finding = detect::analyze(*read, true, clock.utc_now()))
+            if (auto finding = detect::analyze(*read, Reach::subscriptions, clock.utc_now()))
                 page.push_back({*read, std::move(*finding)});
         }
         ASSERT_TRUE(must(engine.commit_page(inbox, page, "place")));

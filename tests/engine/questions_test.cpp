@@ -33,7 +33,7 @@ protected:
                               {"received", utc("2026-12-18 08:00")},
                               {"proof", nullptr},
                               {"asks", {{"about", about}, {"change", change}}}};
-        must(store::insert_event(store, id, "found", utc("2026-12-19 09:00"), payload));
+        must(store::insert_event(store, id, EventKind::found, utc("2026-12-19 09:00"), payload));
         return id;
     }
 

@@ -32,7 +32,7 @@ protected:
             const auto mail =
                 message::from_rfc822(raw, "fallback", clock.utc_now(), {.addresses = {"me@example.org"}}).value();
             std::vector<FoundMail> page;
-            if (auto finding = detect::analyze(mail, true, clock.utc_now()))
+            if (auto finding = detect::analyze(mail, Reach::subscriptions, clock.utc_now()))
                 page.push_back({mail, std::move(*finding)});
             must(engine.commit_page(inbox, page, "place"));
             EXPECT_EQ(outcome(), expected) << name;

@@ -57,9 +57,10 @@ protected:
             : MailSource{row.id}, owner{test}, source{row}, secrets{keys}
         {}
 
-        Page read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override
+        Page read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override
         {
-            return owner.script({source, secrets, std::stoi(cursor.value_or("0")), deep, stop});
+            return owner.script(
+                {source, secrets, std::stoi(cursor.value_or("0")), reach == Reach::subscriptions, stop});
         }
 
         Scanning& owner;
@@ -331,14 +332,14 @@ TEST_F(Scanning, ASecretStaysAsItWasWhenItsRowCannotBeWritten)
 {
     refuse("INSERT ON sources");
     // A new one would have no row to delete it by; a renewed one would go to the old row's server.
-    const std::pair<std::string, std::optional<std::string>> cases[] = {
-        {"gmail", std::nullopt},
-        {"imap", "old password"},
+    const std::pair<SourceKind, std::optional<std::string>> cases[] = {
+        {SourceKind::gmail, std::nullopt},
+        {SourceKind::imap, "old password"},
     };
     for (const auto& [kind, kept] : cases) {
         EXPECT_FALSE(engine.connect_source({.kind = kind, .account = "me", .config = {{"host", "new.example"}}},
                                            "new secret", {}));
-        EXPECT_EQ(must(secrets.get(kind + ":me", {})), kept) << kind;
+        EXPECT_EQ(must(secrets.get(fmt::format("{}:me", name_of(kind)), {})), kept) << name_of(kind);
     }
 }
 
@@ -378,7 +379,7 @@ TEST_F(Scanning, AKeyringThatWaitsForAPersonHoldsUpNeitherEditsNorQuitting)
     std::jthread removal{[&] { EXPECT_EQ(error_of(patient.remove_source(inbox, {})), "It stayed locked."); }};
     keyring.asked.wait();
 
-    EXPECT_TRUE(patient.remove_source(must(patient.connect_source({.kind = "thunderbird"}, {}, {})), {}));
+    EXPECT_TRUE(patient.remove_source(must(patient.connect_source({.kind = SourceKind::thunderbird}, {}, {})), {}));
     std::stop_source quit;
     quit.request_stop();
     EXPECT_FALSE(patient.secrets_for_read(inbox)->get("imap:me", quit.get_token()));

@@ -36,9 +36,10 @@ TEST_F(State, AMailboxIsDescribedByWhatItsUserKnowsItAs)
 
     const auto shown = state();
     EXPECT_TRUE(shown.scanning);
-    EXPECT_THAT(shown.sources, ElementsAre(SourceView{1, "spark", "Inbox", "the accounts you allowed in Spark"},
-                                           SourceView{2, "outlook", "Inbox", "me@example.org"},
-                                           SourceView{3, "imap", "Inbox", "me@mail.example", SourceState::reading}));
+    EXPECT_THAT(shown.sources,
+                ElementsAre(SourceView{1, SourceKind::spark, "Inbox", "the accounts you allowed in Spark"},
+                            SourceView{2, SourceKind::outlook, "Inbox", "me@example.org"},
+                            SourceView{3, SourceKind::imap, "Inbox", "me@mail.example", SourceState::reading}));
 }
 
 TEST_F(State, AlertsShowWhileTheyAreRecentAndTheirSubscriptionRuns)

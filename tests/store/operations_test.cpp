@@ -168,7 +168,7 @@ TEST_F(StoreOperations, AWarningIsMarkedOnlyForTheEndThatItWasFor)
 
 TEST_F(StoreOperations, ARenewedSourceKeepsItsIdAndCursor)
 {
-    const auto id = must(store::upsert_source(store, "imap", "Old", "me@example.org", nullptr));
+    const auto id = must(store::upsert_source(store, SourceKind::imap, "Old", "me@example.org", nullptr));
     auto source = must(store::list_sources(store)).at(0);
     EXPECT_TRUE(source.config.is_null());
     source.cursor = "{}";
@@ -176,7 +176,7 @@ TEST_F(StoreOperations, ARenewedSourceKeepsItsIdAndCursor)
     source.last_error = "Sign in again.";
     must(store::update_source(store, source));
 
-    EXPECT_EQ(must(store::upsert_source(store, "imap", "New", "me@example.org", {{"port", 993}})), id);
+    EXPECT_EQ(must(store::upsert_source(store, SourceKind::imap, "New", "me@example.org", {{"port", 993}})), id);
     EXPECT_EQ(json::write(must(store::list_sources(store))),
               R"([{"id":1,"kind":"imap","display_name":"New","account":"me@example.org","config":{"port":993},)"
               R"("cursor":"{}","state":"connected","last_scan_at":null,"last_error":null}])");
@@ -244,7 +244,7 @@ TEST_F(StoreOperations, StoredDocumentsSkipUnknownKeysEvenRepeatedAndRefuseOnlyA
               std::string{unreadable} + "duplicate field `minor`");
 
     // A mailbox's settings are read and written again whole, so what a later version added stays.
-    must(store::upsert_source(store, "imap", "Mail", "me@example.org", nullptr));
+    must(store::upsert_source(store, SourceKind::imap, "Mail", "me@example.org", nullptr));
     must(store.execute(R"(UPDATE sources SET config = '{"port":993,"later":1,"later":2}')"));
     auto source = must(store::list_sources(store)).at(0);
     EXPECT_EQ(must(json::field<int>(source.config, "port")), 993);
@@ -400,7 +400,7 @@ TEST_F(StoreOperations, AFailedCommitIsRolledBack)
 {
     const auto outcome = store.transaction([&]() -> StoreResult<> {
         TRY(store.execute("PRAGMA defer_foreign_keys = 1"));
-        return store::insert_event(store, 99, "orphan", now, Json::object());
+        return store::insert_event(store, 99, EventKind::added, now, Json::object());
     });
     EXPECT_EQ(error_of(outcome), "Keldora's database had a problem: FOREIGN KEY constraint failed");
     EXPECT_TRUE(must(store::list_events(store)).empty());

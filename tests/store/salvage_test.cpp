@@ -3,6 +3,7 @@
 #include "store/events.hpp"
 #include "store/given.hpp"
 #include "store/salvage.hpp"
+#include "store/sources.hpp"
 #include "store/trials.hpp"
 #include "store/values.hpp"
 #include "support/builders.hpp"
@@ -96,6 +97,30 @@ TEST_F(Salvaging, KeepsWhatCanBeReadAndTheDamagedFileAsItWas)
     }
 }
 
+TEST_F(Salvaging, LeavesBehindTheRowsOfAKindThatKeldoraDoesNotKnow)
+{
+    {
+        auto store = must(store::open(file));
+        const auto id = must(store::list_trials(store)).front().id;
+        for (const auto kind : {EventKind::added, EventKind::edited})
+            must(store::insert_event(store, id, kind, utc("2026-12-01 09:00"), Json::object()));
+        for (const auto* account : {"ada@example.org", "bob@example.org"})
+            must(store::upsert_source(store, SourceKind::imap, "Mail", account, nullptr));
+        must(store.run("UPDATE events SET kind = 'garbled' WHERE kind = 'edited'"));
+        must(store.run("UPDATE sources SET kind = 'garbled' WHERE account = 'bob@example.org'"));
+        must(store.execute("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+
+    must(store::salvage(file));
+    auto store = must(store::open(file));
+    const auto events = must(store::list_events(store));
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events.front().kind, EventKind::added);
+    const auto sources = must(store::list_sources(store));
+    ASSERT_EQ(sources.size(), 1U);
+    EXPECT_EQ(sources.front().account, "ada@example.org");
+}
+
 TEST_F(Salvaging, AFileThatIsNoDatabaseGivesAnEmptyOneAndIsNeverOverwritten)
 {
     const auto noise = damage([](std::string& content) { content.assign(8192, 'x'); });
@@ -125,7 +150,7 @@ struct ManyRecords {
         for (int number = 1; number <= 300; ++number) {
             auto record = trial(fmt::format("Service {}", number), "2026-12-31");
             record.notes = std::string(static_cast<std::size_t>(number % 7) * 150, 'n');
-            must(store::save_with_event(store, record, "added", utc("2026-12-01 09:00")));
+            must(store::save_with_event(store, record, EventKind::added, utc("2026-12-01 09:00")));
         }
         auto settings = Settings{};
         settings.first_warning_days = 5;

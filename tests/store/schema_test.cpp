@@ -85,7 +85,7 @@ TEST_F(Schema, TheFirstVersionMigratesWithItsRows)
     expected.source = "Gmail";
     EXPECT_EQ(must(store::list_trials(store)), std::vector{expected});
     EXPECT_EQ(must(store::save_trial(store, trial("Next", "2027-01-01"))), 13);
-    EXPECT_EQ(must(store::upsert_source(store, "imap", "IMAP", "me@example.org", Json::object())), 4);
+    EXPECT_EQ(must(store::upsert_source(store, SourceKind::imap, "IMAP", "me@example.org", Json::object())), 4);
     EXPECT_EQ(number("PRAGMA user_version"), 5);
 }
 

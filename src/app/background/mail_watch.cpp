@@ -20,7 +20,7 @@ std::optional<SourceId> source_to_watch(Engine& engine)
     if (engine.is_demo())
         return std::nullopt;
     for (const Source& source : engine.sources().value_or(std::vector<Source>{}))
-        if (source.kind == "apple_mail")
+        if (source.kind == SourceKind::apple_mail)
             return source.id;
     return std::nullopt;
 }
@@ -28,7 +28,7 @@ std::optional<SourceId> source_to_watch(Engine& engine)
 /// Null when Apple Mail has no store, or its folder cannot be watched.
 glib::Object<GFileMonitor> monitor_index_folder()
 {
-    const auto store = apple_mail::newest_store(platform::mail_root()).value_or(std::nullopt);
+    const auto store = apple_mail::newest_store(connectors::mail_root()).value_or(std::nullopt);
     if (!store)
         return nullptr;
 

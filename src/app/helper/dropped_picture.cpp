@@ -11,7 +11,7 @@
 #include "detect/prices.hpp"
 #include "detect/quick.hpp"
 
-namespace keldora::picture {
+namespace keldora::app {
 namespace {
 
 constexpr std::chrono::seconds reading_limit{30};
@@ -86,4 +86,4 @@ void read_when_dropped(App& app)
     });
 }
 
-} // namespace keldora::picture
+} // namespace keldora::app

@@ -27,7 +27,7 @@ Network network_of(const App& app)
 
 Result<Inbox> check_apple_mail()
 {
-    if (!platform::can_read_mail())
+    if (!connectors::can_read_mail())
         return fail("Keldora isn't allowed to read Apple Mail's folder.");
     return Inbox{"Apple Mail"};
 }
@@ -66,21 +66,17 @@ Result<Inbox> sign_in(App& app, const SourceResult<OAuthProvider>& provider, oau
     return Inbox{provider->name, account.name, {{"shown", account.shown}}, secret};
 }
 
-Result<Inbox> check(App& app, std::string_view kind, const std::optional<ImapLogin>& imap, const std::stop_token& stop)
+Result<Inbox> check(App& app, SourceKind kind, const std::optional<ImapLogin>& imap, const std::stop_token& stop)
 {
-    if (kind == "apple_mail")
-        return check_apple_mail();
-    if (kind == "thunderbird")
-        return check_thunderbird();
-    if (kind == "spark")
-        return check_spark(stop);
-    if (kind == "imap")
-        return check_imap(app, imap, stop);
-    if (kind == "gmail")
-        return sign_in(app, app.mail_services.google(), Gmail::find_account, stop);
-    if (kind == "outlook")
-        return sign_in(app, app.mail_services.microsoft(), Outlook::find_account, stop);
-    return fail("Keldora can't read that kind of inbox.");
+    switch (kind) {
+    case SourceKind::apple_mail: return check_apple_mail();
+    case SourceKind::thunderbird: return check_thunderbird();
+    case SourceKind::spark: return check_spark(stop);
+    case SourceKind::imap: return check_imap(app, imap, stop);
+    case SourceKind::gmail: return sign_in(app, app.mail_services.google(), Gmail::find_account, stop);
+    case SourceKind::outlook: break;
+    }
+    return sign_in(app, app.mail_services.microsoft(), Outlook::find_account, stop);
 }
 
 } // namespace
@@ -102,9 +98,12 @@ Result<> app::add_source(App& app, const std::string& kind, const std::optional<
     if (app.engine.is_demo())
         return fail("This is the demo, so no inbox can be connected.");
 
-    const auto inbox = TRY(check(app, kind, imap, stop));
+    const auto known = from_name<SourceKind>(kind);
+    if (!known)
+        return fail("Keldora can't read that kind of inbox.");
+    const auto inbox = TRY(check(app, *known, imap, stop));
     const Source source{
-        .kind = kind, .display_name = inbox.display_name, .account = inbox.account, .config = inbox.config};
+        .kind = *known, .display_name = inbox.display_name, .account = inbox.account, .config = inbox.config};
     const auto id = TRY(app.engine.connect_source(source, inbox.secret, stop));
 
     app.mail_watch.follow_sources();

@@ -45,7 +45,7 @@ void add_inbox_commands(App& app)
     });
 
     commands.add_task("mail_apps", {}, [](std::stop_token) { return mail_apps(); });
-    commands.add("has_mail_access", {}, platform::can_read_mail);
+    commands.add("has_mail_access", {}, connectors::can_read_mail);
     commands.add_task("open_mail_access", {}, [&](std::stop_token stop) { return open_mail_access(app.opener, stop); });
     commands.add_task("spark_shared", {}, spark_shared);
     commands.add_task("open_spark", {}, [](std::stop_token) { return open_spark(); });

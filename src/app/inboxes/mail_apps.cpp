@@ -14,23 +14,23 @@ constexpr auto no_spark = "Spark Desktop isn't on this computer.";
 
 } // namespace
 
-std::vector<std::string> mail_apps()
+std::vector<SourceKind> mail_apps()
 {
-    std::vector<std::string> kinds;
-    if (platform::spark_cli())
-        kinds.emplace_back("spark");
+    std::vector<SourceKind> kinds;
+    if (connectors::spark_cli())
+        kinds.push_back(SourceKind::spark);
     // Mail kept in a way that can't be read is offered all the same, so that connecting it can say why.
-    if (const auto roots = platform::thunderbird_roots();
+    if (const auto roots = connectors::thunderbird_roots();
         thunderbird::has_mail(roots) || thunderbird::has_unreadable_storage(roots))
-        kinds.emplace_back("thunderbird");
-    if (files::is_folder(platform::mail_root()))
-        kinds.emplace_back("apple_mail");
+        kinds.push_back(SourceKind::thunderbird);
+    if (files::is_folder(connectors::mail_root()))
+        kinds.push_back(SourceKind::apple_mail);
     return kinds;
 }
 
 Result<> find_thunderbird_mail()
 {
-    const auto roots = platform::thunderbird_roots();
+    const auto roots = connectors::thunderbird_roots();
     if (!thunderbird::has_mail(roots))
         return fail(connectors::error_text(thunderbird::no_folders(roots)));
     return {};
@@ -39,14 +39,14 @@ Result<> find_thunderbird_mail()
 Result<> open_mail_access(Opener& opener, const std::stop_token& stop)
 {
     std::error_code unknown;
-    if (!opener.open(std::filesystem::absolute(platform::mail_root(), unknown), stop))
+    if (!opener.open(std::filesystem::absolute(connectors::mail_root(), unknown), stop))
         return fail("Apple Mail's folder didn't open.");
     return {};
 }
 
 Result<std::size_t> spark_shared(const std::stop_token& stop)
 {
-    const auto tool = platform::spark_cli();
+    const auto tool = connectors::spark_cli();
     if (!tool)
         return fail(no_spark);
     return spark::count_shared({*tool}, stop).map_error(connectors::error_text);

@@ -3,6 +3,7 @@
 /// The mail programs on this computer, as far as connecting them needs.
 
 #include "base/result.hpp"
+#include "core/source.hpp"
 
 #include <cstddef>
 #include <stop_token>
@@ -16,7 +17,7 @@ class Opener;
 namespace app {
 
 /// The kinds of source that are here to be connected.
-[[nodiscard]] std::vector<std::string> mail_apps();
+[[nodiscard]] std::vector<SourceKind> mail_apps();
 
 /// Fails, in the user's words, unless Thunderbird has folders that Keldora can read.
 [[nodiscard]] Result<> find_thunderbird_mail();

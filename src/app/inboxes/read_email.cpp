@@ -13,7 +13,7 @@ namespace {
 /// Spark has no link to one mail, so it is read again.
 Result<Json> read_from_spark(std::string_view id, const std::stop_token& stop)
 {
-    const auto tool = platform::spark_cli();
+    const auto tool = connectors::spark_cli();
     if (!tool)
         return fail("Spark isn't on this computer any more.");
     const auto mail = TRY(spark::message_by_id({*tool}, id, stop).map_error(connectors::error_text));

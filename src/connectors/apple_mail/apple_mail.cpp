@@ -93,7 +93,7 @@ SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, con
 } // namespace
 } // namespace apple_mail
 
-SourceResult<Batch> AppleMail::read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+SourceResult<Batch> AppleMail::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
 {
     using namespace apple_mail;
 
@@ -103,7 +103,7 @@ SourceResult<Batch> AppleMail::read_batch(const Cursor& cursor, bool deep, const
 
     // One row beyond the page tells whether more are waiting.
     const IndexQuery query{.after_row = place.row,
-                           .since = now - connectors::look_back(deep),
+                           .since = now - connectors::look_back(reach),
                            .most_rows = page_size + 1,
                            .retried_rows = place.missing,
                            .retried_since = now - retry_window};

@@ -17,7 +17,7 @@ public:
     {}
 
 private:
-    SourceResult<Batch> read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override;
+    SourceResult<Batch> read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override;
 
     std::filesystem::path root_;
     std::filesystem::path work_folder_;

@@ -22,10 +22,10 @@ constexpr auto page_size = "500";
 /// Of scans in a row that could not read a message, before it is passed over.
 constexpr int most_tries = 3;
 
-std::string search_expression(bool deep)
+std::string search_expression(Reach reach)
 {
-    return fmt::format(R"(newer_than:{}d -in:sent -in:drafts {{"{}"}})", connectors::look_back(deep).count(),
-                       fmt::join(connectors::search_terms(deep), R"(" ")"));
+    return fmt::format(R"(newer_than:{}d -in:sent -in:drafts {{"{}"}})", connectors::look_back(reach).count(),
+                       fmt::join(connectors::search_terms(reach), R"(" ")"));
 }
 
 url::Pairs paged(url::Pairs query, const std::optional<std::string>& page_token)
@@ -102,9 +102,9 @@ SourceResult<oauth::Account> Gmail::find_account(OAuthSession session, const std
     return oauth::Account{address, address};
 }
 
-SourceResult<Batch> Gmail::read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+SourceResult<Batch> Gmail::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
 {
-    auto place = TRY(find_work(cursor, deep, stop));
+    auto place = TRY(find_work(cursor, reach, stop));
     const auto found = place;
     const auto ids = connectors::take_first(place.waiting, batch_size);
     if (!ids.empty() && !owner_)
@@ -136,21 +136,21 @@ SourceError Gmail::count_failure(Place place, Unread unread) const
     return error;
 }
 
-SourceResult<Gmail::Place> Gmail::find_work(const Cursor& cursor, bool deep, const std::stop_token& stop)
+SourceResult<Gmail::Place> Gmail::find_work(const Cursor& cursor, Reach reach, const std::stop_token& stop)
 {
     auto place = connectors::read_place<Place>(cursor);
     if (place && place->waiting.empty())
         place = TRY(read_history(place->history, stop));
-    return place ? *place : first_scan(deep, stop);
+    return place ? *place : first_scan(reach, stop);
 }
 
-SourceResult<Gmail::Place> Gmail::first_scan(bool deep, const std::stop_token& stop)
+SourceResult<Gmail::Place> Gmail::first_scan(Reach reach, const std::stop_token& stop)
 {
     // Noted before the search, so that the history has whatever arrives during it.
     Place place;
     place.history = TRY(profile(stop)).history_id;
 
-    const url::Pairs query = {{"q", search_expression(deep)}};
+    const url::Pairs query = {{"q", search_expression(reach)}};
     std::optional<std::string> page_token;
     do {
         const auto page = TRY(get<gmail::List>("/messages", paged(query, page_token), stop)).value_or(gmail::List{});

@@ -28,11 +28,11 @@ private:
         SourceError error;
     };
 
-    SourceResult<Batch> read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override;
+    SourceResult<Batch> read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override;
 
     /// The place from which this fetch takes its ids.
-    [[nodiscard]] SourceResult<Place> find_work(const Cursor& cursor, bool deep, const std::stop_token& stop);
-    [[nodiscard]] SourceResult<Place> first_scan(bool deep, const std::stop_token& stop);
+    [[nodiscard]] SourceResult<Place> find_work(const Cursor& cursor, Reach reach, const std::stop_token& stop);
+    [[nodiscard]] SourceResult<Place> first_scan(Reach reach, const std::stop_token& stop);
     /// None when Gmail no longer knows that position.
     [[nodiscard]] SourceResult<std::optional<Place>> read_history(const std::string& from, const std::stop_token& stop);
     [[nodiscard]] Result<std::vector<MailMessage>, Unread> fetch_messages(std::span<const std::string> ids,

@@ -37,7 +37,7 @@ auto in_session(const imap::Login& login, std::string_view password, const Netwo
 
 } // namespace
 
-SourceResult<Batch> Imap::read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+SourceResult<Batch> Imap::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
 {
     const auto password = TRY(secrets_.get(key_, stop));
     if (!password)
@@ -48,7 +48,7 @@ SourceResult<Batch> Imap::read_batch(const Cursor& cursor, bool deep, const std:
     const auto read_from = [&](const Cursor& place) {
         return in_session(login_, *password, network_, reading_limit, stop,
                           [&](imap::Session& session, const std::stop_token& in_time) {
-                              return imap::read_inbox(session, place, deep, network_.clock.utc_now(), owner, in_time);
+                              return imap::read_inbox(session, place, reach, network_.clock.utc_now(), owner, in_time);
                           });
     };
     auto outcome = read_from(cursor);

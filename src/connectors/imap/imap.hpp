@@ -21,7 +21,7 @@ public:
     {}
 
 private:
-    SourceResult<Batch> read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override;
+    SourceResult<Batch> read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override;
 
     imap::Login login_;
     std::string key_;

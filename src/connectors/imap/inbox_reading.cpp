@@ -37,9 +37,9 @@ SourceError search_failure(const CommandError& error)
 }
 
 /// IMAP's OR stands before its two operands.
-std::string any_of_the_terms(bool deep)
+std::string any_of_the_terms(Reach reach)
 {
-    const auto terms = connectors::imap_search_terms(deep);
+    const auto terms = connectors::imap_search_terms(reach);
     std::string condition;
     for (const auto term : std::span{terms}.first(terms.size() - 1))
         condition += fmt::format(R"(OR TEXT "{}" )", term);
@@ -47,22 +47,22 @@ std::string any_of_the_terms(bool deep)
 }
 
 /// The mail of `since` that holds one of the words. None when the server searches no text.
-CommandResult<std::optional<std::vector<Uid>>> likely_mail(Session& session, const std::string& since, bool deep,
+CommandResult<std::optional<std::vector<Uid>>> likely_mail(Session& session, const std::string& since, Reach reach,
                                                            const std::stop_token& stop)
 {
-    auto likely = session.search(since + " " + any_of_the_terms(deep), stop);
+    auto likely = session.search(since + " " + any_of_the_terms(reach), stop);
     if (!likely && likely.error().refused)
         return std::nullopt;
     return TRY(std::move(likely));
 }
 
-CommandResult<Place> first_run(Session& session, const Inbox& inbox, bool deep, UtcMoment now,
+CommandResult<Place> first_run(Session& session, const Inbox& inbox, Reach reach, UtcMoment now,
                                const std::stop_token& stop)
 {
-    const auto day = format_day(day_of(utc_wall_clock(now)) - connectors::look_back(deep));
+    const auto day = format_day(day_of(utc_wall_clock(now)) - connectors::look_back(reach));
     const auto since = "SINCE " + day;
     const auto all = TRY(session.search(since, stop));
-    auto waiting = TRY(likely_mail(session, since, deep, stop)).value_or(all);
+    auto waiting = TRY(likely_mail(session, since, reach, stop)).value_or(all);
 
     const Uid newest = all.empty() ? std::max<Uid>(inbox.next_uid.value_or(0), 1) - 1 : std::ranges::max(all);
     // Mail that arrived between the two searches is new, and the next fetch reads all of that. Taking
@@ -163,7 +163,7 @@ CommandResult<std::optional<Uid>> uid_of(Session& session, const std::string& id
 /// window, all that arrived since shortly before the newest mail read, and all that stands behind the
 /// last mail accounted for, where mail moved back into the inbox goes, however old. None when nothing
 /// tells how far the inbox was read.
-CommandResult<std::optional<Place>> renumbered(Session& session, const Inbox& inbox, Place place, bool deep,
+CommandResult<std::optional<Place>> renumbered(Session& session, const Inbox& inbox, Place place, Reach reach,
                                                const std::stop_token& stop)
 {
     if (!place.mark)
@@ -171,7 +171,7 @@ CommandResult<std::optional<Place>> renumbered(Session& session, const Inbox& in
     std::vector<Uid> found;
     if (place.window && !place.waiting.empty()) {
         const auto since = "SINCE " + *place.window;
-        auto likely = TRY(likely_mail(session, since, deep, stop));
+        auto likely = TRY(likely_mail(session, since, reach, stop));
         found = likely ? std::move(*likely) : TRY(session.search(since, stop));
     } else {
         place.window.reset();
@@ -273,7 +273,7 @@ SourceError fetch_failure(const CommandError& failure, std::span<const Uid> uids
 
 } // namespace
 
-SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, bool deep, UtcMoment now,
+SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, Reach reach, UtcMoment now,
                                const message::Inbox& owner, const std::stop_token& stop)
 {
     const auto inbox = TRY(session.examine_inbox(stop).map_error(unreadable));
@@ -282,9 +282,9 @@ SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, bool deep
     if (stored && stored->validity == inbox.validity)
         known = TRY(follow(session, *stored, stop).map_error(search_failure));
     else if (stored)
-        known = TRY(renumbered(session, inbox, *stored, deep, stop).map_error(search_failure));
+        known = TRY(renumbered(session, inbox, *stored, reach, stop).map_error(search_failure));
     const bool fresh = !known || known->validity != stored->validity;
-    auto place = known ? std::move(*known) : TRY(first_run(session, inbox, deep, now, stop).map_error(search_failure));
+    auto place = known ? std::move(*known) : TRY(first_run(session, inbox, reach, now, stop).map_error(search_failure));
 
     auto before = place;
     const Uid boundary = place.uid;

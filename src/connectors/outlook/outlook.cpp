@@ -27,11 +27,11 @@ SourceError no_mailbox()
 }
 
 /// Graph takes the whole expression as one quoted phrase.
-std::string search_expression(UtcMoment now, bool deep)
+std::string search_expression(UtcMoment now, Reach reach)
 {
-    const Day since = day_of(utc_wall_clock(now)) - connectors::look_back(deep);
+    const Day since = day_of(utc_wall_clock(now)) - connectors::look_back(reach);
     return fmt::format(R"x("received>={} AND (\"{}\")")x", iso::format(since),
-                       fmt::join(connectors::search_terms(deep), R"(\" OR \")"));
+                       fmt::join(connectors::search_terms(reach), R"(\" OR \")"));
 }
 
 std::string id_of(const Item& item)
@@ -191,20 +191,20 @@ SourceResult<oauth::Account> Outlook::find_account(OAuthSession session, const s
     return outlook::mailbox_address(*listing);
 }
 
-SourceResult<Batch> Outlook::read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+SourceResult<Batch> Outlook::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
 {
     auto place = connectors::read_place<Place>(cursor);
     if (!place)
-        place = TRY(first_run(deep, stop));
+        place = TRY(first_run(reach, stop));
     return place->search ? read_search(std::move(*place), stop) : read_delta(std::move(*place), stop);
 }
 
-SourceResult<Outlook::Place> Outlook::first_run(bool deep, const std::stop_token& stop)
+SourceResult<Outlook::Place> Outlook::first_run(Reach reach, const std::stop_token& stop)
 {
     const UtcMoment now = std::chrono::floor<std::chrono::seconds>(session_.network().clock.utc_now());
     auto delta = TRY(start_watching(now, stop));
     const url::Pairs search = {
-        {"$search", search_expression(now, deep)},
+        {"$search", search_expression(now, reach)},
         {"$select", outlook::item_members},
         {"$top", std::to_string(page_size)},
     };

@@ -20,9 +20,9 @@ public:
 private:
     struct Place;
 
-    SourceResult<Batch> read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override;
+    SourceResult<Batch> read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override;
 
-    [[nodiscard]] SourceResult<Place> first_run(bool deep, const std::stop_token& stop);
+    [[nodiscard]] SourceResult<Place> first_run(Reach reach, const std::stop_token& stop);
     /// Gives the link that will tell what arrives from `now` on.
     [[nodiscard]] SourceResult<std::string> start_watching(UtcMoment now, const std::stop_token& stop);
     [[nodiscard]] SourceResult<Batch> read_search(Place place, const std::stop_token& stop);

@@ -17,14 +17,15 @@ std::vector<std::string_view> lines_of(std::string_view first, std::string_view 
 
 } // namespace
 
-std::vector<std::string_view> search_terms(bool deep)
+std::vector<std::string_view> search_terms(Reach reach)
 {
-    return lines_of(embedded::trial_terms(), deep ? embedded::subscription_terms() : "");
+    return lines_of(embedded::trial_terms(), reach == Reach::subscriptions ? embedded::subscription_terms() : "");
 }
 
-std::vector<std::string_view> imap_search_terms(bool deep)
+std::vector<std::string_view> imap_search_terms(Reach reach)
 {
-    return lines_of(embedded::imap_trial_terms(), deep ? embedded::imap_subscription_terms() : "");
+    return lines_of(embedded::imap_trial_terms(),
+                    reach == Reach::subscriptions ? embedded::imap_subscription_terms() : "");
 }
 
 } // namespace keldora::connectors

@@ -47,9 +47,9 @@ std::string filter_day(Day day)
 
 } // namespace
 
-Place Place::from_cursor(const Cursor& cursor, bool deep, Day today)
+Place Place::from_cursor(const Cursor& cursor, Reach reach, Day today)
 {
-    return parse_place(cursor.value_or("")).value_or(Place{.start = today - connectors::look_back(deep)});
+    return parse_place(cursor.value_or("")).value_or(Place{.start = today - connectors::look_back(reach)});
 }
 
 std::string Place::to_cursor() const

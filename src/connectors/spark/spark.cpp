@@ -92,13 +92,13 @@ SourceResult<MessagesByKey> read_threads(const Tool& tool, const Candidates& can
 } // namespace
 } // namespace spark
 
-SourceResult<Batch> Spark::read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+SourceResult<Batch> Spark::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
 {
     using namespace spark;
 
     const auto now = clock_.utc_now();
     const auto today = day_of(utc_wall_clock(now));
-    auto place = Place::from_cursor(cursor, deep, today);
+    auto place = Place::from_cursor(cursor, reach, today);
 
     const auto entries = TRY(search(tool_, place, today, stop));
     const auto own = own_addresses(tool_, stop);

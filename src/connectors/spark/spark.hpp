@@ -13,7 +13,7 @@ public:
     Spark(spark::Tool tool, SourceId id, const Clock& clock) : MailSource{id}, tool_{std::move(tool)}, clock_{clock} {}
 
 private:
-    SourceResult<Batch> read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop) override;
+    SourceResult<Batch> read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override;
 
     spark::Tool tool_;
     const Clock& clock_;

@@ -87,8 +87,8 @@ private:
 /// One fetch's reading of the folders, one after the other, until a page is full.
 class Pass {
 public:
-    Pass(const Clock& clock, bool deep, Batch& batch, const std::stop_token& stop)
-        : clock_{clock}, since_{clock.utc_now() - connectors::look_back(deep)}, batch_{batch}, stop_{stop}
+    Pass(const Clock& clock, Reach reach, Batch& batch, const std::stop_token& stop)
+        : clock_{clock}, since_{clock.utc_now() - connectors::look_back(reach)}, batch_{batch}, stop_{stop}
     {}
 
     /// Reads on in the folder, and moves its progress on as far as it read.
@@ -186,7 +186,7 @@ private:
 } // namespace
 } // namespace thunderbird
 
-SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, const std::stop_token& stop)
+SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
 {
     using namespace thunderbird;
 
@@ -197,7 +197,7 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, bool deep, con
     auto before = parse_place(cursor.value_or("")).value_or(Place{});
     Place place;
     Batch batch;
-    Pass pass{clock_, deep, batch, stop};
+    Pass pass{clock_, reach, batch, stop};
     for (const auto& folder : folders) {
         auto& progress = place[folder.key] = before[folder.key];
         if (const auto read = pass.read(folder, progress); !read)
