@@ -119,7 +119,7 @@ void Engine::replace_store(Store fresh)
     // The old connection would delete the log and shared memory at its path, which are now the new one's.
     store_.leave_path_when_closed();
     // A generation of records that the views have never seen, so that they are made whole again.
-    fresh.listings = store_.listings;
+    fresh.cache().carry_on_from(store_.cache());
     const Store old = std::exchange(store_, std::move(fresh));
     opened_as_ = files::file_id(store_.file());
 }

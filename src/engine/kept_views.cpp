@@ -37,24 +37,23 @@ const Trial* record_of(TrialId id, std::span<const Trial> records)
 
 } // namespace
 
-void KeptViews::follow(const Store::ListedTrials& records, Day today, bool subscriptions)
+void KeptViews::follow(const store::ListedTrials& records, Day today, bool subscriptions)
 {
-    const bool same = basis_ && basis_->today == today && basis_->subscriptions == subscriptions &&
-                      basis_->generation == records.generation && basis_->seen <= records.written.size();
-    if (!same) {
+    const bool same_day = basis_ && basis_->today == today && basis_->subscriptions == subscriptions;
+    const auto written = same_day ? records.written_since(basis_->followed) : std::nullopt;
+    if (!written) {
         today_ = today;
         with_subscriptions_ = subscriptions;
         make_whole(records.trials);
     } else {
-        const std::set<TrialId> written{records.written.begin() + static_cast<std::ptrdiff_t>(basis_->seen),
-                                        records.written.end()};
+        const std::set<TrialId> ids{written->begin(), written->end()};
         bool regroup = false;
-        for (const TrialId id : written)
-            regroup = remake(id, records.trials) || regroup;
+        for (const TrialId id : ids)
+            regroup = remake(id, records.trials).subscriptions_changed || regroup;
         if (regroup)
             group_subscriptions();
     }
-    basis_ = Basis{today, subscriptions, records.generation, records.written.size()};
+    basis_ = Basis{today, subscriptions, records.end()};
 }
 
 void KeptViews::make(std::span<const Trial> records, Day today, bool subscriptions)
@@ -123,54 +122,79 @@ void KeptViews::make_whole(std::span<const Trial> records)
     }
 }
 
-bool KeptViews::remake(TrialId id, std::span<const Trial> records)
+KeptViews::Remade KeptViews::remake(TrialId id, std::span<const Trial> records)
 {
-    const auto place_of = [this](const TrialView& entry) { return view::place_in_list(entry.trial, today_); };
-    const auto recency_of = [](const TrialView& entry) { return view::recency(entry.trial); };
-
     const Trial* record = record_of(id, records);
     std::optional<TrialView> now;
     if (record && is_listed(*record) && (record->status != Status::dismissed || !is_stub(*record)))
         now = view::trial_view(*record, today_);
     const bool listed = now && record->status != Status::dismissed;
-    bool subscription = listed && record->kind == TrialKind::subscription;
-    std::optional<TrialView> was;
+
+    // Most changes leave an entry where it stands, and moving thousands of others costs more than the rest.
+    if (TrialView* stays = listed ? entry_in_place(id, *record) : nullptr) {
+        const bool was_subscription = stays->trial.kind == TrialKind::subscription;
+        sums_.remove(stays->trial);
+        note_if_changed(id, *stays, now);
+        *stays = std::move(*now);
+        sums_.add(*record);
+        return {was_subscription || record->kind == TrialKind::subscription};
+    }
+
+    const TakenOut was = take_out(id);
+    note_if_changed(id, was.entry, now);
+    const PutIn put = now ? put_in(*record, std::move(*now)) : PutIn{};
+    return {was.was_subscription || put.is_subscription};
+}
+
+TrialView* KeptViews::entry_in_place(TrialId id, const Trial& record)
+{
+    const auto place = places_.find(id);
+    if (place == places_.end() || view::place_in_list(record, today_) != place->second)
+        return nullptr;
+    return &*std::ranges::lower_bound(trials_, place->second, {}, [this](const TrialView& entry) {
+        return view::place_in_list(entry.trial, today_);
+    });
+}
+
+KeptViews::TakenOut KeptViews::take_out(TrialId id)
+{
+    const auto place_of = [this](const TrialView& entry) { return view::place_in_list(entry.trial, today_); };
+    const auto recency_of = [](const TrialView& entry) { return view::recency(entry.trial); };
 
     if (const auto place = places_.find(id); place != places_.end()) {
         const auto at = std::ranges::lower_bound(trials_, place->second, {}, place_of);
-        subscription = subscription || at->trial.kind == TrialKind::subscription;
         sums_.remove(at->trial);
-        // Most changes leave an entry where it stands, and moving thousands of others costs more than the rest.
-        if (listed && view::place_in_list(*record, today_) == place->second) {
-            note_if_changed(id, *at, now);
-            *at = std::move(*now);
-            sums_.add(*record);
-            return subscription;
-        }
-        was = std::move(*at);
+        const bool subscription = at->trial.kind == TrialKind::subscription;
+        TakenOut was{std::move(*at), subscription};
         trials_.erase(at);
         places_.erase(place);
-    } else if (const auto recency = recency_.find(id); recency != recency_.end()) {
+        return was;
+    }
+    if (const auto recency = recency_.find(id); recency != recency_.end()) {
         const auto at = std::ranges::lower_bound(refused_, recency->second, std::greater{}, recency_of);
-        was = std::move(*at);
+        TakenOut was{std::move(*at)};
         refused_.erase(at);
         recency_.erase(recency);
+        return was;
     }
+    return {};
+}
 
-    note_if_changed(id, was, now);
-    if (!now)
-        return subscription;
-    if (listed) {
-        const auto place = view::place_in_list(*record, today_);
-        trials_.insert(std::ranges::lower_bound(trials_, place, {}, place_of), std::move(*now));
-        places_.emplace(id, place);
-        sums_.add(*record);
-        return subscription;
+KeptViews::PutIn KeptViews::put_in(const Trial& record, TrialView entry)
+{
+    if (record.status != Status::dismissed) {
+        const auto place_of = [this](const TrialView& listed) { return view::place_in_list(listed.trial, today_); };
+        const auto place = view::place_in_list(record, today_);
+        trials_.insert(std::ranges::lower_bound(trials_, place, {}, place_of), std::move(entry));
+        places_.emplace(record.id, place);
+        sums_.add(record);
+        return {record.kind == TrialKind::subscription};
     }
-    const auto recency = view::recency(*record);
-    refused_.insert(std::ranges::lower_bound(refused_, recency, std::greater{}, recency_of), std::move(*now));
-    recency_.emplace(id, recency);
-    return subscription;
+    const auto recency_of = [](const TrialView& refused) { return view::recency(refused.trial); };
+    const auto recency = view::recency(record);
+    refused_.insert(std::ranges::lower_bound(refused_, recency, std::greater{}, recency_of), std::move(entry));
+    recency_.emplace(record.id, recency);
+    return {};
 }
 
 void KeptViews::note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now)

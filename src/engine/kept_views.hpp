@@ -39,7 +39,7 @@ namespace engine {
 class KeptViews {
 public:
     /// Brings them up to date with the records that the store keeps.
-    void follow(const Store::ListedTrials& records, Day today, bool subscriptions);
+    void follow(const store::ListedTrials& records, Day today, bool subscriptions);
     /// Makes them of records that the store does not keep, and so whole again at the next `follow`.
     void make(std::span<const Trial> records, Day today, bool subscriptions);
 
@@ -58,13 +58,32 @@ private:
     struct Basis {
         Day today;
         bool subscriptions = false;
-        std::uint64_t generation = 0;
-        std::size_t seen = 0; ///< Of the store's rows written in that generation.
+        store::ListingPosition followed; ///< How far the store's records have been taken in.
+    };
+
+    /// What a record's entry was, once it has been taken out of the lists and the sums.
+    struct TakenOut {
+        std::optional<TrialView> entry; ///< None when the record wasn't shown.
+        bool was_subscription = false;  ///< A listed one, which the grouping loses.
+    };
+
+    /// Where a record's entry went, once it has been put into the lists and the sums.
+    struct PutIn {
+        bool is_subscription = false; ///< A listed one, which the grouping gains.
+    };
+
+    /// What making a record's entry again did.
+    struct Remade {
+        bool subscriptions_changed = false; ///< So they are grouped again.
     };
 
     void make_whole(std::span<const Trial> records);
-    /// Takes out what the record of `id` was, and puts in what it is now. True when a subscription was either.
-    bool remake(TrialId id, std::span<const Trial> records);
+    /// Takes out what the record of `id` was, and puts in what it is now.
+    Remade remake(TrialId id, std::span<const Trial> records);
+    /// The listed entry of a record whose place in the list is the same as before its change, if it has one.
+    TrialView* entry_in_place(TrialId id, const Trial& record);
+    TakenOut take_out(TrialId id);
+    PutIn put_in(const Trial& record, TrialView entry);
     void note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now);
     [[nodiscard]] bool is_listed(const Trial& trial) const;
     void group_subscriptions();

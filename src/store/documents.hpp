@@ -26,10 +26,10 @@ template <class T>
     auto text = TRY(get_value(store, key));
     if (!text)
         return T{};
-    if (const T* known = store.parsed.find<T>(key, *text))
+    if (const T* known = store.cache().documents().find<T>(key, *text))
         return *known;
     auto value = TRY(parse_document<T>(*text));
-    store.parsed.keep(key, std::move(*text), value);
+    store.cache().documents().keep(key, std::move(*text), value);
     return value;
 }
 
@@ -46,7 +46,7 @@ template <class T>
     if (more.empty())
         return {};
     const auto text = TRY(get_value(store, key));
-    const auto* known = text ? store.parsed.find<std::vector<T>>(key, *text) : nullptr;
+    const auto* known = text ? store.cache().documents().find<std::vector<T>>(key, *text) : nullptr;
     const auto end = text ? text->find_last_not_of(" \t\r\n") : std::string::npos;
     if (!known || end == std::string::npos || (*text)[end] != ']') {
         auto list = TRY(load_document<std::vector<T>>(store, key));
@@ -64,7 +64,7 @@ template <class T>
         list.push_back(std::move(added));
     auto whole = text->substr(0, end) + (known->empty() ? "" : ",") + more_text.substr(1);
     TRY(put_value(store, key, whole));
-    store.parsed.keep(key, std::move(whole), std::move(list));
+    store.cache().documents().keep(key, std::move(whole), std::move(list));
     return {};
 }
 

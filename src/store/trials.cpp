@@ -56,46 +56,29 @@ StoreResult<std::vector<Trial>> list_trials(Store& store)
     return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns));
 }
 
-StoreResult<const Store::ListedTrials*> kept_trials(Store& store)
+StoreResult<const ListedTrials*> kept_trials(Store& store)
 {
     const auto mark = TRY(store.change_mark());
     if (!mark)
         return nullptr;
 
     const auto written = store.take_written("trials");
-    auto& known = store.listed_trials;
-    // Many rows written are read faster all at once.
-    if (!known || !mark->all_seen_since(known->mark) || written.size() * 8 > known->trials.size()) {
+    auto& cache = store.cache();
+    if (!cache.can_follow(*mark, written.size())) {
         auto trials = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns)));
-        known = Store::ListedTrials{*mark, std::move(trials), ++store.listings, {}};
-        return &*known;
+        return &cache.list_whole(*mark, std::move(trials));
     }
-    // Whoever follows the rows written learns of a new generation that it has to make all again, which
-    // costs no more than following this many rows one by one.
-    if (known->written.size() + written.size() > std::max<std::size_t>(known->trials.size(), 1024)) {
-        known->generation = ++store.listings;
-        known->written.clear();
-    }
+    cache.make_room(written.size());
     for (const TrialId id : written) {
         auto row = store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns), id);
         if (!row) {
-            // The rows not read yet have been taken from the store's notes: only a whole read finds them again.
-            known.reset();
+            // The rows not read yet have been taken from the store's notes.
+            cache.forget_records();
             return fail(std::move(row.error()));
         }
-        auto& trials = known->trials;
-        const auto at = std::ranges::lower_bound(trials, id, {}, &Trial::id);
-        const bool held = at != trials.end() && at->id == id;
-        if (row->empty() && held)
-            trials.erase(at);
-        else if (!row->empty() && held)
-            *at = std::move(row->front());
-        else if (!row->empty())
-            trials.insert(at, std::move(row->front()));
-        known->written.push_back(id);
+        cache.follow_row(id, row->empty() ? std::nullopt : std::optional{std::move(row->front())});
     }
-    known->mark = *mark;
-    return &*known;
+    return &cache.followed_to(*mark);
 }
 
 StoreResult<std::vector<std::string>> list_categories(Store& store)

@@ -14,7 +14,7 @@ namespace keldora::store {
 [[nodiscard]] StoreResult<std::vector<Trial>> list_trials(Store& store);
 /// The same, brought up to date where the store keeps them, and not copied. Null inside a transaction, whose
 /// writes may yet be undone and so are not kept. Valid until the next write.
-[[nodiscard]] StoreResult<const Store::ListedTrials*> kept_trials(Store& store);
+[[nodiscard]] StoreResult<const ListedTrials*> kept_trials(Store& store);
 [[nodiscard]] StoreResult<Trial> get_trial(Store& store, TrialId id);
 /// The running records whose end day is before `today`, in order of id.
 [[nodiscard]] StoreResult<std::vector<Trial>> list_ended(Store& store, Day today);

@@ -256,7 +256,7 @@ TEST_F(StoreOperations, AStoredListGrowsByTheTextOfItsNewItemsAndReadsAsAFreshRe
 {
     const auto list = [&] { return must(store::load_document<std::vector<Money>>(store, "paid")); };
     const auto read_afresh = [&] {
-        store.parsed = {};
+        store.cache().documents() = {};
         return list();
     };
     const std::vector<Money> more{eur(2), {3, "\xff"}};
@@ -363,7 +363,7 @@ TEST_F(StoreOperations, WritesElsewhereLeaveTheListedRecordsToBeReadOnlyWhereThe
     for (int number = 0; number < 20; ++number)
         add(trial(fmt::format("Service {}", number), "2026-12-31"));
     const auto first = must(store::list_trials(store)).front().id;
-    const auto whole_reads = store.listings;
+    const auto whole_reads = store.cache().generations();
 
     // A value, a reminder given and a new record's id live in tables that SQLite tells no row of.
     must(store::put_value(store, "reminders_planned", "2026-12-01T09:00:00Z"));
@@ -371,7 +371,7 @@ TEST_F(StoreOperations, WritesElsewhereLeaveTheListedRecordsToBeReadOnlyWhereThe
                           std::array{Given{first, NoticeKind::first, day("2026-12-31"), local("2026-12-24 09:00")}}));
     add(trial("Added", "2026-12-31"));
     EXPECT_EQ(must(store::list_trials(store)).back().service, "Added");
-    EXPECT_EQ(store.listings, whole_reads);
+    EXPECT_EQ(store.cache().generations(), whole_reads);
 
     // Whatever empties the records is still seen, told of row by row or not.
     must(store.run("DELETE FROM trials WHERE service = 'Added'"));

@@ -1,0 +1,143 @@
+#pragma once
+
+/// What a store keeps of what it has read, so that reading again costs only what has changed since.
+
+#include "core/trial.hpp"
+#include "store/database.hpp"
+
+#include <algorithm>
+#include <any>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace keldora::store {
+
+/// Documents of the settings table as they were last read or appended to, each beside its text. One is taken
+/// from here only while the stored text is still that text, so whatever changed the row, and a transaction
+/// that was rolled back, can only cost a parse.
+class ParsedDocuments {
+public:
+    /// The value parsed from `text`, if it is that of `key` here and a `T`.
+    template <class T>
+    [[nodiscard]] const T* find(std::string_view key, std::string_view text) const
+    {
+        const auto found = entries_.find(key);
+        return found != entries_.end() && found->second.text == text ? std::any_cast<T>(&found->second.value) : nullptr;
+    }
+
+    /// `value` must be what `text` reads as.
+    template <class T>
+    void keep(std::string_view key, std::string text, T value)
+    {
+        entries_.insert_or_assign(std::string{key}, Entry{std::move(text), std::move(value)});
+    }
+
+private:
+    struct Entry {
+        std::string text;
+        std::any value;
+    };
+
+    std::map<std::string, Entry, std::less<>> entries_;
+};
+
+/// How far whatever keeps something made of the records has followed them: through `seen` of the ids written in
+/// `generation`.
+struct ListingPosition {
+    std::uint64_t generation = 0;
+    std::size_t seen = 0;
+};
+
+/// The records as they were last listed, and the mark of the file then. A state, the reminders and the widget
+/// each list them after a change: the first reads only the rows that were written since, and the others none.
+struct ListedTrials {
+    sql::ChangeMark mark;
+    std::vector<Trial> trials; ///< In order of id.
+    std::uint64_t generation = 0;
+    /// The ids of the rows read again since the generation began, in that order and as often as each was.
+    std::vector<TrialId> written;
+
+    /// Where a follower stands once it has taken in all of these.
+    [[nodiscard]] ListingPosition end() const { return {generation, written.size()}; }
+
+    /// The ids written since a follower stood at `since`; none when it has to make all again.
+    [[nodiscard]] std::optional<std::span<const TrialId>> written_since(ListingPosition since) const
+    {
+        if (since.generation != generation || since.seen > written.size())
+            return std::nullopt;
+        return std::span{written}.subspan(since.seen);
+    }
+};
+
+/// The documents and the records that a store has read, and the generations that it has given out.
+///
+/// Together they promise:
+/// - A document is given back only while the stored text is the one that it was parsed from.
+/// - The listed records, when there are any, are the rows of `trials` as they were at their mark.
+/// - A generation names one history of the listed records: every whole read, and every new start of `written`,
+///   takes one that neither this cache nor the one that it carries on from has given out. So whatever was made
+///   of the records at the start of a generation, and then of each id written in it up to some position, is made
+///   of the records as they are now once it takes in the ids after that position.
+class ReadCache {
+public:
+    [[nodiscard]] ParsedDocuments& documents() { return documents_; }
+
+    /// The records as last listed, if they can be brought up to `mark` by following `count` rows written since.
+    /// Many rows written are read faster all at once.
+    [[nodiscard]] bool can_follow(const sql::ChangeMark& mark, std::size_t count) const
+    {
+        return listed_ && mark.all_seen_since(listed_->mark) && count * 8 <= listed_->trials.size();
+    }
+
+    /// Keeps the records read whole at `mark`, in a generation of their own.
+    const ListedTrials& list_whole(const sql::ChangeMark& mark, std::vector<Trial> trials)
+    {
+        listed_ = ListedTrials{mark, std::move(trials), ++generations_, {}};
+        return *listed_;
+    }
+
+    /// Before `count` more rows are followed. Whoever follows the rows written learns of a new generation that it
+    /// has to make all again, which costs no more than following this many rows one by one.
+    void make_room(std::size_t count)
+    {
+        if (listed_->written.size() + count > std::max<std::size_t>(listed_->trials.size(), 1024)) {
+            listed_->generation = ++generations_;
+            listed_->written.clear();
+        }
+    }
+
+    /// Takes in the row of `id` as it reads now: none when it was deleted.
+    void follow_row(TrialId id, std::optional<Trial> row);
+
+    /// Every row written before `mark` has been followed.
+    const ListedTrials& followed_to(const sql::ChangeMark& mark)
+    {
+        listed_->mark = mark;
+        return *listed_;
+    }
+
+    /// Only a whole read finds the records again, such as after the store's notes of the rows written have been
+    /// taken and not all of those rows read.
+    void forget_records() { listed_.reset(); }
+
+    /// For the cache of a store that replaces the one that `before` belonged to: the generations go on from
+    /// there, so that what was made of the old store's records is made again.
+    void carry_on_from(const ReadCache& before) { generations_ = before.generations_; }
+
+    /// The last generation given out.
+    [[nodiscard]] std::uint64_t generations() const { return generations_; }
+
+private:
+    ParsedDocuments documents_;
+    std::optional<ListedTrials> listed_;
+    std::uint64_t generations_ = 0;
+};
+
+} // namespace keldora::store
