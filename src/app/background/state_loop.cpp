@@ -85,7 +85,7 @@ bool StateLoop::hand_over(ReminderTimer::Outlook outlook, const std::stop_token&
     auto& [notices, running, marks] = outlook.plan;
     if (outlook.on_island)
         for (Notice& notice : notices)
-            notice.at += reminders::islands_head_start;
+            notice.at += app::islands_head_start;
 
     if (const auto scheduled = app_.notifier.schedule(notices, running, stop); !scheduled) {
         log_line("reminders", scheduled.error());

@@ -106,7 +106,7 @@ std::optional<UtcMoment> DurableNotifier::attend(const std::stop_token& stop)
 
     if (pending_.empty())
         return std::nullopt;
-    UtcMoment next = now.instant + reminders::longest_sleep;
+    UtcMoment next = now.instant + app::longest_sleep;
     for (const auto& request : pending_)
         next = std::min(next, is_due(request, now) ? now.instant + retry_pause : to_utc(request.at, now.zone));
     return next;
@@ -142,13 +142,12 @@ bool DurableNotifier::show_overdue(const Listing& listed, Now now, const std::st
         log_line("reminders", given.error());
         return false;
     }
-    auto wanted =
-        reminders::still_wanted(reminders::not_given(overdue, trials, *given, listed.settings), trials, now.today());
+    auto wanted = app::still_wanted(app::not_given(overdue, trials, *given, listed.settings), trials, now.today());
     // One by one, so that a crash can repeat at most the one being handed over.
     for (auto request = wanted.begin(); request != wanted.end(); ++request) {
-        if (!show(reminders::worded(*request, trials, now.local()), stop))
+        if (!show(app::worded(*request, trials, now.local()), stop))
             pending_.push_back(*request);
-        else if (const auto noted = owner_.note_given(reminders::given_by(*request)); !noted)
+        else if (const auto noted = owner_.note_given(app::given_by(*request)); !noted)
             log_line("reminders", noted.error());
         save({std::next(request), wanted.end()});
     }
@@ -165,7 +164,7 @@ bool DurableNotifier::take_owed(std::vector<ReminderRequest>& overdue, const Lis
         return false;
     }
     for (const Notice& notice : *owed)
-        if (auto request = reminders::request_for(notice, listed.trials);
+        if (auto request = app::request_for(notice, listed.trials);
             !request.charges.empty() && std::ranges::find(overdue, request) == overdue.end())
             overdue.push_back(std::move(request));
     return true;
@@ -216,7 +215,7 @@ void DurableNotifier::replace_pending(std::span<const Notice> notices, std::span
     std::erase_if(pending_, [&](const auto& request) { return !is_due(request, now); });
     const auto seen_due = std::exchange(seen_due_, {});
     for (const Notice& notice : notices) {
-        auto request = reminders::request_for(notice, trials);
+        auto request = app::request_for(notice, trials);
         const bool dealt_with = is_due(request, now) && std::ranges::find(seen_due, request) != seen_due.end();
         (dealt_with ? seen_due_ : pending_).push_back(std::move(request));
     }

@@ -37,7 +37,7 @@ void ReminderTimer::run(const std::stop_token& stop)
 {
     while (!stop.stop_requested()) {
         const auto next = next_moment();
-        const auto wake_at = std::min(next.value_or(UtcMoment::max()), app_.clock.utc_now() + reminders::longest_sleep);
+        const auto wake_at = std::min(next.value_or(UtcMoment::max()), app_.clock.utc_now() + app::longest_sleep);
         if (replanned_.wait_until(app_.clock, wake_at, stop) || stop.stop_requested())
             continue;
         if (const auto due = next_moment(); due && app_.clock.utc_now() >= *due) {
@@ -59,13 +59,12 @@ std::optional<UtcMoment> ReminderTimer::next_moment()
 /// What the island has missed by more than its head start is the notifier's, if that can show it.
 std::vector<Notice> ReminderTimer::take_due(Now now)
 {
-    auto notices =
-        plan_ ? std::move(*plan_)
-              : app_.engine.plan_reminders(now, reminders::islands_head_start).value_or(ReminderPlan{}).notices;
+    auto notices = plan_ ? std::move(*plan_)
+                         : app_.engine.plan_reminders(now, app::islands_head_start).value_or(ReminderPlan{}).notices;
     const bool notifier_can = app_.engine.notification_state() == Permission::allowed;
     std::erase_if(notices, [&](const Notice& notice) {
         const auto lateness = now.instant - to_utc(notice.at, now.zone);
-        return lateness < Duration{} || (notifier_can && lateness >= reminders::islands_head_start);
+        return lateness < Duration{} || (notifier_can && lateness >= app::islands_head_start);
     });
     return notices;
 }

@@ -36,7 +36,7 @@ void to_json(Json& json, const ReminderRequest& request)
     json = {{"id", request.id}, {"at", request.at}, {"charges", request.charges}};
 }
 
-namespace reminders {
+namespace app {
 namespace {
 
 const Trial* find(std::span<const Trial> trials, TrialId id)
@@ -72,7 +72,7 @@ std::vector<ReminderRequest> not_given(std::vector<ReminderRequest> requests, st
     for (auto& request : requests)
         std::erase_if(request.charges, [&](const auto& charge) {
             const Trial* trial = find(trials, charge.trial);
-            return trial && is_given(given, *trial, charge.kind, charge.day, settings);
+            return trial && reminders::is_given(given, *trial, charge.kind, charge.day, settings);
         });
     std::erase_if(requests, [](const auto& request) { return request.charges.empty(); });
     return requests;
@@ -102,15 +102,15 @@ std::vector<ReminderRequest> still_wanted(std::vector<ReminderRequest> overdue, 
 
 Notice worded(const ReminderRequest& request, std::span<const Trial> trials, LocalMoment now)
 {
-    std::vector<Reminder> due;
+    std::vector<reminders::Reminder> due;
     due.reserve(request.charges.size());
     for (const auto& charge : request.charges)
         due.push_back({NoticeKind::late, find(trials, charge.trial)});
 
-    Notice notice = notice_for(now, std::move(due));
+    Notice notice = reminders::notice_for(now, std::move(due));
     notice.id = request.id;
     return notice;
 }
 
-} // namespace reminders
+} // namespace app
 } // namespace keldora

@@ -37,7 +37,7 @@ struct ReminderRequest {
 void to_json(Json& json, const ReminderRequest::Charge& charge);
 void to_json(Json& json, const ReminderRequest& request);
 
-namespace reminders {
+namespace app {
 
 /// Seconds are dropped from the notice's moment.
 [[nodiscard]] ReminderRequest request_for(const Notice& notice, std::span<const Trial> trials);
@@ -58,5 +58,5 @@ namespace reminders {
 /// The words for a request that is still wanted, as they are true at `now`.
 [[nodiscard]] Notice worded(const ReminderRequest& request, std::span<const Trial> trials, LocalMoment now);
 
-} // namespace reminders
+} // namespace app
 } // namespace keldora

@@ -47,8 +47,9 @@ function afterFirstFrame() {
 }
 
 /**
- * The program's latest state, and what the page itself remembers. The state is only ever replaced whole,
- * so after any command a page shows what the program made of it.
+ * The program's latest state, and what the page itself remembers. The state is never edited here: each change
+ * from the program makes a new one of the last (`applyChange`), or replaces it whole when it doesn't fit, so after
+ * any command a page shows what the program made of it.
  */
 class PageStore {
   snap = $state.raw<UiState | null>(null);
