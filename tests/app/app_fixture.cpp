@@ -57,6 +57,7 @@ void AppTest::launch(const Flags& flags, Secrets& secret_store, const MailServic
             .widget = widget,
         },
         std::move(store));
+    app().on.refreshed.add([this](const UiState& state) { states.add(state); });
 }
 
 void AppTest::settle()

@@ -47,6 +47,8 @@ protected:
     MemorySecrets secrets;
     NoJudge judge;
     FakeShell shell;
+    /// Each state that the pages were sent, whole.
+    Record<Json> states;
     FakeOpener opener;
     FakeNotificationServer notifications;
     /// Each launch has a new one.

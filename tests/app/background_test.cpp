@@ -33,14 +33,14 @@ TEST_F(BackgroundLoop, ConvertsAndRenewsAsTheDaysPass)
         {.kind = TrialKind::subscription, .service = "Netflix", .ends_on = day("2026-12-19"), .currency = "EUR"}));
 
     run_first_round();
-    shell.states.take();
+    states.take();
     run_next_round();
-    EXPECT_THAT(shell.states.take(), IsEmpty());
+    EXPECT_THAT(states.take(), IsEmpty());
     EXPECT_EQ(must(app().engine.trial(trial)).status, Status::active);
 
     clock.jump_to(utc("2026-12-20 00:01"));
     run_next_round();
-    EXPECT_EQ(shell.states.take().back()["today"], "2026-12-20");
+    EXPECT_EQ(states.take().back()["today"], "2026-12-20");
     EXPECT_EQ(must(app().engine.trial(trial)).status, Status::converted);
     EXPECT_EQ(must(app().engine.trial(subscription)).ends_on, day("2027-01-19"));
 }

@@ -38,7 +38,7 @@ protected:
 TEST_F(Dispatch, RefusesWhatItCannotReadAndRunsNothing)
 {
     const auto id = add_trial("Figma", "2026-12-24");
-    shell.states.take();
+    states.take();
 
     const std::tuple<const char*, Json, const char*> cases[] = {
         {"Snapshot", Json::object(), "Command Snapshot not found"},
@@ -58,7 +58,7 @@ TEST_F(Dispatch, RefusesWhatItCannotReadAndRunsNothing)
     for (const auto& [command, arguments, error] : cases)
         EXPECT_THAT(error_of(call(command, arguments)), StartsWith(error));
 
-    EXPECT_THAT(shell.states.take(), IsEmpty());
+    EXPECT_THAT(states.take(), IsEmpty());
     EXPECT_EQ(must(app().engine.trial(id)).status, Status::active);
 }
 
@@ -147,14 +147,13 @@ TEST_F(Dispatch, NoStateOvertakesANewerOne)
             threads.emplace_back([this] {
                 for (int trial = 0; trial < trials_each; ++trial) {
                     add_trial("Figma", "2026-12-24");
-                    app().commands.call("snapshot", {},
-                                        [this](const Result<Json>& state) { shell.states.add(*state); });
+                    app().commands.call("snapshot", {}, [this](const Result<Json>& state) { states.add(*state); });
                 }
             });
     }
 
     std::vector<std::size_t> counts;
-    for (const auto& state : shell.states.take())
+    for (const auto& state : states.take())
         counts.push_back(state["trials"].size());
     EXPECT_TRUE(std::ranges::is_sorted(counts));
     EXPECT_EQ(counts.back(), writers * trials_each);

@@ -56,7 +56,7 @@ protected:
     /// What the latest state sent to the pages says of saving.
     Json sent_trouble()
     {
-        const auto sent = shell.states.take();
+        const auto sent = states.take();
         return sent.empty() ? Json("nothing was sent") : sent.back()["saving_trouble"];
     }
 };
@@ -66,7 +66,7 @@ TEST_F(DataFolder, OneDeletedWhileRunningIsMadeAgainWithAllItHeldAndThePagesAreT
     add_trial("Figma", "2026-12-24");
     add_trial("Notion", "2026-12-28");
     watch();
-    shell.states.take();
+    states.take();
 
     fs::remove_all(data_folder);
     let_a_minute_pass();

@@ -179,7 +179,7 @@ TEST_F(Data, DeletingEverythingSignsOutAndUndoesWhatTheSettingsHadSwitched)
     EXPECT_THAT(must(app().engine.sources()), IsEmpty());
     EXPECT_FALSE(exists(data_folder / "assistants.sock"));
     EXPECT_THAT(*done_when_told, testing::IsSupersetOf({"theme system", "into taskbar", "show"}));
-    EXPECT_EQ(shell.states.take().back()["sources"], Json::array());
+    EXPECT_EQ(states.take().back()["sources"], Json::array());
 }
 
 TEST_F(Data, ADeletionThatCannotBeCommittedLeavesTheStoreInUse)

@@ -7,9 +7,7 @@
 #include "app/platform/shell.hpp"
 #include "base/json.hpp"
 
-#include <algorithm>
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -44,57 +42,6 @@ private:
     std::vector<Entry> entries_;
 };
 
-/// What a page makes of the payloads of "changed": the whole state, as long as each change follows the last.
-class PageCopy {
-public:
-    /// The state after `change`, or nothing when the change is not on top of the last one.
-    std::optional<Json> take(const Json& change)
-    {
-        const std::scoped_lock lock{mutex_};
-        if (change.contains("state")) {
-            state_ = change["state"];
-        } else {
-            if (change.value("since", -1) != version_)
-                return std::nullopt;
-            for (const auto& [key, value] : change["members"].items())
-                state_[key] = value;
-            for (const auto& [key, listed] : change["entries"].items())
-                state_[key] = entries_after(state_[key], listed);
-        }
-        version_ = change["version"];
-        return state_;
-    }
-
-private:
-    static Json entries_after(const Json& before, const Json& change)
-    {
-        std::map<std::int64_t, Json> by_id;
-        std::vector<std::int64_t> order;
-        for (const Json& entry : before)
-            by_id[entry["id"]] = entry;
-        for (const Json& entry : change["put"]) {
-            if (!by_id.contains(entry["id"]))
-                order.push_back(entry["id"]);
-            by_id[entry["id"]] = entry;
-        }
-        std::vector<std::int64_t> ids;
-        for (const Json& entry : before)
-            if (std::ranges::find(change["gone"], entry["id"]) == change["gone"].end())
-                ids.push_back(entry["id"]);
-        ids.insert(ids.end(), order.begin(), order.end());
-        if (change.contains("order"))
-            ids = change["order"].get<std::vector<std::int64_t>>();
-        Json after = Json::array();
-        for (const auto id : ids)
-            after.push_back(by_id.at(id));
-        return after;
-    }
-
-    std::mutex mutex_;
-    Json state_;
-    std::int64_t version_ = 0;
-};
-
 class FakeShell final : public Shell {
 public:
     /// Runs the job at once, on the caller's thread.
@@ -102,12 +49,16 @@ public:
 
     void emit(std::string_view event, const Json& payload) override
     {
-        if (event != "changed")
+        if (event != "changed") {
             actions.add(fmt::format("{} {}", event, json::write(payload)));
-        else if (auto state = page_copy.take(payload))
-            states.add(std::move(*state));
-        else
+            return;
+        }
+        // A page takes a change only on top of the version that it names. What it then makes of the change is
+        // the page's own, and its tests read the same cases as the sender's.
+        const std::scoped_lock lock{versions_};
+        if (!payload.contains("state") && payload.value("since", -1) != version_)
             actions.add(fmt::format("a change that follows none: {}", json::write(payload)));
+        version_ = payload["version"];
     }
 
     void emit_to(Page page, std::string_view event, const Json& payload) override
@@ -128,9 +79,11 @@ public:
     void quit() override { actions.add("quit"); }
 
     std::optional<std::filesystem::path> save_in; ///< Without it, the user cancels the dialog.
-    PageCopy page_copy;                           ///< Follows the payloads of `changed`.
-    Record<Json> states;                          ///< The whole states that they bring.
-    Record<std::string> actions;                  ///< All the rest, such as `show` and `main: navigate "list"`.
+    Record<std::string> actions;                  ///< All but `changed`, such as `show` and `main: navigate "list"`.
+
+private:
+    std::mutex versions_;
+    std::int64_t version_ = 0; ///< Of the last change sent.
 };
 
 class FakeOpener final : public Opener {

@@ -162,7 +162,7 @@ TEST_F(NetworkInboxes, AreConnectedReadResumedAndRemovedWithTheirSecretsInTheKey
     EXPECT_EQ(sign_in("outlook", microsoft),
               "Couldn't keep the sign-in: The keyring couldn't be written: it is locked");
 
-    auto written = testing::internal::GetCapturedStderr() + json::write(shell.states.take());
+    auto written = testing::internal::GetCapturedStderr() + json::write(states.take());
     for (const auto& file : std::filesystem::recursive_directory_iterator{data_folder})
         written += files::read(file).value_or("");
     EXPECT_TRUE(text::contains(written, "ada@localhost"));

@@ -115,7 +115,7 @@ TEST_F(Notified, ANewPermissionReachesThePagesWithoutAnotherPass)
 {
     set_server(false);
     settle();
-    ASSERT_EQ(shell.states.take().back()["notifications"], "unavailable");
+    ASSERT_EQ(states.take().back()["notifications"], "unavailable");
 
     // The server's return wakes the loop, and the pass that finds it there tells the pages as well. Each pass asks
     // for the server once, so by the time the pages hear of it, it has been asked for once.
@@ -124,7 +124,7 @@ TEST_F(Notified, ANewPermissionReachesThePagesWithoutAnotherPass)
     std::optional<int> asked_when_told;
     EXPECT_TRUE(eventually([&] {
         clock.shorten_pauses(std::chrono::milliseconds{400});
-        for (const Json& state : shell.states.take())
+        for (const Json& state : states.take())
             if (state["notifications"] == "allowed" && !asked_when_told)
                 asked_when_told = notifications.times_asked - before;
         return asked_when_told.has_value();

@@ -1,14 +1,13 @@
 #include "app/app_fixture.hpp"
 #include "app/fakes.hpp"
 #include "app/state/sent_state.hpp"
+#include "base/files.hpp"
 #include "core/trial.hpp"
 
 #include <gmock/gmock.h>
 
 namespace keldora::test {
 namespace {
-
-using testing::ElementsAre;
 
 TrialView entry(TrialId id, std::string service)
 {
@@ -17,89 +16,76 @@ TrialView entry(TrialId id, std::string service)
     return view;
 }
 
-std::vector<TrialId> ids_of(const Json& entries)
+/// An entry of the cases: an id, a service, and what its case changes of it.
+TrialView entry_of(const Json& described)
 {
-    std::vector<TrialId> ids;
-    for (const Json& each : entries)
-        ids.push_back(each.at("id"));
-    return ids;
-}
-
-TEST(SentState, EachChangeTakesAPageFromTheLastStateToExactlyTheNext)
-{
-    SentState sent;
-    PageCopy page;
-    UiState state{.trials = {entry(1, "Figma"), entry(2, "Canva"), entry(3, "Miro")}, .refused = {entry(9, "Old")}};
-
-    const auto first = sent.change_to(state);
-    EXPECT_EQ(first, (Json{{"version", 1}, {"state", state}}));
-    ASSERT_EQ(page.take(first), Json(state));
-
-    // Nothing but the clock moved: no entry goes again.
-    state.now = UtcMoment{std::chrono::seconds{60}};
-    auto change = sent.change_to(state);
-    EXPECT_EQ(
-        change,
-        (Json{{"version", 2}, {"since", 1}, {"members", {{"now", Json(state)["now"]}}}, {"entries", Json::object()}}));
-    EXPECT_EQ(page.take(change), Json(state));
-
-    struct Step {
-        const char* what;
-        std::function<void(UiState&)> edit;
-        std::vector<TrialId> put;
-        std::vector<TrialId> gone;
-        std::optional<std::vector<TrialId>> order;
-    };
-    const Step steps[] = {
-        {"one entry changed", [](UiState& s) { s.trials[1].trial.category = "Design"; }, {2}, {}, std::nullopt},
-        {"one entry left", [](UiState& s) { s.trials.erase(s.trials.begin()); }, {}, {1}, std::nullopt},
-        {"one added at the end", [](UiState& s) { s.trials.push_back(entry(4, "Notion")); }, {4}, {}, std::nullopt},
-        {"one added at the front",
-         [](UiState& s) { s.trials.insert(s.trials.begin(), entry(5, "Zoom")); },
-         {5},
-         {},
-         std::vector<TrialId>{5, 2, 3, 4}},
-        {"reordered",
-         [](UiState& s) { std::swap(s.trials[1], s.trials[3]); },
-         {},
-         {},
-         std::vector<TrialId>{5, 4, 3, 2}},
-        {"moved to the refused",
-         [](UiState& s) {
-             s.refused.insert(s.refused.begin(), s.trials[2]);
-             s.trials.erase(s.trials.begin() + 2);
-         },
-         {},
-         {3},
-         std::nullopt},
-    };
-    for (const auto& [what, edit, put, gone, order] : steps) {
-        SCOPED_TRACE(what);
-        edit(state);
-        change = sent.change_to(state);
-        EXPECT_EQ(change["since"], sent.version() - 1);
-        EXPECT_EQ(change["members"], Json::object());
-        const Json& listed = change["entries"]["trials"];
-        EXPECT_EQ(ids_of(listed["put"]), put);
-        EXPECT_EQ(listed["gone"].get<std::vector<TrialId>>(), gone);
-        EXPECT_EQ(listed.contains("order") ? std::optional{listed["order"].get<std::vector<TrialId>>()} : std::nullopt,
-                  order);
-        EXPECT_EQ(page.take(change), Json(state));
+    auto view = entry(described.at("id"), described.at("service"));
+    for (const auto& [key, value] : described.items()) {
+        if (key == "notes")
+            view.trial.notes = value;
+        else if (key == "category")
+            view.trial.category = value;
+        else if (key != "id" && key != "service")
+            ADD_FAILURE() << "The cases give an entry's " << key << ", which this test can't make.";
     }
-    EXPECT_THAT(ids_of(Json(state)["refused"]), ElementsAre(3, 9));
+    return view;
 }
 
-TEST(SentState, AChangeAppliesOnlyOnTopOfTheVersionThatItNames)
+/// A state of the cases: the long lists, and the few members that the cases are about.
+UiState state_of(const Json& described)
+{
+    UiState state;
+    for (const auto& [key, value] : described.items()) {
+        if (key == "trials" || key == "refused")
+            std::ranges::transform(value, std::back_inserter(key == "trials" ? state.trials : state.refused), entry_of);
+        else if (key == "today")
+            state.today = day(value.get<std::string>());
+        else if (key == "scanning")
+            state.scanning = value;
+        else if (key == "saving_trouble")
+            state.saving_trouble = value;
+        else
+            ADD_FAILURE() << "The cases give a state's " << key << ", which this test can't make.";
+    }
+    return state;
+}
+
+/// The change of the cases as the program writes it: on top of version 1, with its entries whole.
+Json sent_form(Json change)
+{
+    for (auto& [list, listed] : change["entries"].items())
+        for (Json& put : listed["put"])
+            put = entry_of(put);
+    return Json{{"version", 2}, {"since", 1}, {"members", change["members"]}, {"entries", change["entries"]}};
+}
+
+TEST(SentState, SendsWhatTheCasesOfThePagesSay)
+{
+    // The page's test reads the same cases, so that the two ends of "changed" can't drift apart.
+    const auto cases = must(json::parse(must(files::read(KELDORA_STATE_CHANGES))));
+    ASSERT_THAT(cases.at("cases"), testing::Not(testing::IsEmpty()));
+    for (const Json& each : cases["cases"]) {
+        SCOPED_TRACE(each.at("what").get<std::string>());
+        SentState sent;
+        const auto before = state_of(each.at("before"));
+        EXPECT_EQ(sent.change_to(before), (Json{{"version", 1}, {"state", before}}));
+        EXPECT_EQ(sent.change_to(state_of(each.at("after"))), sent_form(each.at("change")));
+    }
+}
+
+TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
 {
     SentState sent;
-    PageCopy page;
     UiState state{.trials = {entry(1, "Figma")}};
-    ASSERT_TRUE(page.take(sent.change_to(state)));
-
-    state.trials[0].trial.notes = "missed";
-    std::ignore = sent.change_to(state);
-    state.trials[0].trial.notes = "next";
-    EXPECT_EQ(page.take(sent.change_to(state)), std::nullopt);
+    const Json whole = state;
+    EXPECT_EQ(sent.change_to(state, whole), (Json{{"version", 1}, {"state", whole}}));
+    for (const char* notes : {"missed", "next"}) {
+        state.trials[0].trial.notes = notes;
+        const auto change = sent.change_to(state);
+        EXPECT_EQ(change["since"], sent.version() - 1);
+        EXPECT_EQ(change["version"], sent.version());
+    }
+    EXPECT_EQ(sent.version(), 3);
 }
 
 using SentStates = AppTest;

@@ -17,7 +17,7 @@ TEST_F(SaveSettings, TouchesTheTaskbarOnlyWhenThatChanged)
 {
     must(set({{"appearance", "dark"}}));
     EXPECT_THAT(shell.actions.take(), ElementsAre("theme dark"));
-    EXPECT_EQ(shell.states.take().at(0)["settings"]["appearance"], "dark");
+    EXPECT_EQ(states.take().at(0)["settings"]["appearance"], "dark");
 
     must(set({{"menu_bar_only", true}}));
     EXPECT_THAT(shell.actions.take(), ElementsAre("theme dark", "out of taskbar", "show"));
@@ -36,11 +36,11 @@ TEST_F(SaveSettings, ThePagesAreToldOnceTheSettingsAreInForce)
 TEST_F(SaveSettings, TheSameSettingsAgainOnlySetTheThemeAndTellThePages)
 {
     shell.actions.take();
-    shell.states.take();
+    states.take();
 
     must(set(Json::object()));
     EXPECT_THAT(shell.actions.take(), ElementsAre("theme system"));
-    EXPECT_EQ(shell.states.take().size(), 1);
+    EXPECT_EQ(states.take().size(), 1);
     EXPECT_FALSE(exists(entry));
 }
 
@@ -85,7 +85,7 @@ TEST_F(SaveSettings, ALoginEntryThatFailsKeepsItsOldValueAndAppliesTheRest)
     EXPECT_THAT(error_of(set({{"launch_at_login", true}, {"appearance", "light"}})),
                 StartsWith("Keldora couldn't switch launching at login on: "));
 
-    const auto shown = shell.states.take().back()["settings"];
+    const auto shown = states.take().back()["settings"];
     EXPECT_EQ(shown["launch_at_login"], false);
     EXPECT_EQ(shown["appearance"], "light");
     EXPECT_THAT(shell.actions.take(), ElementsAre("theme light"));

@@ -12,9 +12,9 @@ protected:
     /// Calls a command that has to succeed and refresh the pages, and gives the state that they got.
     Json state_after(std::string_view command, const Json& arguments)
     {
-        shell.states.take();
+        states.take();
         answer = must(call(command, arguments));
-        return shell.states.take().at(0);
+        return states.take().at(0);
     }
 
     Json answer;
@@ -49,7 +49,7 @@ TEST_F(TrialCommands, ATrialsLifeReachesThePages)
     EXPECT_EQ(state_after("delete_trial", {{"id", id}})["trials"], Json::array());
 
     EXPECT_EQ(error_of(call("delete_trial", {{"id", id}})), "That trial doesn't exist any more.");
-    EXPECT_THAT(shell.states.take(), IsEmpty());
+    EXPECT_THAT(states.take(), IsEmpty());
 }
 
 TEST_F(TrialCommands, AsksAboutCancellingOnlyWhenThePageOpened)

@@ -2,39 +2,37 @@ import { expect, test } from 'vitest';
 import { applyChange, type StateChange } from './changes';
 import { sample } from './sample';
 import type { UiState } from './types';
+// The program's test of what it sends reads the same cases, so that the two ends of "changed" can't drift apart.
+import { cases } from '../../../tests/app/state_changes.json';
 
-const state = (trials: UiState['trials'], changes: Partial<UiState> = {}) =>
-  ({ today: '2026-12-19', trials, refused: [], settings: { appearance: 'system' }, ...changes }) as UiState;
-const change = (entries: Extract<StateChange, { since: number }>['entries'], members: Partial<UiState> = {}) => ({
-  version: 2,
-  since: 1,
-  members,
-  entries,
-});
+type Listed = 'trials' | 'refused';
+type Change = Extract<StateChange, { since: number }>;
 
-const [figma, canva, miro, zoom] = ['Figma', 'Canva', 'Miro', 'Zoom'].map((service, at) =>
-  sample({ id: at + 1, service }),
-);
-
-test.each([
-  [
-    'one entry changed',
-    { trials: { put: [{ ...canva, notes: 'x' }], gone: [] } },
-    [figma, { ...canva, notes: 'x' }, miro],
-  ],
-  ['one left', { trials: { put: [], gone: [1] } }, [canva, miro]],
-  ['one added', { trials: { put: [zoom], gone: [] } }, [figma, canva, miro, zoom]],
-  ['reordered with one added', { trials: { put: [zoom], gone: [2], order: [4, 3, 1] } }, [zoom, miro, figma]],
-])('a change gives exactly the next state: %s', (_, entries, trials) => {
-  const before = state([figma, canva, miro]);
-  const after = applyChange(before, change(entries, { today: '2026-12-20' }))!;
-  expect(after).toEqual(state(trials, { today: '2026-12-20' }));
+test.each(cases.map((each) => [each.what, each] as const))('a change gives exactly the next state: %s', (_, each) => {
+  const before = each.before as unknown as UiState;
+  const change = { version: 2, since: 1, ...each.change } as unknown as Change;
+  const after = applyChange(before, change);
+  expect(after).toEqual(each.after);
   // The entries that it did not name are the old objects, and an untouched list the old list.
-  const put = new Set(entries.trials.put.map(({ id }) => id));
-  for (const entry of after.trials) if (!put.has(entry.id)) expect(before.trials).toContain(entry);
-  expect(after.refused).toBe(before.refused);
+  for (const key of ['trials', 'refused'] as Listed[]) {
+    const listed = change.entries[key];
+    if (!listed) {
+      expect(after![key]).toBe(before[key]);
+      continue;
+    }
+    const put = new Set(listed.put.map(({ id }) => id));
+    for (const entry of after![key]) if (!put.has(entry.id)) expect(before[key]).toContain(entry);
+  }
 });
 
 test('a change that names an entry the page lacks does not apply', () => {
-  expect(applyChange(state([figma]), change({ trials: { put: [], gone: [], order: [1, 2] } }))).toBeNull();
+  const state = { trials: [sample({ id: 1, service: 'Figma' })], refused: [] } as unknown as UiState;
+  expect(
+    applyChange(state, {
+      version: 2,
+      since: 1,
+      members: {},
+      entries: { trials: { put: [], gone: [], order: [1, 2] } },
+    }),
+  ).toBeNull();
 });
