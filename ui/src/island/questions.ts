@@ -92,7 +92,7 @@ function oneDue(trial: TrialView): Wording {
     answers: {
       [`Cancel ${service}`]: () => after(api.openCancel(id), 'asked'),
       Later: async () => {
-        const { day, time } = pageStore.snoozedUntil(await api.snooze(id));
+        const { day, time } = pageStore.actions.snoozedUntil(await api.snooze(id));
         return { say: `Asking again ${day} at ${time}.` };
       },
       Keep: () => after(api.setStatus(id, 'kept'), { say: `Keeping ${service}. No more reminders.` }),

@@ -21,19 +21,19 @@ test('a page follows changes on top of its version, and takes the whole state af
 
   changed({ version: 1, state: state([figma]) });
   changed({ version: 2, since: 1, members: {}, entries: { trials: { put: [canva], gone: [] } } });
-  expect(pageStore.state).toEqual(state([figma, canva]));
+  expect(pageStore.program.state).toEqual(state([figma, canva]));
   expect(posted).toEqual([]);
 
   // Version 3 never came: neither 4 nor 5 applies, and the page asks once for the whole state.
   changed({ version: 4, since: 3, members: {}, entries: { trials: { put: [], gone: [1] } } });
   changed({ version: 5, since: 4, members: {}, entries: { trials: { put: [], gone: [2] } } });
-  expect(pageStore.state).toEqual(state([figma, canva]));
+  expect(pageStore.program.state).toEqual(state([figma, canva]));
   expect(posted.map(({ command }) => command)).toEqual(['snapshot']);
   receive({ id: posted[0].id, result: { ...state([canva]), version: 5 } });
   await Promise.resolve();
-  expect(pageStore.state).toEqual(state([canva]));
+  expect(pageStore.program.state).toEqual(state([canva]));
 
   changed({ version: 6, since: 5, members: { today: '2026-12-20' }, entries: {} });
-  expect(pageStore.state).toEqual({ ...state([canva]), today: '2026-12-20' });
+  expect(pageStore.program.state).toEqual({ ...state([canva]), today: '2026-12-20' });
   expect(posted).toHaveLength(1);
 });

@@ -2,7 +2,7 @@ import { pageStore, tabs } from '$lib/store.svelte';
 import { frame } from './frame.svelte';
 
 export function onShortcut(event: KeyboardEvent) {
-  if (!(event.ctrlKey || event.metaKey) || !pageStore.snap?.settings.onboarded) return;
+  if (!(event.ctrlKey || event.metaKey) || !pageStore.program.snap?.settings.onboarded) return;
   const action = actionFor(keyOf(event));
   if (!action) return;
   event.preventDefault();
@@ -21,19 +21,19 @@ export function keyOf({ key, code }: KeyboardEvent) {
 }
 
 function actionFor(key: string) {
-  if (key === 'n') return () => pageStore.edit(null);
-  if (pageStore.sheet) return;
+  if (key === 'n') return () => pageStore.place.edit(null);
+  if (pageStore.place.sheet) return;
 
   const tab = key === ',' ? 'settings' : tabs[Number(key) - 1];
-  if (tab) return () => (pageStore.tab = tab);
+  if (tab) return () => pageStore.place.show(tab);
   if (key === 'f') return search;
 
   const step = { ArrowLeft: -1, ArrowRight: 1 }[key];
   const typing = document.activeElement?.matches('input, textarea, select');
-  if (step && pageStore.tab === 'timeline' && !typing) return () => (frame.page += step);
+  if (step && pageStore.place.tab === 'timeline' && !typing) return () => (frame.page += step);
 }
 
 function search() {
-  pageStore.tab = 'list';
+  pageStore.place.show('list');
   requestAnimationFrame(() => document.getElementById('search')?.focus());
 }

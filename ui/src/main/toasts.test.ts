@@ -13,23 +13,23 @@ test.each([
   ['the pointer', 'pointerenter', 'pointerleave'],
 ])('a toast with Undo stays while it has %s, and for 7 s after', (_, come, go) => {
   show(Toasts, {});
-  pageStore.say('Figma kept.', () => {});
+  pageStore.toasts.say('Figma kept.', () => {});
   flushSync();
   vi.advanceTimersByTime(5000);
   const toast = document.querySelector('.toast')!;
   toast.dispatchEvent(new Event(come, { bubbles: come === 'focusin' }));
   vi.advanceTimersByTime(60_000);
-  expect(pageStore.toast?.text).toBe('Figma kept.');
+  expect(pageStore.toasts.toast?.text).toBe('Figma kept.');
 
   toast.dispatchEvent(new Event(go, { bubbles: go === 'focusout' }));
   vi.advanceTimersByTime(6900);
-  expect(pageStore.toast).not.toBeNull();
+  expect(pageStore.toasts.toast).not.toBeNull();
   vi.advanceTimersByTime(200);
-  expect(pageStore.toast).toBeNull();
+  expect(pageStore.toasts.toast).toBeNull();
 });
 
 test('a toast without Undo goes after 4 s', () => {
-  pageStore.say('Saved.');
+  pageStore.toasts.say('Saved.');
   vi.advanceTimersByTime(4100);
-  expect(pageStore.toast).toBeNull();
+  expect(pageStore.toasts.toast).toBeNull();
 });

@@ -21,7 +21,7 @@ test('a note under an inbox has been seen once the user leaves it, and only then
     [note, true],
     [null, false],
   ] as const) {
-    pageStore.take({ sources: [inbox(error)], trials: [], refused: [], settings: {} } as unknown as UiState);
+    pageStore.program.take({ sources: [inbox(error)], trials: [], refused: [], settings: {} } as unknown as UiState);
     const before = calls.length;
     const view = mount(Inboxes, { target: document.body });
     flushSync();

@@ -20,8 +20,8 @@ const key = (key: string, more: KeyboardEventInit = {}) =>
 test('Return on a card opens its editor', () => {
   const { button } = card();
   button.dispatchEvent(key('Enter'));
-  expect(pageStore.sheet).toEqual({ kind: 'trial', trial: entry });
-  pageStore.closeSheet();
+  expect(pageStore.place.sheet).toEqual({ kind: 'trial', trial: entry });
+  pageStore.place.closeSheet();
 });
 
 test.each([
@@ -34,5 +34,5 @@ test.each([
   button.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
   expect(onkeymenu).toHaveBeenCalledExactlyOnceWith(button);
   expect(onmenu).not.toHaveBeenCalled();
-  expect(pageStore.selected).toBe(4);
+  expect(pageStore.place.selected).toBe(4);
 });

@@ -35,11 +35,11 @@ test('a kept trial leaves the focus on the line, which names the next; a second 
   button('Keep it, Notion Plus').focus();
   enter();
   expect(calls).toHaveLength(1);
-  expect(pageStore.toast?.text).toBe('One moment: the last change isn’t made yet.');
+  expect(pageStore.toasts.toast?.text).toBe('One moment: the last change isn’t made yet.');
 
   await answer(calls[0]);
-  expect(pageStore.toast).toMatchObject({ text: 'Keeping Figma Professional. No more reminders.' });
-  expect(pageStore.toast?.undo).toBeTypeOf('function');
+  expect(pageStore.toasts.toast).toMatchObject({ text: 'Keeping Figma Professional. No more reminders.' });
+  expect(pageStore.toasts.toast?.undo).toBeTypeOf('function');
 });
 
 test('a press acts on the entry that was shown when it began', () => {

@@ -12,7 +12,7 @@ test('the first render already holds the days and the cards, sized from the wind
     sample({ id: 1, kind: 'trial', service: 'Figma', ends_on: '2026-12-21', days_left: 2 }),
     sample({ id: 2, kind: 'trial', service: 'Notion', ends_on: '2026-12-28', days_left: 9 }),
   ];
-  pageStore.take({
+  pageStore.program.take({
     today: '2026-12-19',
     trials,
     refused: [],

@@ -142,7 +142,7 @@ test('a time is passed on as it is typed, and a half-typed one waits without a w
   field.value = '23:15';
   field.dispatchEvent(new Event('input', { bubbles: true }));
   expect(change).toHaveBeenCalledExactlyOnceWith('23:15');
-  expect(pageStore.toast).toBeNull();
+  expect(pageStore.toasts.toast).toBeNull();
 });
 
 test('an impossible time is answered with a word, and the field shows the saved one again', () => {
@@ -151,5 +151,5 @@ test('an impossible time is answered with a word, and the field shows the saved 
   field.blur();
   expect(change).not.toHaveBeenCalled();
   expect(field.value).toBe('22:00');
-  expect(pageStore.toast?.text).toBe('That isn’t a time of day. Quiet from stays at 22:00.');
+  expect(pageStore.toasts.toast?.text).toBe('That isn’t a time of day. Quiet from stays at 22:00.');
 });

@@ -1,0 +1,198 @@
+import { api } from '../api';
+import { errorText } from '../channel';
+import { landOnEntry } from '../landing';
+import { clearLocal } from '../local';
+import type { Day, Events, Settings, Status, TrialView } from '../types';
+import { plural, statusChangeText } from '../words';
+import { isActive, type Lists } from './lists.svelte';
+import type { Place } from './place.svelte';
+import type { Program } from './program.svelte';
+import type { Toasts } from './toasts.svelte';
+
+/** The user's answer about one find. */
+export interface Decision {
+  trial: TrialView;
+  mine: boolean;
+  ends_on: Day | null;
+}
+
+/** What the user asks of the program, and the toasts that say how it went. */
+export class Actions {
+  #updating = $state(false);
+  #busy = false;
+  #saving = Promise.resolve(true);
+  #savesWaiting = 0;
+  #saved: Partial<Settings> = {};
+  readonly #program: Program;
+  readonly #place: Place;
+  readonly #lists: Lists;
+  readonly #toasts: Toasts;
+
+  constructor(program: Program, place: Place, lists: Lists, toasts: Toasts) {
+    this.#program = program;
+    this.#place = place;
+    this.#lists = lists;
+    this.#toasts = toasts;
+  }
+
+  get updating() {
+    return this.#updating;
+  }
+
+  /** Awaits a command. When it fails, a toast says why and the answer is false. */
+  async run(call: Promise<unknown>) {
+    try {
+      await call;
+      return true;
+    } catch (error) {
+      this.#toasts.say(errorText(error));
+      return false;
+    }
+  }
+
+  /** A second change of status while one is under way is refused, with a word, not applied to what now shows. */
+  async #alone(work: () => Promise<unknown>) {
+    if (this.#busy) {
+      this.#toasts.say('One moment: the last change isn’t made yet.');
+      return false;
+    }
+    this.#busy = true;
+    const done = await this.run(work());
+    this.#busy = false;
+    return done;
+  }
+
+  /** Undo brings the entry back where the focus can find it. */
+  #reopen(id: number) {
+    return () => {
+      landOnEntry(id);
+      this.#place.select(id);
+      return this.run(api.setStatus(id, 'active'));
+    };
+  }
+
+  assisted({ id, text }: Events['assistant']) {
+    const status = this.#program.snap?.trials.find((trial) => trial.id === id)?.status;
+    this.#toasts.say(text, status === 'cancelled' || status === 'kept' ? this.#reopen(id) : undefined);
+  }
+
+  pictured(read: Events['picture']) {
+    if (typeof read === 'string') return this.#toasts.say(read === 'reading' ? 'Reading the picture…' : read);
+    this.#toasts.hide();
+    this.#place.open({ kind: 'trial', trial: null, filled: read });
+  }
+
+  setStatus(trial: TrialView, status: Status) {
+    return this.#alone(async () => {
+      if (this.#place.asking === trial.id) this.#place.stopAsking();
+      await api.setStatus(trial.id, status);
+      this.#toasts.say(statusChangeText(trial, status), isActive(trial) ? this.#reopen(trial.id) : undefined);
+    });
+  }
+
+  /** Applies the check sheet's answers in order, and stops at the first that fails. */
+  settle(decisions: Decision[]) {
+    const close = this.#place.sheetCloser();
+    return this.#alone(async () => {
+      for (const decision of decisions) await this.#decide(decision);
+      const mine = decisions.filter(({ mine }) => mine);
+      if (mine.length) this.#place.select(mine[0].trial.id);
+      const added = mine.length;
+      const refused = decisions.length - added;
+      close();
+      this.#toasts.say(
+        [added && `${added} added.`, refused && `${plural(refused, 'find')} won’t be asked about again.`]
+          .filter(Boolean)
+          .join(' '),
+      );
+    });
+  }
+
+  #decide({ trial, mine, ends_on }: Decision): Promise<unknown> {
+    if (!mine) return api.setStatus(trial.id, 'dismissed');
+    this.#lists.remember(trial.id);
+    if (ends_on === trial.ends_on) return api.setStatus(trial.id, 'active');
+    // A draft holds only what a person can enter, not what the view adds to it.
+    const { id, kind, service, started_on, price_minor, billing_period, source, notes, warn_days } = trial;
+    return api.saveTrial({
+      id,
+      kind,
+      service,
+      started_on,
+      ends_on,
+      price_minor,
+      currency: trial.currency ?? this.#program.settings.currency,
+      billing_period,
+      source,
+      notes,
+      warn_days,
+      category: trial.category ?? null,
+    });
+  }
+
+  /** "today" or "tomorrow", and the time, of a moment that `snooze` answered. */
+  snoozedUntil(moment: string) {
+    return { day: moment.startsWith(this.#program.state.today) ? 'today' : 'tomorrow', time: moment.slice(11, 16) };
+  }
+
+  snooze({ id, service }: TrialView) {
+    return this.run(
+      api.snooze(id).then((moment) => {
+        const { day, time } = this.snoozedUntil(moment);
+        this.#toasts.say(`We’ll remind you about ${service} ${day === 'today' ? `today at ${time}` : day}.`);
+      }),
+    );
+  }
+
+  /** One entry's end date into the calendar, or every running entry's. */
+  addToCalendar(trial: TrialView | null) {
+    return this.run(
+      api.addToCalendar(trial?.id ?? null).then(({ opened, path }) => {
+        const dates = trial ? `${trial.service}’s end date` : 'The end dates';
+        this.#toasts.say(opened ? `${dates} went to your calendar app.` : `Saved to ${path}`);
+      }),
+    );
+  }
+
+  async openCancel({ id }: TrialView) {
+    if (await this.run(api.openCancel(id))) this.#place.ask(id);
+  }
+
+  /**
+   * Saves the settings with some keys changed. The program takes them only whole, so saves go one after the
+   * other, each with those before it, or a quick second change would undo the first.
+   */
+  set(patch: Partial<Settings>) {
+    this.#savesWaiting++;
+    this.#saving = this.#saving.then(async () => {
+      const saved = await this.run(api.saveSettings({ ...this.#program.settings, ...this.#saved, ...patch }));
+      if (saved) Object.assign(this.#saved, patch);
+      if (--this.#savesWaiting === 0) this.#saved = {};
+      return saved;
+    });
+  }
+
+  async update() {
+    if (this.#updating) return;
+    this.#updating = true;
+    await this.run(api.updateInstall());
+    this.#updating = false;
+  }
+
+  async copy(text: string, thanks: string) {
+    try {
+      await navigator.clipboard.writeText(text);
+      this.#toasts.say(thanks);
+      return true;
+    } catch {
+      this.#toasts.say('Select the text and copy it.');
+      return false;
+    }
+  }
+
+  forgetEverything() {
+    clearLocal();
+    this.#place.reset();
+    this.#lists.forget();
+  }
+}

@@ -1,0 +1,94 @@
+import { api } from '../api';
+import { applyChange, type StateChange } from '../changes';
+import type { UiState } from '../types';
+import { keepUnchanged } from '../unchanged';
+
+/** Awaits a command. When it fails, a toast says why and the answer is false. */
+export type Run = (call: Promise<unknown>) => Promise<boolean>;
+
+/**
+ * The program's latest state, and the page's clock. The state is never edited here: each change from the program
+ * makes a new one of the last (`applyChange`), or replaces it whole when it doesn't fit, so after any command a
+ * page shows what the program made of it.
+ */
+export class Program {
+  #snap = $state.raw<UiState | null>(null);
+  #clock = $state(Date.now());
+  /** Of the program's state that `snap` is; null before the first that says. */
+  #version: number | null = null;
+  #catchingUp: Promise<boolean> | null = null;
+  readonly #run: Run;
+
+  /** `run` is how the catch-up reports a failure, as every command does. */
+  constructor(run: Run) {
+    this.#run = run;
+  }
+
+  get snap() {
+    return this.#snap;
+  }
+  /** For views, which are drawn only once there is a state. */
+  get state() {
+    return this.#snap!;
+  }
+  get settings() {
+    return this.state.settings;
+  }
+
+  readonly now = $derived(this.#snap?.demo ? Date.parse(this.#snap.now) : this.#clock);
+
+  /** A hidden page has no timer, so that an idle Keldora does no work. */
+  followClock() {
+    let timer: number | undefined;
+    const tick = () => {
+      clearTimeout(timer);
+      if (document.hidden) return;
+      this.#clock = Date.now();
+      timer = setTimeout(tick, 60_000);
+    };
+    document.addEventListener('visibilitychange', tick);
+    tick();
+  }
+
+  /**
+   * Follows the program's state. A change applies only to the version that it was made from; after a missed
+   * one, or before the first whole state, the page asks for the whole state instead.
+   */
+  changed(change: StateChange) {
+    if ('state' in change) return this.take(change.state, change.version);
+    const next = this.#snap && this.#version === change.since ? applyChange(this.#snap, change) : null;
+    if (!next) return void this.catchUp();
+    this.#version = change.version;
+    this.#put(next);
+  }
+
+  /** Asks for the whole state once, however many changes miss it meanwhile. */
+  catchUp() {
+    this.#catchingUp ??= this.#run(api.snapshot().then(({ version, ...state }) => this.take(state, version))).finally(
+      () => (this.#catchingUp = null),
+    );
+    return this.#catchingUp;
+  }
+
+  take(state: UiState, version: number | null = null) {
+    const before = this.#snap;
+    this.#version = version;
+    this.#put(
+      before
+        ? {
+            ...state,
+            trials: keepUnchanged(before.trials, state.trials),
+            refused: keepUnchanged(before.refused, state.refused),
+          }
+        : state,
+    );
+  }
+
+  #put(state: UiState) {
+    this.#snap = state;
+    this.#clock = Date.now();
+    const { dataset } = document.documentElement;
+    if (state.settings.appearance === 'system') delete dataset.theme;
+    else dataset.theme = state.settings.appearance;
+  }
+}
