@@ -155,8 +155,6 @@ TEST_F(ReadingThroughRenumberings, MailCopiedBackAfterARenumberingIsReadOnceWhat
 
 TEST_F(ReadingThroughRenumberings, CourierNumberingAnewAtEverySessionLosesNoMail)
 {
-    if (!Courier::is_installed())
-        GTEST_SKIP() << "Courier's IMAP server isn't installed";
     Courier server{certificate};
     auto wanted = fill(server, 120);
     EXPECT_EQ(tally_of(wanted, read_all(server.port())), all_once(120));

@@ -93,13 +93,10 @@ private:
 
 Courier::Courier(const Certificate& certificate) : server_{[this](Peer& peer) { serve(peer); }, certificate}
 {
+    if (::access(program, X_OK) != 0)
+        throw std::runtime_error{fmt::format("Courier's imapd is missing at {}: ./dev test unpacks it", program)};
     for (const auto* const name : {"Maildir/cur", "Maildir/new", "Maildir/tmp"})
         fs::create_directories(folder_ / name);
-}
-
-bool Courier::is_installed()
-{
-    return ::access(program, X_OK) == 0;
 }
 
 void Courier::deliver(std::string_view raw, UtcMoment arrived)

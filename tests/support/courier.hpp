@@ -17,9 +17,8 @@ namespace keldora::test {
 /// are done here, with the password of `Dovecot`; everything after that is Courier's.
 class Courier {
 public:
+    /// Throws when the program is missing, which `./dev test` unpacks.
     explicit Courier(const Certificate& certificate);
-
-    [[nodiscard]] static bool is_installed();
 
     [[nodiscard]] std::uint16_t port() const { return server_.port(); }
 
