@@ -7,6 +7,8 @@
 #include "app/platform/shell.hpp"
 #include "base/json.hpp"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -57,7 +59,7 @@ public:
         // the page's own, and its tests read the same cases as the sender's.
         const std::scoped_lock lock{versions_};
         if (!payload.contains("state") && payload.value("since", -1) != version_)
-            actions.add(fmt::format("a change that follows none: {}", json::write(payload)));
+            ADD_FAILURE() << "A change that follows none: " << json::write(payload);
         version_ = payload["version"];
     }
 

@@ -174,24 +174,35 @@ TEST_F(Notified, OfTheLastWarningEvenWhenTheRequestsAreDamaged)
     EXPECT_THAT(shown_unprompted_at("2026-12-30 15:00"), ElementsAre(last));
 }
 
-TEST_F(Notified, OnceWhenTheFileIsDamagedOrLostWhileStopped)
+TEST_F(Notified, OnceWhateverBecomesOfTheFileWhileStopped)
 {
-    // Each trial's first reminder passes while Keldora is stopped, in a new way each time.
-    const std::pair<std::string_view, std::optional<std::string_view>> damages[] = {
-        {"Asana", "[{\"id\": 7, \"at\": []}]"},
-        {"Basecamp", "[{\"id\":\"1:fi"},
-        {"Canva", ""},
-        {"Dropbox", std::nullopt},
+    // Each trial's first reminder passes while Keldora is stopped, and the file is then damaged, lost, or stale:
+    // it parses, but knows nothing of the reminder. Each case makes the file from what it held before the record,
+    // or loses it.
+    using Damage = std::function<std::optional<std::string>(const std::string& before)>;
+    const auto written = [](std::string_view text) { return Damage{[=](const auto&) { return std::string{text}; }}; };
+    const std::pair<std::string_view, Damage> damages[] = {
+        {"Asana", written("[{\"id\": 7, \"at\": []}]")},
+        {"Basecamp", written("[{\"id\":\"1:fi")},
+        {"Canva", written("")},
+        {"Dropbox", [](const auto&) { return std::nullopt; }},
+        {"Evernote", written("[]")},
+        // As a crash before its rewrite or a restored backup leaves it.
+        {"Freshbooks", [](const std::string& before) { return before; }},
+        {"Gusto",
+         written(
+             R"([{"id":"9:final","at":"2026-12-20T09:00:00","charges":[{"trial":9,"day":"2026-12-21","kind":"final"}]}])")},
     };
     must(app().engine.set_status(figma, Status::cancelled));
     int day_of_month = 21;
     for (const auto& [service, damage] : damages) {
+        const auto before = must(files::read(request_file));
         const auto id = add_trial(std::string{service}, fmt::format("2026-12-{}", day_of_month + 3));
         settle();
         const auto damaged = [&] {
             application.reset();
-            if (damage)
-                home.write("data/pending-reminders.json", *damage);
+            if (const auto content = damage(before))
+                home.write("data/pending-reminders.json", *content);
             else
                 remove(request_file);
         };
@@ -200,37 +211,6 @@ TEST_F(Notified, OnceWhenTheFileIsDamagedOrLostWhileStopped)
         EXPECT_THAT(shown_unprompted_at(fmt::format("2026-12-{} 12:00", day_of_month)),
                     ElementsAre(StartsWith(service)));
         damaged();
-        restart_at(fmt::format("2026-12-{} 12:30", day_of_month));
-        EXPECT_THAT(shown_at(fmt::format("2026-12-{} 12:30", day_of_month)), IsEmpty()) << service;
-        must(app().engine.set_status(id, Status::cancelled));
-        day_of_month += 1;
-    }
-}
-
-TEST_F(Notified, OnceWhateverAStaleFileSays)
-{
-    // Each file parses, and none knows of the reminder that comes due while Keldora is stopped. None stands for
-    // the file as it was before the record, as a crash before its rewrite or a restored backup leaves it.
-    const std::pair<std::string_view, std::optional<std::string_view>> stale[] = {
-        {"Asana", "[]"},
-        {"Basecamp", std::nullopt},
-        {"Canva",
-         R"([{"id":"9:final","at":"2026-12-20T09:00:00","charges":[{"trial":9,"day":"2026-12-21","kind":"final"}]}])"},
-    };
-    int day_of_month = 21;
-    for (const auto& [service, content] : stale) {
-        const auto before = must(files::read(request_file));
-        const auto id = add_trial(std::string{service}, fmt::format("2026-12-{}", day_of_month + 3));
-        settle();
-        const auto staled = [&] {
-            application.reset();
-            home.write("data/pending-reminders.json", content ? std::string{*content} : before);
-        };
-        staled();
-        restart_at(fmt::format("2026-12-{} 12:00", day_of_month));
-        EXPECT_THAT(shown_unprompted_at(fmt::format("2026-12-{} 12:00", day_of_month)),
-                    ElementsAre(StartsWith(service)));
-        staled();
         restart_at(fmt::format("2026-12-{} 12:30", day_of_month));
         EXPECT_THAT(shown_at(fmt::format("2026-12-{} 12:30", day_of_month)), IsEmpty()) << service;
         must(app().engine.set_status(id, Status::cancelled));

@@ -79,11 +79,11 @@ TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
     UiState state{.trials = {entry(1, "Figma")}};
     const Json whole = state;
     EXPECT_EQ(sent.change_to(state, whole), (Json{{"version", 1}, {"state", whole}}));
-    for (const char* notes : {"missed", "next"}) {
+    for (const auto& [notes, version] : {std::pair{"missed", 2}, std::pair{"next", 3}}) {
         state.trials[0].trial.notes = notes;
         const auto change = sent.change_to(state);
-        EXPECT_EQ(change["since"], sent.version() - 1);
-        EXPECT_EQ(change["version"], sent.version());
+        EXPECT_EQ(change["since"], version - 1);
+        EXPECT_EQ(change["version"], version);
     }
     EXPECT_EQ(sent.version(), 3);
 }

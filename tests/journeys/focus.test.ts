@@ -145,7 +145,7 @@ test('a choice of a few moves by the arrows, and is one Tab stop', async ({ desk
   await press(desktop, 'Left', 'Left');
   await expect.poll(async () => (await keldora.state()).settings.appearance).toBe('dark');
   await press(desktop, 'Tab');
-  await landsOn(desktop, 'the control after the themes', (control) => control.role !== 'radio button');
+  await landsOn(desktop, 'the control after the themes', named('Show icon in the tray'));
 
   await press(desktop, 'ctrl+n');
   await focusOn(page, 'dialog [role=radio][aria-checked=true]');

@@ -1,9 +1,6 @@
 import { expect } from 'vitest';
-import { Keldora, program, test, until, type Desktop } from './harness';
-
-async function press(desktop: Desktop, ...keys: string[]): Promise<void> {
-  await desktop.run('xdotool', 'windowactivate', '--sync', await desktop.window('Keldora'), 'key', ...keys);
-}
+import { Keldora, program, test, until } from './harness';
+import { press } from './harness/spoken';
 
 /** Puts the focus into the field, as a click or Tab does, so that what is typed next replaces its text. */
 async function focusField(keldora: Keldora, label: string): Promise<void> {

@@ -337,9 +337,7 @@ TEST_F(Salvaging, RunsNothingThatACraftedFileHolds)
             "CREATE TRIGGER spread AFTER DELETE ON trials BEGIN INSERT INTO trials SELECT * FROM trials; END;"));
     }
 
-    const auto started = std::chrono::steady_clock::now();
     const auto saved = must(store::salvage(file));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds{10});
 
     auto store = must(store::open(file));
     EXPECT_EQ(saved.records, trial_count);

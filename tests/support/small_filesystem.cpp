@@ -1,5 +1,7 @@
 #include "support/small_filesystem.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -66,6 +68,9 @@ std::string in_small_filesystem(std::uintmax_t bytes,
         } catch (const std::exception& error) {
             said = std::string{"failed: "} + error.what();
         }
+        // The child's failed checks are its own, and would be lost with it: the parent hears of them in what it says.
+        if (testing::Test::HasFailure())
+            said += " (a check failed in the child)";
         std::ignore = ::write(ends[1], said.data(), said.size());
         ::_exit(0);
     }
