@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 
 #include <fmt/format.h>
+#include <libpsl.h>
 
 #include <algorithm>
 #include <utility>
@@ -103,6 +104,22 @@ bool is_in_domain(std::string_view host, std::string_view domain)
         return false;
     const auto below = host.size() - domain.size();
     return (below == 0 || host[below - 1] == '.') && text::equal_ignoring_ascii_case(host.substr(below), domain);
+}
+
+std::string organisation_of(std::string_view domain)
+{
+    // The system's copy of the list follows new suffixes sooner than the one built into the library.
+    static const psl_ctx_t* const suffixes = [] {
+        const psl_ctx_t* const latest = psl_latest(nullptr);
+        return latest ? latest : psl_builtin();
+    }();
+    auto name = text::lower(domain);
+    if (name.ends_with('.'))
+        name.pop_back();
+    if (name.empty() || name.starts_with('.') || text::contains(name, "..") || !suffixes)
+        return {};
+    const char* const registered = psl_registrable_domain(suffixes, name.c_str());
+    return registered ? std::string{registered} : std::string{};
 }
 
 } // namespace keldora::url

@@ -32,4 +32,9 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 /// Whether the host is the domain or lies below it.
 [[nodiscard]] bool is_in_domain(std::string_view host, std::string_view domain);
 
+/// The domain that one organisation registered, by the list of public suffixes: "news.amazon.co.uk" gives
+/// "amazon.co.uk", and "shop.github.io" is a domain of its own. A top level that the list doesn't know is one under
+/// which anyone registers. Empty for a public suffix itself, and for what is no domain name.
+[[nodiscard]] std::string organisation_of(std::string_view domain);
+
 } // namespace keldora::url

@@ -1,6 +1,7 @@
 #include "detect/authority.hpp"
 
 #include "base/text.hpp"
+#include "base/url.hpp"
 #include "detect/catalogue.hpp"
 #include "detect/sender.hpp"
 
@@ -8,13 +9,6 @@
 
 namespace keldora::extract {
 namespace {
-
-/// Second-level labels under which a country lets organisations register, as in "co.uk" or "com.br".
-bool is_shared_second_level(std::string_view label, std::string_view top)
-{
-    return top.size() == 2 && text::is_one_of(label, {"co", "com", "net", "org", "gov", "edu", "ac", "ne", "or", "gob",
-                                                      "gouv", "nic", "ltd", "plc"});
-}
 
 /// The last `count` labels.
 std::string last_labels(const std::vector<std::string_view>& labels, std::size_t count)
@@ -24,16 +18,6 @@ std::string last_labels(const std::vector<std::string_view>& labels, std::size_t
          ++label)
         kept.append(kept.empty() ? "" : ".").append(*label);
     return kept;
-}
-
-/// The domain that one organisation registered, as DKIM and DMARC align a signature with a sender: customers of a
-/// hosting service sign with its domain, so here they are not told apart.
-std::string organisation_of(std::string_view domain)
-{
-    const auto lower = text::lower(domain);
-    const auto labels = text::split(lower, '.');
-    const bool country_shares = labels.size() > 2 && is_shared_second_level(labels[labels.size() - 2], labels.back());
-    return last_labels(labels, country_shares ? 3 : 2);
 }
 
 /// The text with its comments taken out, as "dmarc=fail(p=reject)" gives "dmarc=fail ". Comments nest, and a
@@ -134,7 +118,7 @@ std::string registrable_domain(std::string_view domain)
     // A service's customers have their names under its domain, as organisations have theirs under "co.uk".
     if (const auto hosted_under = catalogue::customers_domain(lower))
         return last_labels(labels, text::split(*hosted_under, '.').size() + 1);
-    return organisation_of(lower);
+    return url::organisation_of(lower);
 }
 
 std::vector<Verdict> verdicts_in(std::string_view header)
@@ -151,13 +135,17 @@ std::optional<std::string> proven_sender(const MailMessage& mail)
     const auto sender = domain_of(mail.from_address);
     if (!mail.plain_sender || !text::contains(sender, "."))
         return std::nullopt;
-    const auto organisation = organisation_of(sender);
+    // DKIM and DMARC align a signature with a sender by this domain, so a hosting service's customers who sign
+    // with its domain are not told apart here.
+    const auto organisation = url::organisation_of(sender);
+    if (organisation.empty())
+        return std::nullopt;
     bool proven = false;
     for (const auto& header : mail.authentication)
         for (const Verdict& verdict : verdicts_in(header)) {
             if (!text::is_one_of(verdict.method, {"dkim", "dmarc"}))
                 continue;
-            const bool aligned = !verdict.domain.empty() && organisation_of(verdict.domain) == organisation;
+            const bool aligned = !verdict.domain.empty() && url::organisation_of(verdict.domain) == organisation;
             // A failure that could be the sender's outweighs any pass: a forger may add a signature of its own.
             if (text::is_one_of(verdict.result, {"fail", "permerror"}) && (verdict.domain.empty() || aligned))
                 return std::nullopt;

@@ -283,6 +283,12 @@ TEST(Proof, IsASignatureOrDmarcOfTheSendersOwnOrganisationAndNoFailure)
          {"mx.example.org; dkim=pass header.d=netflix.com; dkim=fail header.d=evil.example"},
          "netflix.com"},
         {"help@acme.zendesk.com", {"mx.example.org; dkim=pass header.d=zendesk.com"}, "acme.zendesk.com"},
+        // Under a public suffix anyone registers a domain of their own, and signs for it alone.
+        {"billing@shop.me.uk", {"mx.example.org; dkim=pass header.d=mail.shop.me.uk"}, "shop.me.uk"},
+        {"billing@shop.me.uk", {"mx.example.org; dkim=pass header.d=evil.me.uk"}, "none"},
+        {"billing@shop.id.au", {"mx.example.org; dmarc=pass header.from=evil.id.au"}, "none"},
+        {"billing@shop.github.io", {"mx.example.org; dkim=pass header.d=evil.github.io"}, "none"},
+        {"info@co.uk", {"mx.example.org; dkim=pass header.d=co.uk"}, "none"},
     };
     for (const auto& [address, verdicts, expected] : cases)
         EXPECT_EQ(proven(address, verdicts), expected) << address << ' ' << testing::PrintToString(verdicts);

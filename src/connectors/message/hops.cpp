@@ -2,8 +2,9 @@
 
 #include "base/glib.hpp"
 #include "base/text.hpp"
+#include "base/url.hpp"
 
-#include <libsoup/soup.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -172,15 +173,7 @@ std::string organisation_of(std::string_view host)
     host = bare(host);
     if (!is_host_name(host))
         return {};
-    const auto name = text::ascii_lower(host);
-    glib::Error error;
-    if (const char* const base = soup_tld_get_base_domain(name.c_str(), error.out()))
-        return base;
-    if (soup_tld_domain_is_public_suffix(name.c_str()))
-        return {};
-    // A top level that the list of suffixes doesn't know, as a private network's, is one under which anyone registers.
-    const auto top = name.rfind('.');
-    return name.substr(name.rfind('.', top - 1) + 1);
+    return url::organisation_of(host);
 }
 
 Standing standing_of(std::string_view word, std::string_view organisation)
