@@ -5,6 +5,10 @@ import { describe, expect, test } from 'vitest';
 const files = 'node:fs';
 const { readFileSync }: { readFileSync(path: URL, encoding: 'utf8'): string } = await import(/* @vite-ignore */ files);
 const tokens = readFileSync(new URL('tokens.css', import.meta.url), 'utf8');
+/** Off, a switch is its track alone, which shows where it is and that it is off. */
+const switchTrack = /background: var\(--([\w-]+)\)/.exec(
+  readFileSync(new URL('../controls/Switch.svelte', import.meta.url), 'utf8'),
+)![1];
 
 type Colour = [red: number, green: number, blue: number, alpha: number];
 
@@ -80,6 +84,10 @@ describe.each([
 
   test('a field’s edge stands out from every background (3:1)', () => {
     expect(worst('field-edge', 3)).toEqual([]);
+  });
+
+  test('a switch that is off stands out from every background (3:1)', () => {
+    expect(worst(switchTrack, 3)).toEqual([]);
   });
 
   test.each([
