@@ -1,5 +1,6 @@
 #include "app/app_fixture.hpp"
 
+#include "app/reminders/pace.hpp"
 #include "base/files.hpp"
 
 namespace keldora::test {
@@ -353,6 +354,26 @@ TEST_F(OnTheIsland, AReminderComesWithoutANotification)
 {
     expect_island_alone_at("2026-12-28 09:00");
     expect_island_alone_at("2026-12-30 09:00:59");
+}
+
+/// A pass of the state loop plans before nine and hands its plan over after, as the island shows the reminder.
+TEST_F(OnTheIsland, HasItsMinuteEvenWhenTheNotifierHearsOfTheReminderFirst)
+{
+    application->stop();
+    launch();
+    ReminderTimer timer{app(), application->island};
+    auto planned = must(timer.deliver_due()).plan;
+    for (Notice& notice : planned.notices)
+        notice.at += app::islands_head_start;
+
+    clock.jump_to(utc("2026-12-28 09:00:30"));
+    must(notifier->schedule(planned.notices, planned.running, {}));
+    must(timer.deliver_due());
+    EXPECT_THAT(on_island(), ElementsAre(figma));
+
+    clock.jump_to(utc("2026-12-28 09:10"));
+    must(notifier->schedule({}, planned.running, {}));
+    EXPECT_THAT(notifications.shown.take(), IsEmpty());
 }
 
 TEST_F(OnTheIsland, WhatItMissedByAMinuteIsNotifiedInstead)

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "app/island/island.hpp"
 #include "app/reminders/notification_settings.hpp"
+#include "app/reminders/pace.hpp"
 #include "base/iso_time.hpp"
 #include "base/log.hpp"
 
@@ -67,13 +68,22 @@ Result<> ask_notifications(App& app, const std::stop_token& stop)
     return permission != Permission::allowed && at_once ? open_notification_settings() : Result<>{};
 }
 
+/// With the island on, a reminder is the island's until its head start has passed: only then does the notifier
+/// owe it, and only so far does it count as settled.
+Now behind_the_island(App& app, Now now)
+{
+    if (app.engine.settings().island)
+        now.instant -= islands_head_start;
+    return now;
+}
+
 Notifier::Owner owner_of_notifier(App& app, Island& island)
 {
     const auto trials = [&app] { return app.engine.trials(); };
     const auto given = [&app] { return app.engine.given_reminders(); };
     const auto note_given = [&app](std::span<const Given> shown) { return app.engine.reminders_given(shown); };
-    const auto owed = [&app](Now now) { return app.engine.owed_reminders(now); };
-    const auto settled = [&app](Now until) { return app.engine.reminders_settled(until); };
+    const auto owed = [&app](Now now) { return app.engine.owed_reminders(behind_the_island(app, now)); };
+    const auto settled = [&app](Now until) { return app.engine.reminders_settled(behind_the_island(app, until)); };
     const auto show_on_island = [&app, &island](const Notice& notice) {
         const bool is_on = app.engine.settings().island;
         if (is_on)
