@@ -24,8 +24,18 @@ struct MailMessage {
     /// Whether the sender is plain, as a receiving server reads it: exactly one `From` with exactly one
     /// well-formed address. Only such a sender can be proved.
     bool plain_sender = false;
-    /// Whether it was sent to one of the inbox's own addresses: in `To` or `Cc`, or in `Delivered-To` where it names
-    /// nobody else. Somebody else's genuine mail, passed on, speaks for nothing of this user's.
+    /// Every address of its one `To` and its one `Cc`, in lower case; the name of a group is no address. Empty when
+    /// the mail has no `To`, or more than one `To` or `Cc`: then nothing proves that it was meant for the reader.
+    std::vector<std::string> recipients;
+    /// The reader's address that the mail was sent to, in lower case and as written, "r.e.a.d.e.r+nf@gmail.com": one
+    /// of `recipients` that is one of the inbox's own addresses or a form of one that its provider delivers there,
+    /// else the envelope's recipient as the receiving side wrote it where `recipients` name nobody. None when the
+    /// mail was not sent to the reader.
+    std::optional<std::string> reached;
+    /// Whether `reached` is one of the inbox's own addresses exactly, not another form of one.
+    bool to_identity = false;
+    /// Whether it was sent to the reader: `reached` is known. Somebody else's genuine mail, passed on, speaks for
+    /// nothing of this user's.
     bool to_owner = false;
     /// Whether its `From` is one of the inbox's own addresses, as the reader's own forward of a mail is.
     bool from_owner = false;

@@ -3,105 +3,13 @@
 #include "base/text.hpp"
 #include "base/url.hpp"
 #include "detect/catalogue.hpp"
+#include "detect/proof.hpp"
 #include "detect/sender.hpp"
 
 #include <algorithm>
 
 namespace keldora::extract {
 namespace {
-
-/// The last `count` labels.
-std::string last_labels(const std::vector<std::string_view>& labels, std::size_t count)
-{
-    std::string kept;
-    for (auto label = labels.end() - static_cast<std::ptrdiff_t>(std::min(count, labels.size())); label != labels.end();
-         ++label)
-        kept.append(kept.empty() ? "" : ".").append(*label);
-    return kept;
-}
-
-/// The text with its comments taken out, as "dmarc=fail(p=reject)" gives "dmarc=fail ". Comments nest, and a
-/// backslash quotes the next character in a comment as in a quoted string.
-std::string without_comments(std::string_view header)
-{
-    std::string plain;
-    int depth = 0;
-    bool quoted = false;
-    for (std::size_t at = 0; at < header.size(); ++at) {
-        const char c = header[at];
-        if (c == '\\' && (quoted || depth > 0)) {
-            if (depth == 0 && at + 1 < header.size())
-                plain.append(header.substr(at, 2));
-            ++at;
-        } else if (depth == 0 && c == '"') {
-            quoted = !quoted;
-            plain += c;
-        } else if (!quoted && c == '(') {
-            ++depth;
-        } else if (!quoted && depth > 0 && c == ')') {
-            if (--depth == 0)
-                plain += ' ';
-        } else if (depth == 0) {
-            plain += c;
-        }
-    }
-    return plain;
-}
-
-/// The clauses between semicolons that stand outside quoted strings.
-std::vector<std::string> clauses_of(std::string_view plain)
-{
-    std::vector<std::string> clauses(1);
-    bool quoted = false;
-    for (const char c : plain) {
-        if (c == '"')
-            quoted = !quoted;
-        if (c == ';' && !quoted)
-            clauses.emplace_back();
-        else
-            clauses.back() += c;
-    }
-    return clauses;
-}
-
-/// The words of a clause, with every run of white space one separator and none around "=".
-std::vector<std::string> words_of(std::string_view clause)
-{
-    std::string joined;
-    for (const char c : clause) {
-        const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        if (space) {
-            if (!joined.empty() && joined.back() != ' ' && joined.back() != '=')
-                joined += ' ';
-        } else if (c == '=' && !joined.empty() && joined.back() == ' ') {
-            joined.back() = '=';
-        } else {
-            joined += c;
-        }
-    }
-    std::vector<std::string> words;
-    for (const auto word : text::split(joined, ' '))
-        if (!word.empty())
-            words.emplace_back(text::ascii_lower(word));
-    return words;
-}
-
-std::optional<Verdict> verdict_of(const std::vector<std::string>& words)
-{
-    const auto equals = words.empty() ? std::string::npos : words.front().find('=');
-    if (equals == std::string::npos)
-        return std::nullopt;
-    Verdict verdict{.method = words.front().substr(0, words.front().find_first_of("/=")),
-                    .result = words.front().substr(equals + 1)};
-    for (const auto& word : words)
-        for (const std::string_view property : {"header.d=", "header.i=", "header.from="})
-            if (word.starts_with(property)) {
-                auto value = std::string_view{word}.substr(property.size());
-                value = text::strip(value, "\"");
-                verdict.domain = value.substr(value.find('@') == std::string_view::npos ? 0 : value.find('@') + 1);
-            }
-    return verdict;
-}
 
 /// Where anyone can have an address, or many senders share one, a domain says nothing of who wrote.
 bool is_anyones(std::string_view domain)
@@ -110,51 +18,6 @@ bool is_anyones(std::string_view domain)
 }
 
 } // namespace
-
-std::string registrable_domain(std::string_view domain)
-{
-    const auto lower = text::lower(domain);
-    const auto labels = text::split(lower, '.');
-    // A service's customers have their names under its domain, as organisations have theirs under "co.uk".
-    if (const auto hosted_under = catalogue::customers_domain(lower))
-        return last_labels(labels, text::split(*hosted_under, '.').size() + 1);
-    return url::organisation_of(lower);
-}
-
-std::vector<Verdict> verdicts_in(std::string_view header)
-{
-    std::vector<Verdict> verdicts;
-    for (const auto& clause : clauses_of(without_comments(header)))
-        if (auto verdict = verdict_of(words_of(clause)))
-            verdicts.push_back(std::move(*verdict));
-    return verdicts;
-}
-
-std::optional<std::string> proven_sender(const MailMessage& mail)
-{
-    const auto sender = domain_of(mail.from_address);
-    if (!mail.plain_sender || !text::contains(sender, "."))
-        return std::nullopt;
-    // DKIM and DMARC align a signature with a sender by this domain, so a hosting service's customers who sign
-    // with its domain are not told apart here.
-    const auto organisation = url::organisation_of(sender);
-    if (organisation.empty())
-        return std::nullopt;
-    bool proven = false;
-    for (const auto& header : mail.authentication)
-        for (const Verdict& verdict : verdicts_in(header)) {
-            if (!text::is_one_of(verdict.method, {"dkim", "dmarc"}))
-                continue;
-            const bool aligned = !verdict.domain.empty() && url::organisation_of(verdict.domain) == organisation;
-            // A failure that could be the sender's outweighs any pass: a forger may add a signature of its own.
-            if (text::is_one_of(verdict.result, {"fail", "permerror"}) && (verdict.domain.empty() || aligned))
-                return std::nullopt;
-            proven = proven || (verdict.result == "pass" && aligned);
-        }
-    if (!proven)
-        return std::nullopt;
-    return registrable_domain(sender);
-}
 
 std::string origin_of(const MailMessage& mail)
 {
