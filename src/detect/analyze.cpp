@@ -1,11 +1,15 @@
 #include "detect/analyze.hpp"
 
+#include "base/text.hpp"
 #include "detect/authority.hpp"
 #include "detect/brand.hpp"
 #include "detect/extract.hpp"
 #include "detect/forward.hpp"
+#include "detect/sender.hpp"
 #include "detect/subs.hpp"
 #include "detect/subscription_phrases.hpp"
+
+#include <algorithm>
 
 namespace keldora::detect {
 namespace {
@@ -50,6 +54,29 @@ void believe_only_the_brand(const Reading& reading, std::optional<Finding>& find
         finding->level = Level::probable;
 }
 
+/// Whether the mail names the product, in any case, by a word of its name at least: "Suno Premium" for "Suno App".
+/// A stranger's receipt that names nothing that it sold is a story.
+bool names(const Reading& reading, std::string_view service)
+{
+    const auto written = text::lower(reading.normalised);
+    const auto name = text::lower(normalise(service));
+    return std::ranges::any_of(text::words(name), [&](std::string_view word) {
+        return text::count_characters(word) >= 3 && text::contains(written, word);
+    });
+}
+
+/// A receipt, invoice or payment notice from a sender outside the catalogue runs only from a domain that the
+/// reader's server proved, naming what was bought, and with none of the marks of a scam; else it is asked about.
+void doubt_a_strangers_receipt(const Reading& reading, std::optional<Finding>& finding)
+{
+    if (!finding || finding->kind != TrialKind::subscription || finding->level != Level::certain || reading.sender)
+        return;
+    const auto proven = extract::proven_sender(reading.mail);
+    if (!proven || extract::is_free_mail(*proven) || !names(reading, finding->service) ||
+        brand::has_scam_marks(reading))
+        finding->level = Level::probable;
+}
+
 std::optional<Finding> read(const MailMessage& mail, Reach reach, UtcMoment now)
 {
     const Reading reading{mail};
@@ -58,6 +85,7 @@ std::optional<Finding> read(const MailMessage& mail, Reach reach, UtcMoment now)
         return std::nullopt;
     auto finding = rules_on(reading, reach, now);
     believe_only_the_brand(reading, finding);
+    doubt_a_strangers_receipt(reading, finding);
     return finding;
 }
 
@@ -65,6 +93,9 @@ std::optional<Finding> read(const MailMessage& mail, Reach reach, UtcMoment now)
 
 std::optional<Finding> analyze(const MailMessage& mail, Reach reach, UtcMoment now)
 {
+    // What the reader's own server found forged starts, changes and asks nothing.
+    if (extract::is_forged(mail))
+        return std::nullopt;
     // What a forward is about is the mail that it passes on. The reader's own forward is as good as that mail; anyone
     // else's is something to ask about.
     if (const auto original = forward::original_of(mail)) {

@@ -37,19 +37,6 @@ bool has_word_of(std::string_view name, std::string_view domain)
                                [&](std::string_view word) { return word.size() >= 3 && text::contains(domain, word); });
 }
 
-/// "Sarah Miller": two or three words that each begin with a capital, and none that an organisation calls itself.
-bool reads_as_person(std::string_view name)
-{
-    const auto words = text::words(text::trim(name));
-    if (words.size() < 2 || words.size() > 3 || ORGANISATION_WORD.matches(pattern::Text{text::lower(name)}))
-        return false;
-    return std::ranges::all_of(words, [](std::string_view word) {
-        const auto initial = text::first_characters(word, 1);
-        return text::upper(initial) == initial && text::lower(initial) != initial &&
-               std::ranges::none_of(word, [](char byte) { return text::is_ascii_digit(byte); });
-    });
-}
-
 } // namespace
 
 const Service* named(const MailMessage& mail)
@@ -62,13 +49,26 @@ const Service* named(const MailMessage& mail)
 
 bool is_from(const MailMessage& mail, const Service& service)
 {
-    const auto spoken_for = catalogue::spoken_for_by(mail.from_address);
-    if (std::ranges::find(spoken_for, &service) != spoken_for.end())
-        return true;
-    const auto proven = extract::proven_sender(mail);
-    return proven && std::ranges::any_of(service.domains, [&](const std::string& domain) {
-               return extract::registrable_domain(domain) == *proven;
-           });
+    // The written address alone is anybody's to write, and the service's other addresses may carry anybody's words.
+    return service.bills_from(mail.from_address) && extract::proven_sender(mail) && !extract::is_forged(mail);
+}
+
+bool reads_as_person(std::string_view name)
+{
+    const auto words = text::words(text::trim(name));
+    if (words.size() < 2 || words.size() > 3 || ORGANISATION_WORD.matches(pattern::Text{text::lower(name)}))
+        return false;
+    return std::ranges::all_of(words, [](std::string_view word) {
+        const auto initial = text::first_characters(word, 1);
+        return text::upper(initial) == initial && text::lower(initial) != initial &&
+               std::ranges::none_of(word, [](char byte) { return text::is_ascii_digit(byte); });
+    });
+}
+
+bool has_scam_marks(const detect::Reading& reading)
+{
+    return NUMBER_TO_CALL.matches(reading.text) || DISPUTED_CHARGE.matches(reading.text) ||
+           reads_as_person(reading.mail.from_name);
 }
 
 bool stands_for_sender(std::string_view name, std::string_view domain)

@@ -13,9 +13,15 @@ namespace keldora::brand {
 /// "NORTON Support".
 [[nodiscard]] const Service* named(const MailMessage& mail);
 
-/// Whether the service's own mail this is: from its addresses, or from a domain of its that the receiving server
-/// proved.
+/// Whether the service's own mail this is: from one of its billing senders, proved by the receiving server.
 [[nodiscard]] bool is_from(const MailMessage& mail, const Service& service);
+
+/// "Sarah Miller": two or three words that each begin with a capital, and none that an organisation calls itself.
+[[nodiscard]] bool reads_as_person(std::string_view name);
+
+/// The marks of an invoice or a callback scam: a number to call, a charge to dispute ("if you did not authorise
+/// this"), or a person's name as the sender. No service's own receipt needs them.
+[[nodiscard]] bool has_scam_marks(const detect::Reading& reading);
 
 /// Whether a display name is the sending organisation's own: in the catalogue, or sharing a word with the sender's
 /// domain, or at least neither a person's name ("Sarah Miller") nor only the words of a role ("E-Receipt Bill").

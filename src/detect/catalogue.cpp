@@ -20,7 +20,8 @@ Result<Service> Service::deserialize(const Json& json)
     TRY(json::read(json, "cancel_url", service.cancel_url));
     TRY(json::read_if_present(json, "customer_domains", service.customer_domains));
     TRY(json::read_if_present(json, "shared_domains", service.shared_domains));
-    TRY(json::read_if_present(json, "own_senders", service.own_senders));
+    TRY(json::read_if_present(json, "billing", service.billing));
+    TRY(json::read_if_present(json, "platform", service.platform));
     TRY(json::read_if_present(json, "aliases", service.aliases));
     TRY(json::read_if_present(json, "products", service.products));
     return service;
@@ -44,17 +45,28 @@ std::string bare_address(std::string_view address)
     return text::ascii_lower(text::trim(address));
 }
 
-/// Whether an address on one of the service's domains is the service's own.
+/// Whether an address on one of the service's domains is named for the service.
 bool speaks_on(const Service& service, std::string_view domain, std::string_view address)
 {
     const auto has = [](const auto& list, std::string_view item) {
         return std::ranges::find(list, item) != list.end();
     };
     const bool others_write_there = has(service.customer_domains, domain) || has(service.shared_domains, domain);
-    return !others_write_there || has(service.own_senders, bare_address(address));
+    return !others_write_there || service.bills_from(address);
 }
 
 } // namespace
+
+bool Service::bills_from(std::string_view address) const
+{
+    const auto bare = bare_address(address);
+    if (!text::contains(bare, "@"))
+        return false;
+    const auto host = host_of(bare);
+    // A host stands for every address at it, and for none of its subdomains, where anyone may be given one.
+    return std::ranges::any_of(
+        billing, [&](const std::string& sender) { return sender == (text::contains(sender, "@") ? bare : host); });
+}
 
 bool Service::sends_from(std::string_view address) const
 {
@@ -125,7 +137,8 @@ bool names_a_plan(std::string_view rest)
                                     "basic",    "individual", "duo",     "student",    "team",         "teams",
                                     "business", "personal",   "starter", "essentials", "advanced",     "ultimate",
                                     "deluxe",   "lite",       "plan",    "membership", "subscription", "annual",
-                                    "yearly",   "monthly",    "trial"}))
+                                    "yearly",   "monthly",    "trial",   "with",       "ads",          "ad-free",
+                                    "extra",    "member",     "hd",      "4k",         "uhd"}))
             return false;
     return true;
 }
@@ -205,12 +218,16 @@ const Service* by_sender(std::string_view address)
 
 const Service* product_named(const Service& seller, std::string_view text)
 {
-    const auto lowered = text::lower(text);
     std::vector<const Service*> offered{&seller};
     for (const auto& product : seller.products)
         if (const auto* service = look_up(loaded().by_name, text::lower(product)))
             offered.push_back(service);
+    return first_named(offered, text);
+}
 
+const Service* first_named(std::span<const Service* const> offered, std::string_view text)
+{
+    const auto lowered = text::lower(text);
     const Service* first = nullptr;
     auto first_at = npos;
     for (const Service* service : offered) {
@@ -225,16 +242,22 @@ const Service* product_named(const Service& seller, std::string_view text)
     return first;
 }
 
-std::vector<const Service*> spoken_for_by(std::string_view address)
+std::vector<const Service*> billed_by(std::string_view address)
 {
-    const Service* const seller = by_sender(address);
-    if (!seller)
-        return {};
-    std::vector<const Service*> services{seller};
-    for (const auto& product : seller->products)
-        if (const auto* service = look_up(loaded().by_name, text::lower(product)))
-            services.push_back(service);
+    std::vector<const Service*> services;
+    for (const Service& service : all())
+        if (service.bills_from(address))
+            services.push_back(&service);
     return services;
+}
+
+bool is_platform(std::string_view host)
+{
+    return std::ranges::any_of(all(), [&](const Service& service) {
+        return service.platform && std::ranges::any_of(service.domains, [&](const std::string& domain) {
+                   return url::is_in_domain(text::ascii_lower(host), domain);
+               });
+    });
 }
 
 std::optional<std::string_view> customers_domain(std::string_view host)

@@ -19,13 +19,18 @@ struct Service {
     std::vector<int> trial_days;
     std::optional<std::string> cancel_url;
     /// Of its domains, those under which its customers have addresses and subdomains of their own, as
-    /// "acme.zendesk.com" or a person's address at a mail service. There only `own_senders` speak for it.
+    /// "acme.zendesk.com" or a person's address at a mail service. Only its billing senders are named for it there.
     std::vector<std::string> customer_domains;
-    /// Of its domains, those that carry other people's words: notifications, messages, shares. There too only
-    /// `own_senders` speak for it.
+    /// Of its domains, those that carry other people's words: notifications, messages, shares. Only its billing
+    /// senders are named for it there too.
     std::vector<std::string> shared_domains;
-    std::vector<std::string> own_senders; ///< Whole addresses in lower case.
-    std::vector<std::string> aliases;     ///< Other whole names that mean it, as "HBO Max".
+    /// Where its billing mail comes from, in lower case: whole addresses, or a host of which every address is its
+    /// billing. Only these speak for its records; every other address of its domains is only a name.
+    std::vector<std::string> billing;
+    /// Its domains also carry other people's words: payments, invoices, calendars, forms, signatures, shares,
+    /// webinars, boards, a marketplace, an app store or people's own addresses. Its billing is then whole addresses.
+    bool platform = false;
+    std::vector<std::string> aliases; ///< Other whole names that mean it, as "HBO Max".
     /// The catalogue's other services that it sells from its domains, as a company sells several products. Its mail
     /// speaks for the one that it names.
     std::vector<std::string> products;
@@ -33,8 +38,11 @@ struct Service {
     [[nodiscard]] static Result<Service> deserialize(const Json& json);
 
     /// Whether mail from that address is the service's own: on one of its domains, and where others' words come
-    /// from there too, one of its own senders.
+    /// from there too, one of its billing senders.
     [[nodiscard]] bool sends_from(std::string_view address) const;
+
+    /// Whether the address is one of its billing senders. An address in brackets may follow a name.
+    [[nodiscard]] bool bills_from(std::string_view address) const;
 };
 
 namespace catalogue {
@@ -60,9 +68,15 @@ namespace catalogue {
 /// case and on word boundaries. None when the text names none of them.
 [[nodiscard]] const Service* product_named(const Service& seller, std::string_view text);
 
-/// The services whose own mail this address is: the service of its domain and, for a company, the products
-/// that it sells.
-[[nodiscard]] std::vector<const Service*> spoken_for_by(std::string_view address);
+/// Of the services, the one whose name or alias stands first in the text, in any case and on word boundaries.
+[[nodiscard]] const Service* first_named(std::span<const Service* const> services, std::string_view text);
+
+/// The services that bill from this address, in catalogue order: one, or the several products of a company that
+/// bills them all from one address.
+[[nodiscard]] std::vector<const Service*> billed_by(std::string_view address);
+
+/// Whether the host lies in a domain of a service whose domains also carry other people's words.
+[[nodiscard]] bool is_platform(std::string_view host);
 
 /// The domain of some service's customers that the host lies in: "zendesk.com" for "acme.zendesk.com" and for
 /// "zendesk.com" itself. None for any other host.

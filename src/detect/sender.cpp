@@ -28,14 +28,6 @@ constinit const Pattern NAME_DECORATION{
     R"(receipts?|invoices?|assinaturas|subscrições|suscripciones|abonnements|kundenservice|kundendienst|)"
     R"(aboservice|service clients?|inc\.?|ltd\.?|gmbh|llc))+$)"};
 
-/// Subjects of mail that passes on another person's words: a comment, a message, a shared file, a gift.
-constinit const Pattern OTHERS_WORDS{
-    R"(\bshared\b.{0,120}\bwith you\b|\b(?:sent|gave) you (?:a |an )?(?:e-?gift|gift|message|note)\b|\bgift ?cards?\b|)"
-    R"(\bcommented on\b|\bmentioned you\b|\breplied to\b|\binvited you\b|\bnew messages? from\b|\bwants to connect\b|)"
-    R"(\ba partagé\b|\bvous a envoyé\b|\bmit (?:dir|ihnen) geteilt\b|\bhat dir .{0,40}geschickt\b|\bcompartilhou\b|)"
-    R"(\bcompartió\b|\bte (?:ha )?enviado\b|\bte envió\b|\bcarte cadeau\b|\bgutschein\b|\bcart[ãa]o[- ]presente\b|)"
-    R"(\btarjeta regalo\b)"};
-
 constinit const Pattern ROLE_NAME{R"(^(?:no-?reply|support|billing|info|hello|team|accounts?|notifications?|.*@.*|)$)"};
 constinit const Pattern CANCEL_WORDS{
     R"(cancel|subscription|billing|manage|membership|kuendig|abonnement|suscripcion|assinatura)"};
@@ -80,17 +72,14 @@ bool leads_to_cancelling(std::string_view link, const Service& service)
            CANCEL_WORDS.matches(link.substr(host.size()));
 }
 
-/// Local parts of addresses that pass on what others wrote: notifications, replies by mail, shares, gift notes.
-bool is_relay_address(std::string_view address)
+/// Two colleagues share a domain; two customers of one mail provider do not, under any of its names.
+bool is_free_mail_provider(std::string_view domain)
 {
-    const auto local = text::ascii_lower(address.substr(0, address.rfind('@')));
-    return text::contains(local, "+") ||
-           std::ranges::any_of(std::initializer_list<std::string_view>{"notification", "notify", "comment", "mention",
-                                                                       "message", "messaging", "inmail", "invitation",
-                                                                       "invite", "share", "sharing", "drive-shares",
-                                                                       "gift", "gc-orders", "digest", "community",
-                                                                       "forum", "discussion", "reply"},
-                               [&](std::string_view start) { return local.starts_with(start); });
+    return text::is_one_of(domain.substr(0, domain.find('.')),
+                           {"gmail",  "googlemail", "outlook", "hotmail", "live",   "msn",      "yahoo",     "ymail",
+                            "icloud", "me",         "mac",     "aol",     "gmx",    "web",      "t-online",  "freenet",
+                            "proton", "protonmail", "pm",      "sapo",    "orange", "free",     "laposte",   "wanadoo",
+                            "sfr",    "libero",     "bluewin", "mail",    "zoho",   "fastmail", "rediffmail"});
 }
 
 } // namespace
@@ -104,14 +93,13 @@ bool is_shared_sender(std::string_view domain)
         "freshdesk.com",       "helpscout.net",   "intercom-mail.com", "hubspotemail.net", "customeriomail.com",
         "exacttarget.com",     "mktomail.com",    "ccsend.com",        "mailerlite.com",   "beehiiv.com",
         "convertkit-mail.com", "createsend.com",  "klaviyomail.com",   "paddle.com",       "gumroad.com",
-        "lemonsqueezy.com",    "patreon.com",     "ghost.io",          "zendesk.com",      "substack.com"};
+        "lemonsqueezy.com",    "patreon.com",     "ghost.io",          "zendesk.com",      "substack.com",
+        "paypal.com",          "paypal.de",       "paypal.fr",         "paypal.es",        "paypal.co.uk",
+        "paypal.com.br",       "google.com",      "fastspring.com",    "2checkout.com",    "chargebee.com",
+        "recurly.com",         "docusign.net",    "hellosign.com",     "eventbrite.com",   "square.com",
+        "squareup.com",        "wave.com",        "waveapps.com",      "invoice2go.com",   "zoho.eu"};
     return catalogue::customers_domain(domain) ||
            std::ranges::any_of(shared, [&](std::string_view listed) { return url::is_in_domain(domain, listed); });
-}
-
-bool carries_others_words(const MailMessage& mail)
-{
-    return is_relay_address(mail.from_address) || OTHERS_WORDS.matches(pattern::Text{mail.subject});
 }
 
 const Service* sending_service(const MailMessage& mail)
@@ -128,11 +116,25 @@ bool is_free_mail(std::string_view domain)
     // A service that gives its customers addresses on its own domain, as a mail service does.
     if (const auto customers = catalogue::customers_domain(domain); customers && customers->size() == domain.size())
         return true;
-    return text::is_one_of(domain.substr(0, domain.find('.')),
-                           {"gmail",  "googlemail", "outlook", "hotmail", "live",   "msn",      "yahoo",     "ymail",
-                            "icloud", "me",         "mac",     "aol",     "gmx",    "web",      "t-online",  "freenet",
-                            "proton", "protonmail", "pm",      "sapo",    "orange", "free",     "laposte",   "wanadoo",
-                            "sfr",    "libero",     "bluewin", "mail",    "zoho",   "fastmail", "rediffmail"});
+    static constexpr std::string_view whole[] = {
+        "gmail.com",    "googlemail.com", "msn.com",     "ymail.com",      "rocketmail.com", "icloud.com",
+        "me.com",       "mac.com",        "proton.me",   "protonmail.com", "protonmail.ch",  "pm.me",
+        "hey.com",      "web.de",         "aol.com",     "aim.com",        "mail.com",       "email.com",
+        "mail.ru",      "inbox.ru",       "list.ru",     "bk.ru",          "rambler.ru",     "t-online.de",
+        "freenet.de",   "posteo.de",      "posteo.net",  "mailbox.org",    "fastmail.com",   "fastmail.fm",
+        "tutanota.com", "tutanota.de",    "tuta.io",     "tuta.com",       "zoho.com",       "rediffmail.com",
+        "qq.com",       "163.com",        "126.com",     "naver.com",      "seznam.cz",      "wp.pl",
+        "o2.pl",        "libero.it",      "virgilio.it", "orange.fr",      "wanadoo.fr",     "free.fr",
+        "laposte.net",  "sfr.fr",         "sapo.pt",     "bluewin.ch",     "ukr.net",        "disroot.org",
+        "gmx.de",       "gmx.net",        "gmx.at",      "gmx.ch",         "gmx.com"};
+    // Families that are free mail under every country's top level: "hotmail.co.uk", "yahoo.fr", "yandex.ru".
+    static constexpr std::string_view families[] = {"hotmail", "outlook", "live", "yahoo", "gmx", "zohomail", "yandex"};
+    const auto lowered = text::ascii_lower(domain);
+    if (std::ranges::find(whole, lowered) != std::end(whole))
+        return true;
+    const auto dot = lowered.find('.');
+    return dot != std::string::npos && url::organisation_of(lowered) == lowered &&
+           std::ranges::find(families, std::string_view{lowered}.substr(0, dot)) != std::end(families);
 }
 
 std::string domain_of(std::string_view address)
@@ -144,7 +146,8 @@ std::string domain_of(std::string_view address)
 bool same_organisation(std::string_view a, std::string_view b)
 {
     const auto domain = domain_of(a);
-    return text::contains(domain, ".") && domain == domain_of(b) && !is_free_mail(domain);
+    return text::contains(domain, ".") && domain == domain_of(b) && !is_free_mail(domain) &&
+           !is_free_mail_provider(domain);
 }
 
 bool skip_message(const MailMessage& mail)
@@ -166,6 +169,9 @@ std::string service_name(const MailMessage& mail)
             return named->name;
         if (const auto* in_text = catalogue::named_in(text::first_characters(mail.text, named_near_the_top)))
             return in_text->name;
+        // Anyone has an address at a free-mail provider, whose name is nobody's service.
+        if (is_free_mail(domain))
+            return ROLE_NAME.matches(name) ? mail.from_address.substr(0, mail.from_address.find('@')) : name;
         return name_from_domain(domain);
     }
     const auto* const calls_itself = catalogue::named_in_or_capitals(name);

@@ -12,16 +12,13 @@ namespace keldora::extract {
 /// In lower case; empty for an address without "@".
 [[nodiscard]] std::string domain_of(std::string_view address);
 
-/// A domain whose addresses anyone can have.
+/// A domain whose addresses anyone can have: a free-mail provider's, under any of its country domains, or a
+/// service's that gives its customers addresses of their own.
 [[nodiscard]] bool is_free_mail(std::string_view domain);
 
 /// A domain from which many senders write, each its own words: a sending service's, a help desk's or a newsletter
 /// platform's, or one under which a service hosts its customers.
 [[nodiscard]] bool is_shared_sender(std::string_view domain);
-
-/// Whether the mail passes on what somebody else wrote: a notification of a comment or a message, a shared file, a
-/// gift's note. Its words are not its signer's, however well it is signed.
-[[nodiscard]] bool carries_others_words(const MailMessage& mail);
 
 /// The catalogue's service that the sender writes for: of a company that sells several, the one that the mail names
 /// first, else the company itself. Null for a sender that the catalogue does not know.

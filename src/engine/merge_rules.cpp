@@ -235,11 +235,12 @@ private:
         return record;
     }
 
-    /// Beside a record that this mail may not touch, a new one is only a question to the user.
+    /// Beside a record that this mail may not touch, or from a sender that does not speak for its service, a new
+    /// one is only a question to the user: nothing runs without proof.
     [[nodiscard]] Trial checked_record() const
     {
         auto record = new_record();
-        if (overruled_ && record.status == Status::active)
+        if ((overruled_ || !vouched_) && record.status == Status::active)
             record.status = Status::detected;
         return record;
     }
@@ -433,8 +434,9 @@ private:
 
 bool may_change(const MailMessage& mail, const Trial& record, const Origins& origins)
 {
-    const auto from = found_from(record, origins);
-    return extract::speaks_for(mail, record, from ? std::optional<std::string_view>{*from} : std::nullopt);
+    const Origin* origin = origin_of(origins, record.id);
+    return extract::speaks_for(
+        mail, record, {.domain = found_from(record, origins), .address = origin ? origin->found_at : std::nullopt});
 }
 
 bool is_question(const Trial& record, const Origins& origins)

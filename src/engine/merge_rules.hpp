@@ -47,6 +47,9 @@ struct Origin {
     /// The domain that the mail it was found in proved, which alone speaks for a record outside the catalogue. For
     /// records found before proofs were kept, the domain of that mail's sender.
     std::optional<std::string> found_from;
+    /// The reader's address that the mail it was found in reached, which later mail must reach too. None for
+    /// records found before that was kept, or in mail that reached none of the reader's addresses.
+    std::optional<std::string> found_at;
     /// Since when the record stands as it is: the mail that it was found in, or the user's last word on it.
     std::optional<UtcMoment> known_since;
     /// Set on a record to check that asks about a change to another.

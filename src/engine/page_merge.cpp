@@ -91,6 +91,7 @@ StoreResult<Origins> origins_in(Store& store, std::span<const FoundMail> mails, 
                 origin.found_from = json::field<std::optional<std::string>>(event.payload, key).value_or(std::nullopt);
                 break;
             }
+        origin.found_at = json::field<std::optional<std::string>>(event.payload, "reached").value_or(std::nullopt);
         origin.asks = engine::question_in(event.payload);
         if (const auto received = json::field<std::optional<UtcMoment>>(event.payload, "received");
             received && *received)
@@ -120,15 +121,21 @@ struct Writer {
             TRY(raise_alert(nullptr, record));
             TRY(step_back_twins_of(record));
         }
-        const auto proof = create.asks ? std::nullopt : extract::proven_sender(mail);
+        const auto proof = create.asks ? std::nullopt : extract::proof_of_origin(mail);
         Json found{{"confidence", record.confidence},
                    {"sender", extract::origin_of(mail)},
                    {"received", mail.received},
                    {"proof", proof ? Json(*proof) : Json(nullptr)}};
+        if (mail.reached)
+            found["reached"] = *mail.reached;
         if (create.asks)
             found["asks"] = engine::to_json(*create.asks);
         TRY(store::insert_event(store, record.id, EventKind::found, now.instant, found));
-        origins[record.id] = {.kept = true, .found_from = proof, .known_since = mail.received, .asks = create.asks};
+        origins[record.id] = {.kept = true,
+                              .found_from = proof,
+                              .found_at = mail.reached,
+                              .known_since = mail.received,
+                              .asks = create.asks};
         return record.id;
     }
 
@@ -200,6 +207,9 @@ StoreResult<Effects> page(Store& store, std::span<const FoundMail> mails, std::s
     RecordsByService records(TRY(store::list_trials(store)));
     auto origins = TRY(origins_in(store, mails, records));
     for (const FoundMail& found : mails) {
+        // What the reader's own server found forged is no claim at all, not even one to ask about.
+        if (extract::is_forged(found.mail))
+            continue;
         const auto same_service = records.of(found.finding.service);
         const auto change = decide(found, same_service, source, origins, now);
         if (!change)

@@ -1,4 +1,5 @@
 #include "base/json.hpp"
+#include "base/text.hpp"
 #include "detect/authority.hpp"
 #include "detect/catalogue.hpp"
 #include "detect/dates.hpp"
@@ -18,6 +19,8 @@ namespace keldora::test {
 namespace {
 
 using pattern::Text;
+using testing::ElementsAre;
+using testing::IsEmpty;
 using TextCase = std::pair<std::string_view, std::string_view>;
 
 constexpr Day today{std::chrono::year{2026} / 3 / 10};
@@ -222,6 +225,61 @@ TEST(Catalogue, KnowsServicesByNameAndSender)
     EXPECT_EQ(name(catalogue::by_sender("billing@zendesk.com")), "Zendesk");
     EXPECT_EQ(catalogue::cancel_link("Ünï & Co", "http://plain.example"),
               "https://duckduckgo.com/?q=cancel+%C3%9Cn%C3%AF+%26+Co+subscription");
+}
+
+TEST(Catalogue, ListsWhereEachServiceBillsFrom)
+{
+    for (const Service& service : catalogue::all()) {
+        EXPECT_FALSE(service.billing.empty()) << service.name;
+        for (const auto& sender : service.billing) {
+            EXPECT_EQ(sender, text::ascii_lower(sender)) << service.name;
+            // A host stands for every address at it: never where others' words come from too.
+            EXPECT_TRUE(text::contains(sender, "@") || !service.platform) << service.name << ": " << sender;
+            EXPECT_FALSE(extract::is_free_mail(extract::domain_of(sender)) && service.customer_domains.empty())
+                << service.name << ": " << sender;
+        }
+    }
+    const auto billed = [](std::string_view address) {
+        std::vector<std::string> names;
+        for (const Service* service : catalogue::billed_by(address))
+            names.push_back(service->name);
+        return names;
+    };
+    EXPECT_THAT(billed("Netflix <INFO@account.netflix.com>"), ElementsAre("Netflix"));
+    EXPECT_THAT(billed("share-noreply@account.netflix.com"), IsEmpty());
+    EXPECT_THAT(billed("noreply@email.apple.com"), IsEmpty());
+    EXPECT_THAT(billed("digital-no-reply@amazon.com"), ElementsAre("Amazon Prime", "Kindle Unlimited"));
+    EXPECT_TRUE(catalogue::is_platform("notification.intuit.com"));
+    EXPECT_FALSE(catalogue::is_platform("account.netflix.com"));
+    // A plan's words, "with ads" too, still reach the service's own cancel page.
+    EXPECT_EQ(catalogue::cancel_link("Netflix Standard with ads", std::nullopt), "https://www.netflix.com/cancelplan");
+}
+
+TEST(Sender, FreeMailIsAnyonesAndNamesNoService)
+{
+    for (const auto* domain : {"gmail.com", "googlemail.com", "hotmail.co.uk", "live.fr", "yahoo.co.jp", "gmx.de",
+                               "yandex.ru", "zohomail.eu", "proton.me", "pm.me", "hey.com", "icloud.com", "mail.ru"})
+        EXPECT_TRUE(extract::is_free_mail(domain)) << domain;
+    for (const auto* domain : {"me.example.org", "live.nation.example", "netflix.com", "outlook.example.com"})
+        EXPECT_FALSE(extract::is_free_mail(domain)) << domain;
+    EXPECT_EQ(extract::service_name({.from_name = "Billing", .from_address = "renewals.desk@gmail.com"}),
+              "renewals.desk");
+    EXPECT_EQ(extract::service_name({.from_name = "Sarah Miller", .from_address = "sarah.m@gmail.com"}),
+              "Sarah Miller");
+}
+
+TEST(Authority, FoldsTheReadersAddressAsItsProviderDelivers)
+{
+    const std::tuple<std::string_view, std::string_view, bool> cases[] = {
+        {"r.e.a.d.e.r+nf@gmail.com", "reader@googlemail.com", true},
+        {"Reader@Example.org", "reader@example.org", true},
+        {"r.eader@example.org", "reader@example.org", false},
+        {"reader+nf@example.org", "reader@example.org", false},
+        {"reader@gmail.com", "reader@gmail.co", false},
+        {"", "", false},
+    };
+    for (const auto& [a, b, same] : cases)
+        EXPECT_EQ(extract::same_mailbox(a, b), same) << a << ' ' << b;
 }
 
 TEST(ServiceName, IsTheProductThatACompanysMailNames)

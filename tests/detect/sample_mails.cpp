@@ -1,5 +1,7 @@
 #include "sample_mails.hpp"
 
+#include <fmt/format.h>
+
 #include "support/builders.hpp"
 
 namespace keldora::test {
@@ -291,13 +293,24 @@ Dein FitWerk-Team)",
 
 MailMessage SampleMail::message() const
 {
+    // Signed by its sender's domain and read in a Gmail inbox, as nearly all of a service's mail is.
+    const auto domain = from_address.substr(from_address.rfind('@') + 1);
     return {.id = "sample@example.org",
             .from_name = std::string{from_name},
             .from_address = std::string{from_address},
             .subject = std::string{subject},
             .text = std::string{body},
             .to = "alex@example.org",
-            .received = utc("2026-03-10 12:00")};
+            .received = utc("2026-03-10 12:00"),
+            .authentication = {fmt::format("mx.google.com; dkim=pass header.i=@{0} header.s=s1; spf=pass "
+                                           "smtp.mailfrom={0}; dmarc=pass (p=REJECT sp=REJECT dis=NONE) "
+                                           "header.from={0}",
+                                           domain)},
+            .plain_sender = true,
+            .recipients = {"alex@example.org"},
+            .reached = "alex@example.org",
+            .to_identity = true,
+            .to_owner = true};
 }
 
 std::span<const SampleMail> sample_mails()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectors/secrets.hpp"
+#include "core/mail_message.hpp"
 #include "engine/engine.hpp"
 #include "engine/opening.hpp"
 #include "store/events.hpp"
@@ -72,6 +73,18 @@ protected:
     /// A second connection, to prepare and inspect what the engine keeps to itself.
     Store store = must(store::open(folder / "data/keldora.db"));
 };
+
+/// The mail with whom of the reader's it reached, as the connector of an inbox of "me@example.org" tells it: its one
+/// recipient, where that is the reader. A mail whose connector told already is left as it is.
+inline MailMessage to_the_reader(MailMessage mail)
+{
+    if (mail.to_owner && !mail.reached && mail.to) {
+        mail.recipients = {*mail.to};
+        mail.reached = mail.to;
+        mail.to_identity = mail.to == "me@example.org";
+    }
+    return mail;
+}
 
 /// The value with `change` applied, for rows of a table.
 template <class T>

@@ -35,6 +35,7 @@ protected:
             .authentication = {fmt::format("mx.example.org; dkim=pass header.d={}", extract::domain_of(mail.from))},
             .plain_sender = true,
             .to_owner = mail.to == "me@example.org"};
+        message = to_the_reader(std::move(message));
         auto finding = detect::analyze(message, Reach::subscriptions, clock.utc_now());
         ASSERT_TRUE(finding) << mail.subject;
         const std::vector<FoundMail> page{{std::move(message), std::move(*finding)}};
@@ -101,7 +102,7 @@ TEST_F(MailInLanguages, ReceiptsSetTheNextChargeAndAPriceChangeOnlyThePrice)
          "اعتبارًا من 22 يناير 2027 سيصبح سعرك 44.99 SAR شهريًا (سابقًا 39.99 SAR).", "SAR 39.99", "SAR 44.99"},
     };
     const auto paid = [](const Case& it, std::string_view on, std::string_view next) {
-        return Mail{on, "info@mailer.netflix.com", it.subject,
+        return Mail{on, "info@account.netflix.com", it.subject,
                     fmt::format("{}\n{}", it.amount, fmt::format(fmt::runtime(it.next), next))};
     };
     for (const Case& it : cases) {
@@ -109,7 +110,7 @@ TEST_F(MailInLanguages, ReceiptsSetTheNextChargeAndAPriceChangeOnlyThePrice)
         receive(paid(it, "2026-12-03", "03.01.2027"));
         receive(paid(it, "2027-01-03", "03.02.2027"));
         EXPECT_EQ(outcome(), fmt::format("subscription active 2027-02-03 {}, 2 paid", it.paid)) << it.language;
-        receive({"2027-01-10", "info@mailer.netflix.com", it.notice_subject, std::string{it.notice}});
+        receive({"2027-01-10", "info@account.netflix.com", it.notice_subject, std::string{it.notice}});
         EXPECT_EQ(outcome(), fmt::format("subscription active 2027-02-03 {}, 2 paid, dearer!", it.raised))
             << it.language;
     }

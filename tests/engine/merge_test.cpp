@@ -18,8 +18,22 @@ FoundMail mail_on(std::string_view on, Finding finding)
              .received = as_utc(at(day(on), time_of_day(9, 0))),
              .authentication = {"mx.example.org; dkim=pass header.d=figma.com"},
              .plain_sender = true,
+             .recipients = {"me@example.org"},
+             .reached = "me@example.org",
+             .to_identity = true,
              .to_owner = true},
             std::move(finding)};
+}
+
+/// The mail as another service's billing sends it, proved.
+FoundMail billed_by(FoundMail mail, std::string_view service, std::string_view address)
+{
+    mail.finding.service = service;
+    mail.mail.id += address;
+    mail.mail.from_address = address;
+    mail.mail.authentication = {
+        fmt::format("mx.example.org; dkim=pass header.d={}", address.substr(address.find('@') + 1))};
+    return mail;
 }
 
 FoundMail trial_mail(std::string_view on, std::string_view ends_on, Level level = Level::certain)
@@ -250,9 +264,9 @@ TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
          "active 12-25, detected 12-18"},
         {"a forged signature",
          {netflix},
-         {closing_netflix("info@mailer.netflix.com", "mx.example.org; spf=pass; dkim=fail header.d=netflix.com")},
-         "active 12-25, detected 12-18"},
-        {"the service itself", {netflix}, {closing_netflix("info@mailer.netflix.com")}, "cancelled 12-18"},
+         {closing_netflix("info@account.netflix.com", "mx.example.org; spf=pass; dkim=fail header.d=netflix.com")},
+         "active 12-25"},
+        {"the service itself", {netflix}, {closing_netflix("info@account.netflix.com")}, "cancelled 12-18"},
         {"a stranger's receipt",
          {paying_netflix},
          {sent_by(receipt("2026-12-15", eur(1500)), "Netflix", "billing@elsewhere.example")},
@@ -265,16 +279,16 @@ TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
         {"free mail is anyone's",
          {},
          {sent_by(lumen, "Lumen Notes", "lumen@gmail.com"), closing_lumen("lumen@gmail.com")},
-         "active 12-24, detected 12-18"},
+         "detected 12-24"},
         // A help desk passes on what anyone writes to it, even under its customer's own name.
         {"a customer of a help desk",
          {},
          {sent_by(lumen, "Lumen Notes", "help@lumen.zendesk.com"), closing_lumen("billing@lumen.zendesk.com")},
-         "active 12-24, detected 12-18"},
+         "detected 12-24"},
         {"a person at a mail service",
          {},
          {sent_by(lumen, "Lumen Notes", "lumen@hey.com"), closing_lumen("other@hey.com")},
-         "active 12-24, detected 12-18"},
+         "detected 12-24"},
         {"a customer in the service's name",
          {trial("Zendesk", "2026-12-25")},
          {sent_by(of_trial(cancellation("2026-12-18")), "Zendesk", "support@acme.zendesk.com")},
@@ -391,9 +405,8 @@ TEST_F(Merge, SubscribingAgainCountsFromTheFirstNewPayment)
 TEST_F(Merge, APageAndItsCursorAreStoredTogetherOrNotAtAll)
 {
     add(closed(trial("Figma", "2026-12-10"), cancelled, "2026-12-01"));
-    const std::vector page{
-        with(trial_mail("2026-12-18", "2026-12-30"), [](FoundMail& m) { m.finding.service = "Miro"; }),
-        receipt("2026-12-19", eur(1000))};
+    const std::vector page{billed_by(trial_mail("2026-12-18", "2026-12-30"), "Miro", "billing@miro.com"),
+                           receipt("2026-12-19", eur(1000))};
     refuse("INSERT ON settings WHEN NEW.key = 'alerts'");
 
     EXPECT_EQ(error_of(engine.commit_page(inbox, page, "place")), "Keldora's database had a problem: refused");
@@ -409,10 +422,10 @@ TEST_F(Merge, APageAndItsCursorAreStoredTogetherOrNotAtAll)
 TEST_F(Merge, FindsAreToldOnceAndOnlyAtAGoodMoment)
 {
     const auto find = [&](const char* service, std::string_view ends, Level level = Level::certain) {
-        merge({with(trial_mail("2026-12-18", ends, level), [&](FoundMail& m) { m.finding.service = service; })});
+        merge({billed_by(trial_mail("2026-12-18", ends, level), service, "billing@lumennotes.example")});
         return records().back().id;
     };
-    const TrialId later = find("Later", "2026-12-30");
+    const TrialId later = find("Latest", "2026-12-30");
     const TrialId sooner = find("Sooner", "2026-12-22");
     find("Unsure", "2026-12-22", Level::probable);
     find("Over tomorrow", "2026-12-19");

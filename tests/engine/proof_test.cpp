@@ -77,8 +77,9 @@ protected:
         for (const auto& raw : raws) {
             const auto read = message::from_rfc822(raw, "fallback", clock.utc_now(), {.addresses = {"me@example.org"}});
             ASSERT_TRUE(read) << raw;
-            if (auto finding = detect::analyze(*read, Reach::subscriptions, clock.utc_now()))
-                page.push_back({*read, std::move(*finding)});
+            const auto mail = to_the_reader(*read);
+            if (auto finding = detect::analyze(mail, Reach::subscriptions, clock.utc_now()))
+                page.push_back({mail, std::move(*finding)});
         }
         ASSERT_TRUE(must(engine.commit_page(inbox, page, "place")));
     }
@@ -245,7 +246,7 @@ TEST_F(Proof, TheServiceItselfStillChangesWhatItSentFor)
     check({
         {"a cancellation",
          {netflix},
-         {mail("Netflix <info@mailer.netflix.com>", trial_closed, closed_body, proved("netflix.com"))},
+         {mail("Netflix <info@account.netflix.com>", trial_closed, closed_body, proved("netflix.com"))},
          "Netflix cancelled 12-18"},
         {"a new end",
          {figma},
@@ -266,7 +267,7 @@ TEST_F(Proof, TheServiceItselfStillChangesWhatItSentFor)
          "Kindle Unlimited cancelled 12-18"},
         {"an alias on the record",
          {trial("HBO Max", "2026-12-28")},
-         {mail("Max <hello@max.com>", trial_closed, closed_body, proved("max.com"))},
+         {mail("Max <max@mail.max.com>", trial_closed, closed_body, proved("max.com"))},
          "HBO Max cancelled 12-18"},
     });
 }
@@ -294,7 +295,7 @@ TEST_F(Proof, AQuestionAsksOnceAboutExactlyTheClaimedChange)
 TEST_F(Proof, AStrangersCancellationLeavesNothingThatKeepsTheGenuineReceiptsOut)
 {
     receive({mail("\"Netflix\" <noreply@mailer.elsewhere.example>", subscription_closed, subscription_closed_body),
-             mail("Netflix <info@mailer.netflix.com>", "Your Netflix receipt",
+             mail("Netflix <info@account.netflix.com>", "Your Netflix receipt",
                   "Total paid: €12.99. Your monthly subscription renews on January 18, 2027.",
                   received("dkim=pass header.d=netflix.com"))});
     ASSERT_EQ(records().size(), 1);

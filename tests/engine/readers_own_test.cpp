@@ -29,8 +29,8 @@ protected:
                                          "+0000\nMessage-ID: <{}@mail.example>\nContent-Type: text/plain; "
                                          "charset=utf-8\n\n{}\n",
                                          from, subject, ++count, body);
-            const auto mail =
-                message::from_rfc822(raw, "fallback", clock.utc_now(), {.addresses = {"me@example.org"}}).value();
+            const auto mail = to_the_reader(
+                message::from_rfc822(raw, "fallback", clock.utc_now(), {.addresses = {"me@example.org"}}).value());
             std::vector<FoundMail> page;
             if (auto finding = detect::analyze(mail, Reach::subscriptions, clock.utc_now()))
                 page.push_back({mail, std::move(*finding)});
@@ -93,15 +93,16 @@ TEST_F(ReadersOwn, PhishingMakesNoRunningRecordAndCallbackScamsNoneAtAll)
     });
 }
 
-TEST_F(ReadersOwn, AForwardIsTheReadersWhenTheReaderSentIt)
+TEST_F(ReadersOwn, AForwardIsOnlyAskedAbout)
 {
     constexpr auto forwarded = "---------- Forwarded message ---------\nFrom: Figma <billing@figma.com>\nDate: Thu, "
                                "17 Dec 2026 at 10:02\nSubject: Your free trial has started\nTo: <me@work.example>\n\n"
                                "Hi Alex,\n\nYour free trial has started. Your trial ends on January 18, 2027. After "
                                "that you will be charged €15.00 per month unless you cancel before then.";
+    // Anyone can write the reader's address in `From`, and nobody's forward is the service's own mail.
     check({
         {"the reader's own", "Alex <me@example.org>", "Fwd: Your free trial has started", forwarded,
-         "Figma active 01-18 €15"},
+         "Figma detected 01-18 €15"},
         {"a friend's, named after the service", "Anna Costa <anna.costa@gmail.com>", "WG: Your free trial has started",
          forwarded, "Figma detected 01-18 €15"},
     });
@@ -109,15 +110,16 @@ TEST_F(ReadersOwn, AForwardIsTheReadersWhenTheReaderSentIt)
 
 TEST_F(ReadersOwn, ARealTrialIsNeverDroppedForWhereItCameFrom)
 {
+    // Without a verdict from the reader's server, nothing runs: each is asked about.
     check({
         {"from a service's newsletter address", "Calm <newsletters@calm.com>", "Your 7-day free trial has begun",
          "Welcome to Calm Premium! Your 7-day free trial has begun. When it ends on December 25, 2026, you will be "
          "billed $69.99 per year unless you cancel.",
-         "Calm active 12-25 $69.99"},
+         "Calm detected 12-25 $69.99"},
         {"from the service, with its length alone", "Grammarly <billing@grammarly.com>",
          "Your 7-day free trial has begun",
          "Your 7-day free trial of Grammarly Pro has begun. After it, you will be billed $30.00 per month.",
-         "Grammarly active 12-25 $30"},
+         "Grammarly detected 12-25 $30"},
     });
 }
 
