@@ -98,7 +98,17 @@ protected:
             {{.id = 7, .service = "Canva", .count = 14, .url = "https://offers.example", .opened = clock.today()}}));
 
         const auto inbox = add_source("thunderbird");
-        const FoundMail mail{{.id = "1", .received = clock.utc_now()},
+        // Figma's own billing, proved by the reader's server: only such mail starts a running trial.
+        const FoundMail mail{{.id = "1",
+                              .from_address = "billing@figma.com",
+                              .to = "me@example.org",
+                              .received = clock.utc_now(),
+                              .authentication = {"mx.google.com; dkim=pass header.d=figma.com"},
+                              .plain_sender = true,
+                              .recipients = {"me@example.org"},
+                              .reached = "me@example.org",
+                              .to_identity = true,
+                              .to_owner = true},
                              {.service = "Figma", .ends_on = day("2026-12-31"), .level = Level::certain}};
         ASSERT_TRUE(app().engine.begin_scan(inbox));
         must(app().engine.begin_read(inbox));
