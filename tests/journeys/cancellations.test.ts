@@ -11,6 +11,7 @@ const verdict = (result: string) => `Authentication-Results: mx.example.org; spf
 
 const spotifyTrial: Mail = {
   from: 'Spotify <no-reply@spotify.com>',
+  headers: [verdict('dkim=pass header.d=spotify.com; dmarc=pass header.from=spotify.com')],
   subject: 'Your Premium trial has started',
   body: `Your free trial ends on ${daysFromToday(20)}. After that you will be charged €10.99 per month.`,
 };
@@ -28,7 +29,7 @@ const strangers: Mail[] = [
   },
 ];
 const netflixItself: Mail = {
-  from: 'Netflix <info@mailer.netflix.com>',
+  from: 'Netflix <info@account.netflix.com>',
   headers: [verdict('dkim=pass header.d=netflix.com; dmarc=pass header.from=netflix.com')],
   subject: 'Your Netflix trial has been cancelled',
   body: 'We have cancelled your trial. You will not be charged.',
@@ -59,9 +60,10 @@ test('only the service itself switches off a trial, never a name or a forged sig
   await receive(strangers);
   expect(await record(netflix)).toMatchObject({ status: 'active', ends_on: daysFromToday(9) });
   expect(await record(spotify)).toMatchObject({ status: 'active' });
-  // What a stranger claims is asked about, once, and changes nothing.
+  // What a stranger claims is asked about, once, and changes nothing; what the reader's server found forged is not
+  // even asked about.
   expect(await questions('Netflix')).toHaveLength(1);
-  expect(await questions('Spotify')).toHaveLength(1);
+  expect(await questions('Spotify')).toHaveLength(0);
 
   // A mail's date has whole seconds, so one dated in the second of the adding can't be told to be newer, and
   // closes nothing.
@@ -69,6 +71,6 @@ test('only the service itself switches off a trial, never a name or a forged sig
   await receive([...strangers, netflixItself]);
   expect(await record(netflix)).toMatchObject({ status: 'cancelled' });
   expect(await record(spotify)).toMatchObject({ status: 'active' });
-  expect(await questions('Spotify')).toHaveLength(1);
+  expect(await questions('Spotify')).toHaveLength(0);
   await keldora.main.shows('Spotify');
 });

@@ -15,7 +15,8 @@ const listed = (page: Page) =>
 test('a new user sets up, connects an inbox and confirms what was found', async ({ desktop }) => {
   writeThunderbirdInbox(desktop, [
     {
-      from: 'Figma <no-reply@figma.com>',
+      from: 'Figma <billing@figma.com>',
+      headers: ['Authentication-Results: mx.example.org; dkim=pass header.d=figma.com; dmarc=pass header.from=figma.com'],
       subject: 'Your trial has started',
       body: `Your free trial ends on ${daysFromToday(12)}. After that you will be charged $15 per month.`,
     },
