@@ -63,9 +63,11 @@ bool Service::bills_from(std::string_view address) const
     if (!text::contains(bare, "@"))
         return false;
     const auto host = host_of(bare);
-    // A host stands for every address at it, and for none of its subdomains, where anyone may be given one.
-    return std::ranges::any_of(
-        billing, [&](const std::string& sender) { return sender == (text::contains(sender, "@") ? bare : host); });
+    // A domain stands for every address at it and under it: only a service whose domains carry nobody else's words
+    // lists one, so that a new address of its own still speaks for it.
+    return std::ranges::any_of(billing, [&](const std::string& sender) {
+        return text::contains(sender, "@") ? sender == bare : url::is_in_domain(host, sender);
+    });
 }
 
 bool Service::sends_from(std::string_view address) const

@@ -24,8 +24,9 @@ struct Service {
     /// Of its domains, those that carry other people's words: notifications, messages, shares. Only its billing
     /// senders are named for it there too.
     std::vector<std::string> shared_domains;
-    /// Where its billing mail comes from, in lower case: whole addresses, or a host of which every address is its
-    /// billing. Only these speak for its records; every other address of its domains is only a name.
+    /// Where its billing mail comes from, in lower case: whole addresses, or for a service whose domains carry
+    /// nobody else's words, a domain of which every address is its own. Only these speak for its records; every other
+    /// address of its domains is only a name.
     std::vector<std::string> billing;
     /// Its domains also carry other people's words: payments, invoices, calendars, forms, signatures, shares,
     /// webinars, boards, a marketplace, an app store or people's own addresses. Its billing is then whole addresses.

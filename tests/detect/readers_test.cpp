@@ -246,8 +246,12 @@ TEST(Catalogue, ListsWhereEachServiceBillsFrom)
         return names;
     };
     EXPECT_THAT(billed("Netflix <INFO@account.netflix.com>"), ElementsAre("Netflix"));
-    EXPECT_THAT(billed("share-noreply@account.netflix.com"), IsEmpty());
+    // Where nobody else's words come from, a new address of the service's own still speaks for it; where others'
+    // do, only the listed ones.
+    EXPECT_THAT(billed("newsletters@mailer.netflix.com"), ElementsAre("Netflix"));
+    EXPECT_THAT(billed("netflix@evilnetflix.com"), IsEmpty());
     EXPECT_THAT(billed("noreply@email.apple.com"), IsEmpty());
+    EXPECT_THAT(billed("notifications@spotify.com"), IsEmpty());
     EXPECT_THAT(billed("digital-no-reply@amazon.com"), ElementsAre("Amazon Prime", "Kindle Unlimited"));
     EXPECT_TRUE(catalogue::is_platform("notification.intuit.com"));
     EXPECT_FALSE(catalogue::is_platform("account.netflix.com"));

@@ -195,9 +195,9 @@ TEST_F(Attacks, PlatformsThatCarryOthersWordsChangeNoRecord)
         {"an invoice from another of the service's addresses",
          {running("Xero")},
          {closing("Acme via Xero <messaging-service@post.xero.com>")}},
-        {"a new notification address of a listed domain",
-         {running("Netflix")},
-         {closing("Netflix <share-noreply@account.netflix.com>")}},
+        {"a new notification address of a platform's domain",
+         {running("Dropbox")},
+         {closing("Dropbox <share-noreply@dropbox.com>")}},
     });
 }
 
