@@ -265,6 +265,25 @@ TEST(Arabic, ReadsDatesAndTheWordsOfTrialsReceiptsAndAdverts)
     });
 }
 
+/// Whether the list matches each sentence as the detector reads it.
+void expect_matches(const pattern::Pattern& list, std::span<const std::pair<std::string_view, bool>> cases)
+{
+    for (const auto& [sentence, expected] : cases) {
+        const auto normalised = detect::normalise(sentence);
+        EXPECT_EQ(list.matches(Text{normalised}), expected) << sentence;
+    }
+}
+
+TEST(Languages, TellAPriceThatAPlanStartsFromFromTheDayThatAPriceChanges)
+{
+    const std::pair<std::string_view, bool> cases[] = {
+        {"Abonnez-vous à partir de 4,99 € par mois", true},
+        {"Des forfaits à partir de seulement 2,99 €", true},
+        {"À partir de 2027, votre prix passera à 15,49 €", false},
+    };
+    expect_matches(subs::PROMOTION, cases);
+}
+
 TEST(Languages, TellACallToStartFromATrialThatHasStarted)
 {
     const std::pair<std::string_view, bool> cases[] = {
@@ -273,10 +292,7 @@ TEST(Languages, TellACallToStartFromATrialThatHasStarted)
         {"بدأت تجربتك المجانية", true},
         {"ابدأ تجربتك المجانية الآن", false},
     };
-    for (const auto& [sentence, running] : cases) {
-        const auto normalised = detect::normalise(sentence);
-        EXPECT_EQ(phrases::TRIAL_RUNNING.matches(Text{normalised}), running) << sentence;
-    }
+    expect_matches(phrases::TRIAL_RUNNING, cases);
 }
 
 } // namespace
