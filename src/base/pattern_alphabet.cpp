@@ -17,9 +17,11 @@ namespace {
 /// Every character beyond ASCII that a pattern may name, folded. There is room for 167 word characters.
 constexpr std::u32string_view named = U"ªºßàáãäçèéêíñóõöúûüł"
                                       U"ءؤئابةتثجحخدذرزسشصضطظعغفقكلمنهوىي"
-                                      U"अआइईउएऑकखगचछजटडणतथदधनपफबभमयरलवशषसह"
-                                      U"\u0902\u0903\u093E\u093F\u0940\u0941\u0942\u0943"
-                                      U"\u0947\u0948\u0949\u094B\u094C\u094D"
+                                      // Devanagari: every letter and sign that Hindi writes.
+                                      U"ऄअआइईउऊऋऌऍऎएऐऑऒओऔकखगघङचछजझञ"
+                                      U"टठडढणतथदधनऩपफबभमयरऱलळऴवशषसह"
+                                      U"\u0900\u0901\u0902\u0903\u093A\u093B\u093D\u093E\u093F\u0940\u0941\u0942"
+                                      U"\u0943\u0944\u0945\u0946\u0947\u0948\u0949\u094A\u094B\u094C\u094D\u094E\u094F"
                                       U"回复答覆"
                                       U"\u00A0£¥©—€₹：";
 

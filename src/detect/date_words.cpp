@@ -60,19 +60,20 @@ constexpr Calendar calendars[] = {
      {}},
 };
 
+// Arabic counts two with a dual of the unit itself: "يومين", "شهرين", "اسبوعين".
 constexpr std::pair<int, std::string_view> number_words[] = {
-    {1, "one|um|un|uma|uno|una|une|ein|eine|einen|einem|einer|एक"},
-    {2, "two|dos|dois|duas|deux|zwei|दो|يومين|يومان"},
-    {3, "three|tres|três|trois|drei|तीन|ثلاثة"},
-    {4, "four|quatro|cuatro|quatre|vier"},
-    {5, "five|cinco|cinq|fünf"},
-    {6, "six|seis|sechs"},
-    {7, "seven|sete|siete|sept|sieben|سبعة"},
+    {1, "one|um|un|uma|uno|una|une|ein|eine|einen|einem|einer|एक|واحد"},
+    {2, "two|dos|dois|duas|deux|zwei|दो|يومين|يومان|شهرين|شهران|اسبوعين|اسبوعان"},
+    {3, "three|tres|três|trois|drei|तीन|ثلاثة|ثلاث"},
+    {4, "four|quatro|cuatro|quatre|vier|चार|اربعة|اربع"},
+    {5, "five|cinco|cinq|fünf|पांच|पाँच|خمسة"},
+    {6, "six|seis|sechs|छह|ستة"},
+    {7, "seven|sete|siete|sept|sieben|सात|سبعة|سبع"},
     {8, "eight|acht"},
-    {10, "ten|dez|diez|dix|zehn|عشرة"},
-    {14, "fourteen|catorze|catorce|quatorze|vierzehn"},
-    {15, "fifteen|quince|quinze|fünfzehn"},
-    {30, "thirty|trinta|treinta|trente|dreißig"},
+    {10, "ten|dez|diez|dix|zehn|दस|عشرة"},
+    {14, "fourteen|catorze|catorce|quatorze|vierzehn|चौदह"},
+    {15, "fifteen|quince|quinze|fünfzehn|पंद्रह"},
+    {30, "thirty|trinta|treinta|trente|dreißig|तीस|ثلاثين|ثلاثون"},
 };
 
 bool is_one_of(std::string_view word, std::string_view forms)

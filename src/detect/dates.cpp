@@ -50,9 +50,11 @@ std::string weekday_ahead()
 constinit const Pattern ISO{R"(\b(20\d\d)-(\d\d)-(\d\d)\b)"};
 constinit const Pattern YEAR_FIRST{R"(\b(20\d\d)[/.](\d{1,2})[/.](\d{1,2})\b)"};
 constinit const Pattern DASHED_MONTH_NAME{[] { return with_month(R"(\b(\d{1,2})[/-])", R"([/-](20\d\d)\b)"); }};
+// Arabic mail pairs a month's two names, "12 شباط/فبراير 2027" or "12 فبراير (شباط) 2027": the year follows both.
 constinit const Pattern DAY_THEN_MONTH{[] {
-    return with_month(weekday_ahead() + R"(\b(\d{1,2})(?:st|nd|rd|th|er|º|\.)? ?(?:de |of )?\b)",
-                      R"(\b\.?(?:,? (?:de |del )?(\d{4})\b)?)");
+    return with_month(
+        weekday_ahead() + R"(\b(\d{1,2})(?:st|nd|rd|th|er|º|\.)? ?(?:de |of )?\b)",
+        fmt::format(R"(\b\.?(?: ?/ ?(?:{0})\b| \((?:{0})\))?(?:,? (?:de |del )?(\d{{4}})\b)?)", month_words()));
 }};
 constinit const Pattern MONTH_THEN_DAY{[] {
     return weekday_ahead() +
@@ -106,7 +108,12 @@ public:
     Reader(const pattern::Text& text, Day today) : text_{text}, today_{today} {}
 
     std::optional<Day> year_month_day(const Match& m) { return make_day(number(m[1]), number(m[2]), number(m[3])); }
-    std::optional<Day> day_month_name(const Match& m) { return complete(m[3], month_number(m[2]), number(m[1])); }
+    std::optional<Day> day_month_name(const Match& m)
+    {
+        if (is_english_out(m))
+            return std::nullopt;
+        return complete(m[3], month_number(m[2]), number(m[1]));
+    }
     std::optional<Day> month_name_day(const Match& m) { return complete(m[3], month_number(m[1]), number(m[2])); }
 
     std::optional<Day> numeric(const Match& m)
@@ -169,6 +176,18 @@ public:
     }
 
 private:
+    /// "Out" is October in Portuguese, but "3 out of 5" and "issue 2 out now" are English. In English mail only a
+    /// year, "de" or the full stop of an abbreviation makes it a month.
+    [[nodiscard]] bool is_english_out(const Match& m)
+    {
+        if (text::lower(m[2]) != "out" || !m[3].empty() || m.text.ends_with('.') ||
+            text::contains(text::lower(m.text), "de "))
+            return false;
+        if (!english_)
+            english_ = phrases::looks_english(text_);
+        return *english_;
+    }
+
     /// Without a year, a day more than two months back means next year's.
     [[nodiscard]] std::optional<Day> complete(std::string_view year_text, std::optional<int> month, int day) const
     {
@@ -200,6 +219,7 @@ private:
     Day today_;
     std::optional<bool> american_;
     std::optional<bool> european_;
+    std::optional<bool> english_;
 };
 
 struct Pass {

@@ -21,7 +21,7 @@ constinit const Pattern CHARGE_WORDS{
     R"(payment (?:is )?due|next payment|subscription (?:will )?(?:begin|start)|cobrad|cobran|cobrar|)"
     R"(passas? a (?:pago|pagar|custar|ser pag)|aplica-se|renova|renueva|primeiro pagamento|primer pago|)"
     R"(pr[ée]l[èe]v|débit|factur|renouvel|premier paiement|abgebucht|berechnet|abbuch|buchen wir|)"
-    R"(verlängert|erste zahlung|belast)"};
+    R"(verlängert|erste zahlung|belast|custará|passará a custar|costará|coûtera)"};
 
 constinit const Pattern END_WORDS{
     R"(\bends?\b|ending|\bwraps? up\b|\bconcludes?\b|\bruns out\b|\bfinish(?:es|ing)?\b|expir|until|)"
@@ -48,7 +48,7 @@ constinit const Pattern PAYMENT{
 constinit const Pattern SINCE{R"(\b(?:ab|from|desde|a partir de|à (?:partir|compter) d'?|starting|begins?|seit)\W*$)"};
 constinit const Pattern STARTING{
     R"(\b(?:from|as of|starting|a partir d[eo]|a partir del?|desde(?: el)?|dès le|à (?:partir|compter) du|)"
-    R"(ab(?: dem)?|\bابتداء من(?: يوم| تاريخ)?|\bمن)\W*$)"};
+    R"(depois d[eo]|después del?|après le|ab(?: dem)?|\bابتداء من(?: يوم| تاريخ)?|\bمن)\W*$)"};
 constinit const Pattern PREPOSITION{R"((?:^|[\s(])(?:on|am|el|le|em|no dia|a|في|وفي يوم|في يوم|يوم)\s+$)"};
 
 // What stands directly after one.

@@ -174,7 +174,8 @@ std::optional<Finding> running_trial(const Reading& reading, const Facts& facts)
     // A day worked out from a length alone is a guess, unless the service itself says that the trial has begun;
     // a mass mailing from a stranger is asked about.
     const bool begun_by_length = fits_length && is.started && facts.price && from_the_service(reading);
-    const bool certain = score.reaches(70) && is.evidence && (facts.end || lone || begun_by_length) &&
+    // Only the reader's own trial runs: one that is merely offered, or a call for volunteers, is asked about.
+    const bool certain = score.reaches(70) && is.evidence && is.readers_own && (facts.end || lone || begun_by_length) &&
                          (is.started || is.free_start || !is.invitation_in_subject) &&
                          (!lone || fits_length || will_be_charged(reading.text)) && !is_strangers_mass_mailing(reading);
     finding.level = certain ? Level::certain : Level::probable;

@@ -26,6 +26,8 @@ struct Finding {
     std::optional<BillingPeriod> billing_period;
     /// A notice that the price changes from this day on. Nothing is charged then, so it is no next charge.
     std::optional<Day> price_from;
+    /// The mail tells of a charge that failed: it may mark a subscription that the reader has, but makes none.
+    bool payment_failed = false;
 
     bool operator==(const Finding&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "base/pattern.hpp"
 #include "base/text.hpp"
+#include "detect/dates.hpp"
 #include "detect/mail_text.hpp"
 
 #include <algorithm>
@@ -43,6 +44,10 @@ constexpr std::array<std::string_view, 10> from_labels{"from",       "von",     
                                                        "expéditeur", "remetente", "remitente", "من", "प्रेषक"};
 constexpr std::array<std::string_view, 8> subject_labels{"subject", "betreff", "objet",   "assunto",
                                                          "asunto",  "sujet",   "الموضوع", "विषय"};
+
+constexpr std::array<std::string_view, 14> date_labels{"date",    "sent",    "datum",   "gesendet", "envoyé",
+                                                       "data",    "enviado", "enviada", "fecha",    "enviado el",
+                                                       "التاريخ", "تاريخ",   "दिनांक",   "तारीख"};
 
 constexpr std::size_t longest_label = 40;
 
@@ -101,6 +106,25 @@ std::optional<std::size_t> block_start(const MailMessage& mail)
     return std::nullopt;
 }
 
+/// The day of a date line, as each mail program writes it: "Mon, 2 Mar 2026 at 09:12", "2. März 2026 um 10:00",
+/// "qua., 4 de mar. de 2026". One not before the forward's own day is no date the original came on.
+std::optional<Day> day_of_line(std::string_view value, Day forwarded_on)
+{
+    const auto normalised = detect::normalise(value);
+    for (const auto& date : dates::find_all(pattern::Text{normalised}, forwarded_on))
+        if (date.day <= forwarded_on)
+            return date.day;
+    return std::nullopt;
+}
+
+/// The original came as many days before the forward as its date line says.
+void take_day(std::string_view value, MailMessage& original)
+{
+    const auto forwarded_on = detect::received_day(original);
+    if (const auto day = day_of_line(value, forwarded_on))
+        original.received -= forwarded_on - *day;
+}
+
 } // namespace
 
 std::optional<MailMessage> original_of(const MailMessage& mail)
@@ -111,6 +135,7 @@ std::optional<MailMessage> original_of(const MailMessage& mail)
 
     MailMessage original{.id = mail.id, .to = mail.to, .received = mail.received};
     bool has_sender = false;
+    bool has_day = false;
     std::size_t at = *start;
     for (std::size_t lines = 0; at < mail.text.size() && lines < longest_header_block; ++lines) {
         const auto end = std::min(mail.text.find('\n', at), mail.text.size());
@@ -125,6 +150,10 @@ std::optional<MailMessage> original_of(const MailMessage& mail)
             has_sender = read_sender(*from, original);
         else if (const auto subject = value_of(line, subject_labels))
             original.subject = std::string{*subject};
+        else if (const auto date = value_of(line, date_labels); date && !has_day) {
+            take_day(*date, original);
+            has_day = true;
+        }
     }
     if (!has_sender)
         return std::nullopt;

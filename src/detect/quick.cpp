@@ -35,33 +35,71 @@ using pattern::Pattern;
 constexpr std::size_t most_suggestions = 8;
 
 constinit const Pattern LENGTH{
-    R"(\b(\d{1,3}|one|two|three)[ -]?(d|days?|dias?|días?|jours?|tage?|w|wks?|weeks?|semanas?|semaines?|)"
-    R"(wochen?|months?|mês|meses|mes|mois|monate?)\b)"};
+    R"(\b(\d{1,3}|one|two|three|uma?|dois|duas|três|una?|dos|tres|une?|deux|trois|ein(?:en|e)?|zwei|drei|एक|दो|)"
+    R"(तीन|سبعة|ثلاثة)[ -]?(d|days?|dias?|días?|jours?|tage?n?|w|wks?|weeks?|semanas?|semaines?|wochen?|)"
+    R"(months?|mês|meses|mes|mois|monate?n?|दिनों|दिन|हफ्ते|हफ्ता|सप्ताह|महीने|महीना|माह|ايام|يوما?|اسابيع|اسبوعا?|)"
+    R"(اشهر|شهور|شهرا?)\b|(?:^|\b)(يومين|اسبوعين|شهرين)\b)"};
 constinit const Pattern MONEY_MARK{
-    R"((?:[€$£¥₹]|\b(?:eur|usd|gbp|chf|brl)\b) ?\d|\d ?(?:[€£]|\b(?:eur|usd|gbp|chf|brl)\b))"};
+    R"((?:[€$£¥₹]|\b(?:eur|usd|gbp|chf|brl|inr|sar|aed|rs)\b) ?\d|\d ?(?:[€£]|\b(?:eur|usd|gbp|chf|brl|inr|sar|)"
+    R"(aed)\b|ريال|درهم|جنيه|دينار))"};
+// The words of a trial, which name none: "essai gratuit Deezer", "prueba gratis de HBO Max", "ZEE5 फ्री ट्रायल".
+constinit const Pattern TRIAL_WORDS{
+    R"(\b(?:free trial|trial|free|essai(?: gratuit)?(?: de| d')?|prueba(?: gratis| gratuita)?(?: de)?|)"
+    R"(teste(?: grátis| gratuito)?(?: de| do| da)?|período de teste|grátis|gratis|gratuit[oa]?|offerts?|)"
+    R"(kostenlos|gratis-?test|probemonat|probeabo|testphase|testmonat|(?:फ्री|मुफ्त|निःशुल्क) ट्रायल|ट्रायल|)"
+    R"(फ्री|मुफ्त|تجربة مجانية|تجربة|مجانا|مجانية)\b)"};
 constinit const Pattern TRAILING_CONNECTORS{
-    R"((?:[ ,;:-]+(?:until|till|ends?|ending|for|on|in|at|by|free|trial|até|hasta|jusqu'au|bis|por|)"
-    R"(de))*[ ,;:-]*$)"};
+    R"((?:[ ,;:-]+(?:until|till|ends?|ending|for|on|in|at|by|then|free|trial|até|hasta|jusqu'au|bis|por|de|)"
+    R"(depois|luego|y|puis|ensuite|danach|dann|फिर|तक|ثم|لمدة|حتى))*[ ,;:-]*$)"};
+
+constinit const Pattern STATED_YEAR{R"(\b20\d\d\b|[/.-]\d\d$)"};
+
+/// The day that a line's date means: one typed without a year that has gone by this year is next year's, since
+/// nobody types the end of a trial that is over.
+std::optional<Day> coming_day(const pattern::Text& text, const std::vector<dates::FoundDate>& found, Day today)
+{
+    for (const auto& date : found) {
+        if (date.day >= today)
+            return date.day;
+        if (!STATED_YEAR.matches(text.window(date.start, date.end)))
+            return add_months(date.day, 12);
+    }
+    return std::nullopt;
+}
 
 std::optional<Day> end_by_length(const pattern::Match& length, Day today)
 {
-    auto unit = text::lower(length[2]);
+    // An Arabic dual is its own count.
+    auto unit = text::lower(length.group(3) ? length[3] : length[2]);
+    const auto count = length.group(3) ? std::string_view{"2"} : length[1];
     if (unit == "d")
         unit = "days";
     else if (text::is_one_of(unit, {"w", "wk", "wks"}))
         unit = "weeks";
-    const auto phrase = fmt::format("free trial {} {}", length[1], unit);
+    const auto phrase = fmt::format("free trial {} {}", count, unit);
     const auto read = dates::trial_length(pattern::Text{phrase});
     return read ? read->after(today) : std::nullopt;
 }
 
+/// A typed name is the catalogue's when it is one of its names, or the first word of one: "adobe".
 std::optional<std::string> service_name(std::string_view words)
 {
-    const std::string name{text::trim(TRAILING_CONNECTORS.remove_all(words))};
+    const auto without_trial = TRIAL_WORDS.remove_all(words);
+    std::string kept;
+    for (const auto word : text::split(without_trial, ' '))
+        if (!word.empty())
+            kept += (kept.empty() ? "" : " ") + std::string{word};
+    const auto without_connectors = TRAILING_CONNECTORS.remove_all(kept);
+    const std::string name{text::strip(text::trim(without_connectors), ",;:-")};
+    if (name.empty())
+        return std::nullopt;
+    if (const Service* known = catalogue::find(name))
+        return known->name;
     for (const Service& service : catalogue::all())
-        if (text::equal_ignoring_ascii_case(service.name, name))
+        if (const auto first = text::split(service.name, ' ');
+            first.size() > 1 && text::equal_ignoring_ascii_case(first.front(), name))
             return service.name;
-    return name.empty() ? std::nullopt : std::optional{name};
+    return name;
 }
 
 } // namespace
@@ -72,13 +110,16 @@ QuickGuess parse(std::string_view line, Day today)
     const pattern::Text text{normalised};
     const auto dates = dates::find_all(text, today);
     const auto length = LENGTH.find(text);
+    // "Probemonat", "mois offert": a free month or week needs no count.
+    const auto uncounted = length ? std::nullopt : dates::stated_length(text);
 
     QuickGuess guess;
-    const auto coming = std::ranges::find_if(dates, [&](const auto& date) { return date.day >= today; });
-    if (coming != dates.end())
-        guess.ends_on = coming->day;
+    if (const auto coming = coming_day(text, dates, today))
+        guess.ends_on = coming;
     else if (length)
         guess.ends_on = end_by_length(*length, today);
+    else if (uncounted)
+        guess.ends_on = uncounted->length.after(today);
     if (guess.ends_on)
         guess.started_on = today;
 
@@ -89,8 +130,9 @@ QuickGuess parse(std::string_view line, Day today)
 
     const auto mark = MONEY_MARK.find(text);
     const auto all = normalised.size();
-    const auto name_end = std::min({dates.empty() ? all : dates.front().start, length ? length->start : all,
-                                    mark ? prices::start_of_amount(text, *mark) : all});
+    const auto name_end =
+        std::min({dates.empty() ? all : dates.front().start, length ? length->start : all,
+                  uncounted ? uncounted->start : all, mark ? prices::start_of_amount(text, *mark) : all});
     guess.service = service_name(text.window(0, name_end).str());
     return guess;
 }

@@ -217,7 +217,8 @@ std::optional<Finding> running_subscription(const Reading& reading, const Receip
         return std::nullopt;
 
     const auto price = receipt.price ? std::optional{receipt.price->amount} : std::nullopt;
-    const bool certain = score.reaches(70) && plausible_price(price);
+    // A charge that failed paid for nothing, and its date is the deadline to pay, not the next charge.
+    const bool certain = score.reaches(70) && plausible_price(price) && !receipt.failed;
     auto finding = build_finding(reading, score.confidence(), certain ? Level::certain : Level::probable);
     finding.price = price;
     finding.billing_period = period;
@@ -225,9 +226,13 @@ std::optional<Finding> running_subscription(const Reading& reading, const Receip
         finding.price_from = receipt.next.value_or(reading.day);
         return finding;
     }
+    if (receipt.failed) {
+        finding.payment_failed = true;
+        return finding;
+    }
     finding.ends_on = receipt.next;
     finding.ends_stated = receipt.next.has_value();
-    if (receipt.payment && !receipt.failed) {
+    if (receipt.payment) {
         finding.started_on = reading.day;
         if (!receipt.next && period)
             finding.ends_on = core::add_period(*period, reading.day);

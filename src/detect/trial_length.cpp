@@ -8,15 +8,19 @@ namespace {
 
 using pattern::Pattern;
 
+// A count and its unit; a German compound ("vierwöchige", "14-tägiger"); or an Arabic dual, which is both.
 constinit const Pattern LENGTH{
-    R"(\b(\d{1,3}|five|eight|fifteen|cinco|quince|cinq|quinze|fünf|acht|fünfzehn|ثلاثة|سبعة|عشرة|एक|दो|तीन|)"
+    R"(\b(\d{1,3}|five|eight|fifteen|cinco|quince|cinq|quinze|fünf|acht|fünfzehn|ثلاثة|ثلاث|سبعة|سبع|عشرة|)"
+    R"(ثلاثين|اربعة|خمسة|ستة|واحد|एक|दो|तीन|चार|पांच|पाँच|छह|सात|दस|चौदह|पंद्रह|तीस|)"
     R"(one|two|three|four|six|seven|ten|fourteen|thirty|uma?|dois|duas|três|quatro|seis|sete|dez|catorze|)"
     R"(trinta|una?|dos|tres|cuatro|siete|diez|catorce|treinta|une?|deux|trois|quatre|sept|dix|quatorze|)"
     R"(trente|ein(?:en|em|er|e)?|zwei|drei|vier|sechs|sieben|zehn|vierzehn|dreißig)[- ](?:more |full |)"
     R"(free |freie[nr]? |kostenlose[nr]? |primeir[oa]s |primer[oa]s |premiers |premières |ersten )?(days?|)"
     R"(j\b\.?|dias?|días?|jours?|tage?n?|tägige[nrs]?|weeks?|semanas?|semaines?|wochen?|wöchige[nrs]?|)"
-    R"(months?|mês|meses|mes|mois|monate?n?|monatige[nrs]?|दिनों|दिन|हफ्ते|हफ्तों|सप्ताह|महीने|महीनों|)"
-    R"(महीना|माह|din|hafte|mahine|ايام|يوما?|اسابيع|اسبوع|اشهر|شهور|شهرا?)\b)"};
+    R"(months?|mês|meses|mes|mois|monate?n?|monatige[nrs]?|दिनों|दिन|हफ्ते|हफ्तों|हफ्ता|सप्ताह|महीने|महीनों|)"
+    R"(महीना|माह|din|hafte|mahine|ايام|يوما?|اسابيع|اسبوعا?|اشهر|شهور|شهرا?)\b|)"
+    R"(\b(ein|zwei|drei|vier|sechs|sieben|acht|zehn|vierzehn)(tägige[nrs]?|wöchige[nrs]?|monatige[nrs]?)\b|)"
+    R"((?:^|\b)(يومين|يومان|اسبوعين|اسبوعان|شهرين|شهران)\b)"};
 
 constinit const Pattern FREE_PERIOD_WORDS{
     R"(trial|free|on us|on the house|complimentary|unlocked|full access|guest|evaluat|oferta|)"
@@ -59,9 +63,13 @@ bool is_free_period(const pattern::Text& text, const pattern::Match& length)
 
 std::optional<StatedLength> stated_length(const pattern::Text& text)
 {
-    for (const auto& match : LENGTH.find_all(text))
-        if (const auto count = number_value(match[1]); count >= 1 && count <= 365 && is_free_period(text, match))
-            return StatedLength{length_of(*count, match[2]), match.start, match.end};
+    for (const auto& match : LENGTH.find_all(text)) {
+        const auto group = match.first_group();
+        const auto count = number_value(match[group]);
+        const auto unit = match[group == 5 ? 5 : group + 1];
+        if (count >= 1 && count <= 365 && is_free_period(text, match))
+            return StatedLength{length_of(*count, unit), match.start, match.end};
+    }
 
     const auto uncounted = FREE_MONTH_OR_WEEK.find(text);
     if (!uncounted)

@@ -20,8 +20,19 @@ constinit const Pattern STARTED{
     R"(comenzaron|hoy (?:empieza|comienza)|activamos|freigeschaltet|ist aktiv|)"
     R"(शुरू हो (?:गया|गई|गए|चुका|चुकी)|शुरू हुआ|शुरू हुई|एक्टिव (?:है|हो गया|हो गई)|एक्टिवेट (?:हो|कर दिया)|)"
     R"(चालू (?:है|हो गया|हो गई)|بدات|تم تفعيل|(?:تجربتك|فترتك|عضويتك|اشتراكك) (?:\w+ )?سارية|)"
-    R"(you'll be charged|will be charged|han comenzado|ha comenzado|has activado|começou|ativad[oa]|ativámos|)"
-    R"(está a decorrer|a commencé|commence (?:dès|maintenant|le|ce)|begonnen|gestartet|aktiviert)\b)"};
+    R"(you'll be charged|will be charged|han comenzado|ha comenzado|has activado|começou|começaram|)"
+    R"(começa hoje|ativad[oa]|ativámos|está a decorrer|a commencé|commence (?:dès|maintenant|le|ce)|)"
+    R"(commencent (?:aujourd'hui|dès|maintenant)|ha empezado|han empezado|empieza hoy|läuft ab heute|)"
+    R"((?:beginnt|startet) (?:heute|jetzt)|begonnen|gestartet|aktiviert)\b)"};
+
+// What says that the reader started something: an offer, an invitation or a call for volunteers says none of it.
+constinit const Pattern SIGNED_UP{
+    R"(\b(?:you(?:'ve| have) (?:signed up|subscribed|joined|registered|started)|thanks? (?:you )?for (?:signing up|)"
+    R"(joining|subscribing|starting)|for your account|te has (?:registrado|suscrito|apuntado)|te registraste|)"
+    R"(você (?:se )?(?:assinou|inscreveu|registou|registrou|aderiu)|(?:te|se) (?:inscreveste|registaste)|)"
+    R"(vous (?:vous )?(?:êtes|es) (?:inscrit|abonné)e?s?|tu t'es (?:inscrit|abonné)e?|du hast dich (?:angemeldet|)"
+    R"(registriert)|sie haben sich (?:angemeldet|registriert))\b|आपने (?:साइन अप|सदस्यता ली|रजिस्टर)|)"
+    R"(لقد (?:اشتركت|سجلت|بدات)|شكرا (?:على|ل) ?(?:اشتراكك|تسجيلك|انضمامك))"};
 
 constinit const Pattern FREE_UNTIL{
     R"(\b(?:free|gr[aá]tis|gratuit[oa]?|gratuitement|kostenlos|sin pagar|sem pagar|)"
@@ -123,6 +134,9 @@ Signals read_signals(const detect::Reading& reading, const Facts& facts)
     is.evidence =
         plain || (running && !is.offer && !is.newsletter) ||
         (!is.invitation && !is.receipt_like && (YOUR_TRIAL.matches(text) || (is.has_trial_word && confirmed)));
+    // An advert, too, speaks of "your trial" and when it ends.
+    is.readers_own = is.started || SIGNED_UP.matches(text) ||
+                     (!is.invitation && (running || WELCOME.matches(text) || YOUR_TRIAL.matches(text)));
     return is;
 }
 

@@ -34,6 +34,8 @@ struct Signals {
     bool trial_signal = false; ///< A welcome with an end and a way out, even if "trial" is never said.
     bool receipt_like = false;
     bool evidence = false; ///< All in all, the reader has a trial.
+    /// Something says that the reader started it: it began, it is theirs, they signed up, they are welcome.
+    bool readers_own = false;
 };
 
 [[nodiscard]] Signals read_signals(const detect::Reading& reading, const Facts& facts);

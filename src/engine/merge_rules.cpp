@@ -155,7 +155,8 @@ public:
                 return repriced(*open);
             return update(*open, updated_subscription(*open));
         }
-        if (first_of(fitting, [&](const Trial& closed) { return trails(closed); }))
+        // A charge that failed is no subscription of its own.
+        if (finding_.payment_failed || first_of(fitting, [&](const Trial& closed) { return trails(closed); }))
             return std::nullopt;
         if (const Trial* cancelled = first_of(fitting, [](const Trial& it) { return it.status == Status::cancelled; }))
             return reopened(*cancelled);

@@ -158,6 +158,10 @@ TEST(HeaderText, DecodesEachEncodedWordOnItsOwn)
         {"=?iso-8859-1?q?caf=E9?= =?utf-8?q?_cr=C3=A8me?=", "café crème"},
         {"Re:=?utf-8*en?q?caf=C3=A9?=!", "Re:café!"},
         {"=?utf-8?b?c29vbg?= =?utf-8?b?IQ?=", "soon!"},
+        // Cut inside a group of four: the next word holds the rest of its bits.
+        {"=?utf-8?b?SGVsbG8gV2?= =?utf-8?b?9ybGQ=?=", "Hello World"},
+        {"=?utf-8?b?RGVpbiBHcmF0aXMtVGVzdCBsw6?= =?utf-8?b?R1ZnQ=?=", "Dein Gratis-Test läuft"},
+        {"=?utf-8?b?w6k?= =?utf-8?q?!?=", "é!"},
         {"Caf\xE9 =?utf-8?q?=E2=82=AC?=", "Café €"},
         {"=?x-martian?q?caf=C3=A9_=FF?= =?utf-8?q?a=00b?=", "café \uFFFDa b"},
         {"=?utf-8?b?!!!?= =?utf-8?x?abc?= =?utf-8?q?open and =?utf-8?q?ok?=",

@@ -10,6 +10,8 @@
 namespace keldora::test {
 namespace {
 
+using TextCase = std::pair<std::string_view, std::string_view>;
+
 std::string summary(const std::optional<Finding>& finding)
 {
     if (!finding)
@@ -59,6 +61,36 @@ TEST(Analyze, ReadsTheWholeSubjectEvenWhenItHoldsAnEmptyLine)
                            .text = "See you.",
                            .received = utc("2026-03-10 12:00")};
     EXPECT_EQ(summary(detect::analyze(mail, Reach::trials, mail.received)), "cancelled trial Figma");
+}
+
+TEST(Analyze, CountsAForwardedTrialFromTheDayOfTheOriginal)
+{
+    const auto forward = [](std::string_view date_line) {
+        return MailMessage{
+            .from_address = "me@example.org",
+            .subject = "Fwd: Your free trial has started",
+            .text = fmt::format("---------- Forwarded message ---------\nFrom: Figma <billing@figma.com>\n{}\n"
+                                "Subject: Your free trial has started\n\nWelcome to Figma Professional! Your 30-day "
+                                "free trial has started. After that you will be charged $15.00 per month unless "
+                                "you cancel.",
+                                date_line),
+            .received = utc("2026-03-10 12:00"),
+            .from_owner = true};
+    };
+    const TextCase cases[] = {
+        {"Date: Fri, 20 Feb 2026 at 10:02", "2026-02-20 2026-03-22"},
+        {"Datum: Fr., 20. Feb. 2026 um 10:02", "2026-02-20 2026-03-22"},
+        {"Envoyé : vendredi 20 février 2026 10:02", "2026-02-20 2026-03-22"},
+        {"Data: sex., 20 de fev. de 2026 às 10:02", "2026-02-20 2026-03-22"},
+        // A date line after the forward's own day is no day the original came on.
+        {"Date: 20 Mar 2026", "2026-03-10 2026-04-09"},
+    };
+    for (const auto& [date_line, expected] : cases) {
+        const auto mail = forward(date_line);
+        const auto finding = detect::analyze(mail, Reach::trials, mail.received);
+        ASSERT_TRUE(finding && finding->started_on && finding->ends_on) << date_line;
+        EXPECT_EQ(iso::format(*finding->started_on) + ' ' + iso::format(*finding->ends_on), expected) << date_line;
+    }
 }
 
 TEST(Analyze, TrustsACancelLinkOnlyOnTheServicesOwnDomain)

@@ -105,7 +105,8 @@ TEST(English, ReadsDatesAndTheWordsOfTrialsReceiptsAndAdverts)
                       {Says::next, "Next billing date: 10 April 2026"},
                       {Says::valid_until, "Offer valid until 31 March"},
                       {Says::start_now, "Start now"},
-                      {Says::try_once, "Book a free trial class with one of our coaches"}},
+                      {Says::try_once, "Book a free trial class with one of our coaches"},
+                      {Says::try_once, "Jury summons: the trial begins on Monday"}},
         .previously = {"Previously $7.99, now $9.99", "$9.99"},
     });
 }
@@ -123,12 +124,15 @@ TEST(Portuguese, ReadsDatesAndTheWordsOfTrialsReceiptsAndAdverts)
                   {"no domingo, na segunda-feira, na terca, na quarta-feira, na quinta, na sexta-feira, no sabado",
                    each_weekday}},
         .sentences = {{Says::trial, "O teu período experimental de 30 dias começou"},
+                      {Says::trial, "Seus 3 meses grátis começaram"},
+                      {Says::trial, "Ganhe dois meses de oferta"},
                       {Says::subscription, "Gerir a tua assinatura"},
                       {Says::renewal, "A assinatura é renovada automaticamente todos os meses"},
                       {Says::next, "Próxima cobrança: 10 abr. 2026"},
                       {Says::valid_until, "Promoção válida até 31 de março"},
                       {Says::start_now, "Experimente já"},
-                      {Says::try_once, "A tua aula experimental gratuita está marcada"}},
+                      {Says::try_once, "A tua aula experimental gratuita está marcada"},
+                      {Says::try_once, "Peça já a sua amostra grátis"}},
         .previously = {"Antes era 6,99 €, agora 8,99 €", "€8.99"},
     });
 }
@@ -149,12 +153,15 @@ TEST(Spanish, ReadsDatesAndTheWordsOfTrialsReceiptsAndAdverts)
                    each_weekday},
                   {"el mar Mediterráneo", ""}},
         .sentences = {{Says::trial, "Tu prueba gratuita de 7 días ha comenzado"},
+                      {Says::trial, "Tu mes de prueba ha empezado"},
+                      {Says::trial, "Tres meses gratis con tu plan"},
                       {Says::subscription, "Tu suscripción a Cinemundo"},
                       {Says::renewal, "Tu suscripción se renueva automáticamente cada mes"},
                       {Says::next, "Próximo cobro: 10 abr. 2026"},
                       {Says::valid_until, "Oferta válida hasta el 31 de marzo"},
                       {Says::start_now, "Empieza ya"},
-                      {Says::try_once, "Ven a probar una clase de prueba gratis"}},
+                      {Says::try_once, "Ven a probar una clase de prueba gratis"},
+                      {Says::try_once, "Participe en nuestro ensayo clínico"}},
         .previously = {"Antes 6,99 €, ahora 8,99 €", "€8.99"},
     });
 }
@@ -175,12 +182,14 @@ TEST(French, ReadsDatesAndTheWordsOfTrialsReceiptsAndAdverts)
                    each_weekday},
                   {"ven., 15/04", "2026-04-15 "}},
         .sentences = {{Says::trial, "Votre essai gratuit de 30 jours a commencé"},
+                      {Says::trial, "Vos deux mois offerts commencent"},
                       {Says::subscription, "Gérer votre abonnement"},
                       {Says::renewal, "Votre abonnement sera reconduit chaque mois"},
                       {Says::next, "Prochain prélèvement : ven. 10 avr. 2026"},
                       {Says::valid_until, "Offre valable jusqu'au 31 mars"},
                       {Says::start_now, "Je commence mon essai"},
-                      {Says::try_once, "Venez découvrir le yoga avec un cours d'essai gratuit"}},
+                      {Says::try_once, "Venez découvrir le yoga avec un cours d'essai gratuit"},
+                      {Says::try_once, "Recevez votre échantillon gratuit"}},
         .previously = {"Auparavant 7,99 €, désormais 9,99 €", "€9.99"},
     });
 }
@@ -201,13 +210,16 @@ TEST(German, ReadsDatesAndTheWordsOfTrialsReceiptsAndAdverts)
                    each_weekday},
                   {"Fr., 14.04.", "2026-04-14 "}},
         .sentences = {{Says::trial, "Jetzt 30 Tage kostenlos testen"},
+                      {Says::trial, "Willkommen! Dein Gratis-Test läuft"},
+                      {Says::trial, "Dein Probemonat hat begonnen"},
                       {Says::subscription, "Ihr Abo bei Lesewelt"},
                       {Says::renewal, "Ihr Abo verlängert sich automatisch jeden Monat"},
                       {Says::next, "Nächste Abbuchung: Fr., 10. Apr. 2026"},
                       {Says::valid_until, "Angebot gültig bis 31. März"},
                       {Says::start_now, "Jetzt starten"},
                       {Says::try_once, "Vereinbare dein kostenloses Probetraining"},
-                      {Says::try_once, "Komm zu einer Schnupperstunde Yoga"}},
+                      {Says::try_once, "Komm zu einer Schnupperstunde Yoga"},
+                      {Says::try_once, "Teilnehmer für klinische Studie gesucht"}},
         .previously = {"Vorher 7,99 €, jetzt 9,99 €", "€9.99"},
     });
 }
@@ -226,12 +238,14 @@ TEST(Hindi, ReadsDatesAndTheWordsOfTrialsReceiptsAndAdverts)
                    "2027-12-12 "},
                   {"अगले रविवार, अगले सोमवार, इस मंगलवार, अगले बुधवार, गुरुवार तक, अगले शुक्रवार, इस शनिवार", each_weekday}},
         .sentences = {{Says::trial, "आपका 30 दिन का फ्री ट्रायल शुरू हो गया है"},
+                      {Says::trial, "आपकी 7 दिन की मुफ़्त सदस्यता शुरू हो गई है"},
                       {Says::subscription, "आपकी सदस्यता की जानकारी"},
                       {Says::renewal, "आपकी सदस्यता हर महीने अपने आप रिन्यू होगी"},
                       {Says::next, "अगली बिलिंग तारीख: 10 अप्रैल 2026"},
                       {Says::valid_until, "यह ऑफ़र 31 मार्च तक वैध है"},
                       {Says::start_now, "आज ही शुरू करें"},
-                      {Says::try_once, "हमारी फ्री ट्रायल क्लास में आइए"}},
+                      {Says::try_once, "हमारी फ्री ट्रायल क्लास में आइए"},
+                      {Says::try_once, "अदालत में सुनवाई 14 दिसंबर को है"}},
         .previously = {"पहले ₹199, अब ₹149", "₹149"},
     });
 }
@@ -255,14 +269,35 @@ TEST(Arabic, ReadsDatesAndTheWordsOfTrialsReceiptsAndAdverts)
                    each_weekday},
                   {"قال يوم الجمعة", ""}},
         .sentences = {{Says::trial, "بدأت فترتك التجريبية المجانية"},
+                      {Says::trial, "شهرين مجاناً في شاهد"},
                       {Says::subscription, "إدارة اشتراكك"},
                       {Says::renewal, "يتجدد اشتراكك تلقائياً كل شهر"},
                       {Says::next, "موعد التجديد القادم: ١٠ أبريل ٢٠٢٦"},
                       {Says::valid_until, "العرض ساري حتى ٣١ مارس"},
                       {Says::start_now, "اشترك الآن"},
-                      {Says::try_once, "ندعوك لحضور حصة تجريبية مجانية"}},
+                      {Says::try_once, "ندعوك لحضور حصة تجريبية مجانية"},
+                      {Says::try_once, "احجز حصتك التجريبية المجانية"}},
         .previously = {"سابقاً ٣٩ ريال، الآن ٢٩ ريال", "SAR 29"},
     });
+}
+
+/// Whether the list matches each sentence as the detector reads it.
+void expect_matches(const pattern::Pattern& list, std::span<const std::pair<std::string_view, bool>> cases)
+{
+    for (const auto& [sentence, expected] : cases) {
+        const auto normalised = detect::normalise(sentence);
+        EXPECT_EQ(list.matches(Text{normalised}), expected) << sentence;
+    }
+}
+
+TEST(Languages, TellAPriceThatAPlanStartsFromFromTheDayThatAPriceChanges)
+{
+    const std::pair<std::string_view, bool> cases[] = {
+        {"Abonnez-vous à partir de 4,99 € par mois", true},
+        {"Des forfaits à partir de seulement 2,99 €", true},
+        {"À partir de 2027, votre prix passera à 15,49 €", false},
+    };
+    expect_matches(subs::PROMOTION, cases);
 }
 
 TEST(Languages, TellACallToStartFromATrialThatHasStarted)
@@ -273,10 +308,7 @@ TEST(Languages, TellACallToStartFromATrialThatHasStarted)
         {"بدأت تجربتك المجانية", true},
         {"ابدأ تجربتك المجانية الآن", false},
     };
-    for (const auto& [sentence, running] : cases) {
-        const auto normalised = detect::normalise(sentence);
-        EXPECT_EQ(phrases::TRIAL_RUNNING.matches(Text{normalised}), running) << sentence;
-    }
+    expect_matches(phrases::TRIAL_RUNNING, cases);
 }
 
 } // namespace

@@ -143,5 +143,18 @@ TEST(Pattern, RefusesACharacterThatItCannotTellApart)
     EXPECT_THROW(std::ignore = Pattern{"пробный"}.matches(""), std::logic_error);
 }
 
+TEST(Pattern, NamesEveryLetterOfHindi)
+{
+    const Pattern hours{R"(\b(?:ऊ|ऋ|ऐ|ओ|औ|घ|ङ|झ|ञ|ठ|ढ)\w*)"};
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"२४ घंटे में", "घंटे"}, {"ओटीटी", "ओटीटी"}, {"झलक", "झलक"}, {"ठीक", "ठीक"}, {"कढ़ाई", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto normalised = detect::normalise(text);
+        const auto match = hours.find(pattern::Text{normalised});
+        EXPECT_EQ(match ? match->text : "", expected) << text;
+    }
+}
+
 } // namespace
 } // namespace keldora::test

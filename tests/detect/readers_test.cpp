@@ -90,6 +90,9 @@ TEST(FindDates, ReadsDatesAsPeopleWriteThem)
         {"بعد 3 ايام, بعد يومين, بعد 3 اشهر, بعد 120 يوما", "2026-03-13 2026-03-12 "},
         {"بقي على تجربتك 14 يوما", "2026-03-24 "},
         {"১৪/০৩/2026", ""},
+        {"Rated 3 out of 5; issue 2 out now", ""},
+        {"O teu teste termina a 10 out", "2026-10-10 "},
+        {"12 شباط/فبراير 2027، 13 فبراير (شباط) 2027", "2027-02-12 2027-02-13 "},
     };
     for (const auto& [text, expected] : cases) {
         std::string days;
@@ -142,6 +145,10 @@ TEST(TrialLength, IsNoGuaranteeOrNoticePeriod)
         {"a 400-day trial", {}},
         {"It sold for $610,470.00 in 30 days", {}},
         {"$0.00 for 30 days", Length{30}},
+        {"شهرين مجانا", Length{2, Length::Unit::months}},
+        {"تجربة مجانية لمدة اسبوعين", Length{14}},
+        {"Ihre vierwöchige Testphase", Length{28}},
+        {"सात दिन का फ्री ट्रायल", Length{7}},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(dates::trial_length(Text{text}), expected) << text;
@@ -200,6 +207,45 @@ TEST(QuickParse, ReadsOneTypedLine)
         EXPECT_EQ(json::write(quick::parse(line, today)), expected);
     EXPECT_EQ(json::write(quick::suggest(" Pr")),
               R"(["Proton","YouTube Premium","Amazon Prime","LinkedIn Premium","Fitbit Premium","Glovo Prime"])");
+}
+
+TEST(QuickParse, ReadsTypedLinesInEachLanguage)
+{
+    // Length, price and period in the words of each language; the trial's words are no part of the name.
+    const TextCase cases[] = {
+        {"adobe trial ends 15 jan", R"({"service":"Adobe Creative Cloud","started_on":"2026-03-10",)"
+                                    R"("ends_on":"2027-01-15"})"},
+        {"Spotify free trial 1 month then $11.99/mo", R"({"service":"Spotify","started_on":"2026-03-10",)"
+                                                      R"("ends_on":"2026-04-10","price_minor":1199,)"
+                                                      R"("currency":"USD","billing_period":"monthly"})"},
+        {"Duolingo Max teste grátis 14 dias, depois 12,99 €/mês",
+         R"({"service":"Duolingo Max","started_on":"2026-03-10","ends_on":"2026-03-24","price_minor":1299,)"
+         R"("currency":"EUR","billing_period":"monthly"})"},
+        {"Globoplay 3 meses grátis", R"({"service":"Globoplay","started_on":"2026-03-10","ends_on":"2026-06-10"})"},
+        {"prueba gratis de HBO Max 7 días y luego 9,99 € al mes",
+         R"({"service":"Max","started_on":"2026-03-10","ends_on":"2026-03-17","price_minor":999,)"
+         R"("currency":"EUR","billing_period":"monthly"})"},
+        {"essai gratuit Deezer 30 jours puis 11,99 €/mois",
+         R"({"service":"Deezer","started_on":"2026-03-10","ends_on":"2026-04-09","price_minor":1199,)"
+         R"("currency":"EUR","billing_period":"monthly"})"},
+        {"Canal+ deux mois offerts", R"({"service":"Canal+","started_on":"2026-03-10","ends_on":"2026-05-10"})"},
+        {"Netflix Probemonat, danach 13,99 € im Monat",
+         R"({"service":"Netflix","started_on":"2026-03-10","ends_on":"2026-04-10","price_minor":1399,)"
+         R"("currency":"EUR","billing_period":"monthly"})"},
+        {"RTL+ 14-tägiger Gratis-Test bis 24.03.", R"({"service":"RTL+","started_on":"2026-03-10",)"
+                                                   R"("ends_on":"2026-03-24"})"},
+        {"Hotstar 7 दिन मुफ़्त फिर ₹299/माह", R"({"service":"Hotstar","started_on":"2026-03-10",)"
+                                           R"("ends_on":"2026-03-17","price_minor":29900,"currency":"INR",)"
+                                           R"("billing_period":"monthly"})"},
+        {"ZEE5 फ्री ट्रायल 1 महीना", R"({"service":"ZEE5","started_on":"2026-03-10","ends_on":"2026-04-10"})"},
+        {"شاهد تجربة مجانية 7 أيام ثم 29 ريال شهريا",
+         R"({"service":"شاهد","started_on":"2026-03-10","ends_on":"2026-03-17","price_minor":2900,)"
+         R"("currency":"SAR","billing_period":"monthly"})"},
+        {"ستارز بلاي شهرين مجانا", R"({"service":"ستارز بلاي","started_on":"2026-03-10","ends_on":"2026-05-10"})"},
+        {"OSN+ تجربة مجانية لمدة اسبوعين", R"({"service":"OSN+","started_on":"2026-03-10","ends_on":"2026-03-24"})"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(json::write(quick::parse(line, today)), expected) << line;
 }
 
 TEST(Catalogue, KnowsServicesByNameAndSender)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 
 namespace keldora::mime {
 namespace {
@@ -16,7 +17,9 @@ constexpr std::size_t longest_charset = 64;
 struct Word {
     std::string_view charset; ///< Without a language.
     std::string bytes;
-    std::size_t end; ///< Just past its "?=".
+    std::size_t end;         ///< Just past its "?=".
+    std::string_view base64; ///< The text of a B word, which the open group of the word before may begin.
+    std::string open_group;  ///< Base64 digits of a group that the word leaves open.
 };
 
 constexpr bool is_blank(char byte)
@@ -45,33 +48,62 @@ constexpr int base64_value(char byte)
     return byte == '/' ? 63 : -1;
 }
 
-/// None when the text holds what no base64 does.
-std::optional<std::string> from_base64(std::string_view encoded)
+/// The bytes of one group of up to four valid digits; bits that make no whole byte are dropped.
+std::string group_bytes(std::string_view digits)
 {
     std::string bytes;
-    bytes.reserve((encoded.size() / 4 * 3) + 2);
     std::uint32_t bits = 0;
-    int count = 0;
+    unsigned count = 0;
+    for (const char digit : digits) {
+        bits = (bits << 6U) | static_cast<std::uint32_t>(base64_value(digit));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes.push_back(static_cast<char>((bits >> count) & 0xFFU));
+        }
+    }
+    return bytes;
+}
+
+/// Whether an unpadded last group leaves bits that no encoder leaves at the end: then the next word goes on with it.
+bool is_cut_group(std::string_view digits)
+{
+    if (digits.size() == 1)
+        return true;
+    const auto last = static_cast<std::uint32_t>(base64_value(digits.back()));
+    return (last & (digits.size() == 2 ? 0xFU : 0x3U)) != 0;
+}
+
+/// Whole groups as bytes, and the digits of a last group that no padding closes; none when the text holds what no
+/// base64 does. `open_group` is the open group of the word before, which this text closes.
+bool read_base64(std::string_view encoded, Word& word, std::string open_group = {})
+{
+    word.open_group = std::move(open_group);
     for (const char digit : encoded) {
         // Padding closes a group of four; a careless mailer may write another group after it.
         if (digit == '=') {
-            bits = 0;
-            count = 0;
+            word.bytes += group_bytes(word.open_group);
+            word.open_group.clear();
             continue;
         }
         if (is_blank(digit))
             continue;
-        const int value = base64_value(digit);
-        if (value < 0)
-            return std::nullopt;
-        bits = ((bits << 6U) | static_cast<std::uint32_t>(value)) & 0xFFFU;
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes.push_back(static_cast<char>((bits >> static_cast<unsigned>(count)) & 0xFFU));
+        if (base64_value(digit) < 0)
+            return false;
+        word.open_group += digit;
+        if (word.open_group.size() == 4) {
+            word.bytes += group_bytes(word.open_group);
+            word.open_group.clear();
         }
     }
-    return bytes;
+    return true;
+}
+
+/// Ends the word: an open group is its last.
+void close_group(Word& word)
+{
+    word.bytes += group_bytes(word.open_group);
+    word.open_group.clear();
 }
 
 std::string from_q(std::string_view encoded)
@@ -117,10 +149,25 @@ std::optional<Word> word_at(std::string_view line, std::size_t start)
     if (text_end == std::string_view::npos || text_end + 1 >= line.size() || line[text_end + 1] != '=')
         return std::nullopt;
     const auto encoded = line.substr(text_start, text_end - text_start);
-    auto bytes = encoding == 'b' ? from_base64(encoded) : std::optional{from_q(encoded)};
-    if (!bytes)
+    Word word{.charset = charset, .end = text_end + 2};
+    if (encoding == 'q')
+        word.bytes = from_q(encoded);
+    else if (word.base64 = encoded; !read_base64(encoded, word))
         return std::nullopt;
-    return Word{charset, std::move(*bytes), text_end + 2};
+    return word;
+}
+
+/// Adds the next word of the same character set. A mailer may cut the base64 text anywhere, even inside a group.
+void join(Word& word, Word& next)
+{
+    if (!next.base64.empty() && !word.open_group.empty() && is_cut_group(word.open_group)) {
+        // The text was valid on its own, so it is with the digits before it.
+        std::ignore = read_base64(next.base64, word, std::move(word.open_group));
+        return;
+    }
+    close_group(word);
+    word.bytes += next.bytes;
+    word.open_group = std::move(next.open_group);
 }
 
 /// The encoded word after `end` when only white space stands between.
@@ -150,12 +197,14 @@ void read_words(std::string_view line, ToUtf8 to_utf8, Plain plain, Run run)
         for (auto next = following_word(line, end); next; next = following_word(line, end)) {
             end = next->end;
             if (text::equal_ignoring_ascii_case(next->charset, word->charset)) {
-                word->bytes += next->bytes;
+                join(*word, *next);
             } else {
+                close_group(*word);
                 text += to_utf8(std::move(word->bytes), word->charset);
                 word = std::move(next);
             }
         }
+        close_group(*word);
         text += to_utf8(std::move(word->bytes), word->charset);
         run(std::move(text));
         written = end;
