@@ -151,6 +151,16 @@ Json reply(TrialId id, const std::string& sentence)
     return {{"id", id}, {"result", sentence}};
 }
 
+/// The record that a yes to this one changes: for a question about a change, the record that it asks about, since the
+/// question itself goes.
+TrialId confirmed_in(const Call& call, TrialId id)
+{
+    for (const engine::QuestionView& asked : call.state.questions)
+        if (asked.id == id)
+            return asked.question.about;
+    return id;
+}
+
 Result<ToolOutcome> set_status_tool(const Call& call, Status status, std::string_view word, std::string_view phrase)
 {
     const Trial& trial = *TRY(find_trial(call));
@@ -165,8 +175,9 @@ Result<ToolOutcome> set_status_tool(const Call& call, Status status, std::string
     else
         TRY(call.engine.set_status(trial.id, status));
 
-    return ToolOutcome{reply(trial.id, fmt::format("{} is now {}.", service, word)),
-                       AssistantNote{trial.id, fmt::format("{} {} {}.", call.who, phrase, service)}};
+    const TrialId changed = status == Status::active ? confirmed_in(call, trial.id) : trial.id;
+    return ToolOutcome{reply(changed, fmt::format("{} is now {}.", service, word)),
+                       AssistantNote{changed, fmt::format("{} {} {}.", call.who, phrase, service)}};
 }
 
 Result<ToolOutcome> mark_cancelled(const Call& call)

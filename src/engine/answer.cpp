@@ -1,27 +1,18 @@
 #include "engine/answer.hpp"
 
-#include "engine/question.hpp"
 #include "store/events.hpp"
 #include "store/trials.hpp"
-
-#include <algorithm>
-#include <array>
 
 namespace keldora::engine {
 namespace {
 
-constexpr std::array<std::string_view, 5> changes{"close", "end", "price", "renewal", "reopen"};
-
-/// What the record's mail asks, if it asks about another record in a way that is understood.
+/// What the record's mail asks, if it asks about another record.
 StoreResult<std::optional<Question>> question_of(Store& store, const Trial& record)
 {
     const TrialId ids[] = {record.id};
     for (const Event& event : TRY(store::list_events_of(store, ids)))
-        if (event.kind == EventKind::found) {
-            auto question = question_in(event.payload);
-            const bool understood = question && std::ranges::count(changes, question->change) > 0;
-            return understood ? question : std::nullopt;
-        }
+        if (event.kind == EventKind::found)
+            return question_in(event.payload);
     return std::nullopt;
 }
 
@@ -39,45 +30,51 @@ StoreResult<std::optional<Trial>> still_in_view(Store& store, TrialId id)
 
 /// `claimed` is a copy of `record` with the mail's claim made, so only the fields that the claim is about are taken.
 /// Written as the user's edit, so that older mail does not undo it.
-StoreResult<> make_claim(Store& store, Trial record, const Trial& claimed, std::string_view change, Now now)
+StoreResult<> make_claim(Store& store, Trial record, const Trial& claimed, Change change, Now now)
 {
-    if (change == "close") {
+    if (change == Change::close) {
         TRY(store::set_status(store, record.id, Status::cancelled, claimed.closed_on.value_or(now.today()),
                               now.instant));
         return {};
     }
-    const bool runs_again = change == "renewal" || change == "reopen";
+    const bool runs_again = change == Change::renewal || change == Change::reopen;
     if (runs_again) {
         record.started_on = claimed.started_on;
         record.status = Status::active;
         record.closed_on.reset();
     }
-    if (runs_again || change == "end")
+    if (runs_again || change == Change::end)
         core::move_end(record, claimed.ends_on);
-    if (runs_again || change == "price") {
+    if (runs_again || change == Change::price) {
         record.price_minor = claimed.price_minor;
         record.currency = claimed.currency;
         record.billing_period = claimed.billing_period;
     }
+    if (record.status == Status::active)
+        core::roll_renewal(record, now.today());
     TRY(store::save_with_event(store, std::move(record), EventKind::edited, now.instant));
     return {};
 }
 
 } // namespace
 
-StoreResult<bool> answer_yes(Store& store, const Trial& record, Now now)
+StoreResult<std::optional<Question>> open_question(Store& store, const Trial& record)
 {
     const auto question = TRY(question_of(store, record));
-    if (!question)
-        return false;
-    auto asked_about = TRY(still_in_view(store, question->about));
-    if (!asked_about)
-        return false;
+    if (!question || !TRY(still_in_view(store, question->about)))
+        return std::nullopt;
+    return question;
+}
 
-    TRY(make_claim(store, std::move(*asked_about), record, question->change, now));
+StoreResult<std::optional<TrialId>> answer_yes(Store& store, const Trial& confirmed, Now now)
+{
+    const auto question = TRY(open_question(store, confirmed));
+    if (!question)
+        return std::nullopt;
+    TRY(make_claim(store, TRY(store::get_trial(store, question->about)), confirmed, question->change, now));
     // Its history goes with it: what it asked has become the other record's.
-    TRY(store::delete_trial(store, record.id));
-    return true;
+    TRY(store::delete_trial(store, confirmed.id));
+    return question->about;
 }
 
 } // namespace keldora::engine

@@ -3,6 +3,7 @@
 #include "base/json.hpp"
 #include "base/text.hpp"
 #include "core/money.hpp"
+#include "engine/answer.hpp"
 #include "engine/categories.hpp"
 #include "store/trials.hpp"
 
@@ -119,7 +120,11 @@ Result<TrialId> save_draft(Store& store, const Draft& draft, Now now)
     TRY(validate(tidy));
 
     auto trial = TRY(record_for(store, tidy, now.instant));
+    const bool confirms = trial.status == Status::detected;
     fill_in(trial, tidy);
+    if (confirms)
+        if (const auto changed = TRY(answer_yes(store, trial, now)))
+            return *changed;
     trial.category = TRY(tidy_category(store, tidy.category));
     if (trial.status == Status::active)
         core::roll_renewal(trial, now.today());

@@ -111,6 +111,25 @@ Result<> Engine::set_status(TrialId id, Status status)
     return change([&] { return engine::set_status(store_, id, status, clock().now()); });
 }
 
+Result<std::uint64_t> Engine::settle(std::span<const engine::Answer> answers)
+{
+    return change([&]() -> Result<std::uint64_t> {
+        settled_ = TRY(engine::settle(store_, answers, clock().now()));
+        return ++settlings_;
+    });
+}
+
+Result<> Engine::unsettle(std::uint64_t number)
+{
+    return change([&]() -> Result<> {
+        if (!settled_ || number != settlings_)
+            return fail("That can't be undone any more.");
+        TRY(engine::take_back(store_, *settled_, clock().today()));
+        settled_.reset();
+        return {};
+    });
+}
+
 Result<> Engine::resume_reminders(TrialId id)
 {
     return change([&] { return engine::resume_reminders(store_, id, clock().utc_now()); });

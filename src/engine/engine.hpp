@@ -8,6 +8,7 @@
 #include "engine/archive.hpp"
 #include "engine/draft.hpp"
 #include "engine/listing.hpp"
+#include "engine/settling.hpp"
 #include "engine/telling_pace.hpp"
 #include "engine/ui_state.hpp"
 #include "engine/window_size.hpp"
@@ -66,6 +67,10 @@ public:
     [[nodiscard]] Result<TrialId> save_trial(const Draft& draft);
     /// A subscription that is kept stays active, and is only no longer reminded of.
     [[nodiscard]] Result<> set_status(TrialId id, Status status);
+    /// The user's answers about the records to check, in one piece. Gives the number that takes them back.
+    [[nodiscard]] Result<std::uint64_t> settle(std::span<const engine::Answer> answers);
+    /// Takes back the settling of that number, if it is the latest and nothing that it changed has changed since.
+    [[nodiscard]] Result<> unsettle(std::uint64_t number);
     /// Undoes the keeping of a subscription: the settings decide about its reminders again.
     [[nodiscard]] Result<> resume_reminders(TrialId id);
     /// Puts off a running record's next reminder and gives the new moment.
@@ -281,6 +286,9 @@ private:
     std::set<TrialId> found_; ///< Found by scans since the user was last told.
     engine::TellingPace pace_;
     std::optional<UpdateInfo> update_;
+    /// What the latest settling changed, and its number, for as long as it can be taken back.
+    std::optional<engine::Settled> settled_;
+    std::uint64_t settlings_ = 0;
     Permission permission_ = Permission::unavailable;
     bool reminders_failed_ = false;
     /// Reminders that reached the user while their note could not be saved: none comes twice in this run.

@@ -49,9 +49,14 @@ StoreResult<bool> note_day(Store& store, Day today)
 StoreResult<> set_status(Store& store, TrialId id, Status status, Now now)
 {
     const auto trial = TRY(store::get_trial(store, id));
+    const bool asked = trial.status == Status::detected || trial.status == Status::dismissed;
+    if (status == Status::kept && asked && TRY(open_question(store, trial)))
+        // A question is answered yes or no: keeping it would make its claim a running record of its own.
+        return fail(StoreError{StoreError::Kind::conflict});
     if (status == Status::kept && trial.kind == TrialKind::subscription)
         return keep_subscription(store, trial, now.instant);
-    if (status == Status::active && trial.status == Status::detected && TRY(answer_yes(store, trial, now)))
+    // Also a question said no to: it is still one, and its yes is a change to the record it is about.
+    if (status == Status::active && asked && TRY(answer_yes(store, trial, now)))
         return {};
 
     TRY(store::set_status(store, id, status, now.today(), now.instant));

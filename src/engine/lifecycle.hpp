@@ -8,7 +8,8 @@
 
 namespace keldora::engine {
 
-/// Confirming a record to check that asks about another record makes its change to that one instead.
+/// Confirming a record to check that asks about another record makes its change to that one instead; such a record
+/// can't be kept.
 [[nodiscard]] StoreResult<> set_status(Store& store, TrialId id, Status status, Now now);
 [[nodiscard]] StoreResult<> resume_reminders(Store& store, TrialId id, UtcMoment now);
 

@@ -60,17 +60,18 @@ std::optional<std::string> found_from(const Trial& record, const Origins& origin
 }
 
 /// The kind of change that an update makes, as a question asks about it; none for what only adds detail.
-std::optional<std::string> change_in(const Update& update)
+std::optional<engine::Change> change_in(const Update& update)
 {
+    using enum engine::Change;
     const Trial& before = update.before;
     const Trial& after = update.after;
     if (before.status == Status::cancelled && after.status != Status::cancelled)
-        return "reopen";
+        return reopen;
     if (before.ends_on != after.ends_on || before.started_on != after.started_on)
-        return before.kind == TrialKind::trial ? "end" : "renewal";
+        return before.kind == TrialKind::trial ? end : renewal;
     if (before.price_minor != after.price_minor || before.currency != after.currency ||
         before.billing_period != after.billing_period)
-        return "price";
+        return price;
     return std::nullopt;
 }
 
@@ -184,20 +185,23 @@ public:
     {
         const Trial* about = nullptr;
         Trial claimed;
-        std::optional<std::string> change;
+        std::optional<engine::Change> change;
         if (const auto* close = std::get_if<Close>(&claim)) {
             about = first_of_all([&](const Trial& record) { return record.id == close->id; });
             if (about) {
                 claimed = *about;
                 claimed.closed_on = close->on;
-                change = "close";
+                change = engine::Change::close;
             }
         } else if (const auto* update = std::get_if<Update>(&claim)) {
             about = &update->before;
             claimed = update->after;
             change = change_in(*update);
         }
-        if (!about || !change || was_asked({about->id, *change}))
+        if (!about || !change)
+            return std::nullopt;
+        const engine::Question asks{about->id, *change, engine::doubt_about(mail_)};
+        if (was_asked(asks))
             return std::nullopt;
 
         auto question = new_record();
@@ -212,7 +216,7 @@ public:
         question.currency = claimed.currency;
         question.billing_period = claimed.billing_period;
         question.category = claimed.category;
-        return Create{std::move(question), false, engine::Question{about->id, *change}};
+        return Create{std::move(question), false, asks};
     }
 
 private:
@@ -257,7 +261,8 @@ private:
 
     [[nodiscard]] bool was_asked(const engine::Question& question) const
     {
-        return std::ranges::any_of(origins_, [&](const auto& entry) { return entry.second.asks == question; });
+        return std::ranges::any_of(
+            origins_, [&](const auto& entry) { return entry.second.asks && entry.second.asks->asks_as(question); });
     }
 
     /// Whether this mail was written after the record came to stand as it is: after the mail that it was
@@ -453,9 +458,14 @@ Decision decide(const FoundMail& found, std::span<const Trial> same_service, std
     auto decision = proven.decision();
     if (!proven.is_overruled() || changes_a_record(decision))
         return decision;
-    // Without proof, what the mail would change of a stored record becomes a question to the user.
+    // Without proof, what the mail would change of a stored record becomes a question to the user. A mail that is
+    // about a stored record and would change nothing of it asks nothing: a record of its own beside that one would
+    // only be counted twice once confirmed.
     const Case claimed{found, same_service, source, origins, now, Case::Reading::claimed};
-    if (const auto claim = claimed.decision(); changes_a_record(claim))
+    const auto claim = claimed.decision();
+    if (!claim)
+        return std::nullopt;
+    if (changes_a_record(claim))
         return proven.question_about(*claim);
     return decision;
 }

@@ -2,11 +2,13 @@
 
 #include "engine/kept_offers.hpp"
 #include "engine/site.hpp"
+#include "store/events.hpp"
 #include "store/sources.hpp"
 #include "store/trials.hpp"
 #include "store/values.hpp"
 
 #include <algorithm>
+#include <set>
 
 namespace keldora {
 
@@ -47,6 +49,7 @@ void to_json(Json& json, const UiState& state)
     json["alerts"] = state.alerts;
     json["refused"] = state.refused;
     json["paid"] = state.paid;
+    json["questions"] = state.questions;
 }
 
 namespace engine {
@@ -70,6 +73,29 @@ SourceView view_of(const Source& source)
     return {source.id, source.kind, source.display_name, detail_of(source), source.state, source.last_error};
 }
 
+/// The records to check that ask about a record in view. A record whose question is about one that has gone is a
+/// find of its own.
+StoreResult<std::vector<QuestionView>> questions_in(Store& store, const KeptViews& views)
+{
+    std::vector<TrialId> waiting;
+    for (const TrialView& entry : views.trials())
+        if (entry.trial.status == Status::detected)
+            waiting.push_back(entry.trial.id);
+    std::vector<QuestionView> questions;
+    if (waiting.empty())
+        return questions;
+
+    std::set<TrialId> read;
+    for (const Event& event : TRY(store::list_events_of(store, waiting))) {
+        // Only the first find of a record tells what it is.
+        if (event.kind != EventKind::found || !event.trial_id || !read.insert(*event.trial_id).second)
+            continue;
+        if (const auto question = question_in(event.payload); question && views.entry(question->about))
+            questions.push_back({*event.trial_id, *question});
+    }
+    return questions;
+}
+
 } // namespace
 
 StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now)
@@ -90,6 +116,7 @@ StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now)
     state.refused = views.refused();
     state.stats = views.stats();
     state.history = views.history();
+    state.questions = TRY(questions_in(store, views));
     state.alerts = TRY(alerts::current(
         store,
         [&](TrialId id) {

@@ -10,6 +10,7 @@
 #include "engine/offer.hpp"
 #include "engine/payments.hpp"
 #include "engine/permission.hpp"
+#include "engine/question.hpp"
 
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ struct UiState {
     std::vector<Alert> alerts;
     std::vector<TrialView> refused; ///< The dismissed, the most recently changed first.
     std::vector<PaidSummary> paid;
+    /// The records to check among `trials` that ask about a change to another record in view.
+    std::vector<engine::QuestionView> questions;
     /// How `trials` and `refused` came about. Not sent.
     EntriesHistory history;
 };

@@ -8,6 +8,11 @@ StoreResult<> read_event(const sql::Statement& row, Event& event)
     return row.read(event.id, event.trial_id, event.kind, event.at, event.payload);
 }
 
+std::string ids_of(std::span<const TrialId> trials)
+{
+    return json::write(Json(std::vector<TrialId>(trials.begin(), trials.end())));
+}
+
 } // namespace
 
 StoreResult<> insert_event(Store& store, TrialId trial, EventKind kind, UtcMoment at, const Json& payload)
@@ -26,7 +31,18 @@ StoreResult<std::vector<Event>> list_events_of(Store& store, std::span<const Tri
     return store.rows(read_event,
                       "SELECT id, trial_id, kind, at, payload FROM events "
                       "WHERE trial_id IN (SELECT value FROM json_each(?1)) ORDER BY id",
-                      json::write(Json(std::vector<TrialId>(trials.begin(), trials.end()))));
+                      ids_of(trials));
+}
+
+StoreResult<> replace_events_of(Store& store, std::span<const TrialId> trials, std::span<const Event> events)
+{
+    return store.transaction([&]() -> StoreResult<> {
+        TRY(store.run("DELETE FROM events WHERE trial_id IN (SELECT value FROM json_each(?1))", ids_of(trials)));
+        for (const Event& event : events)
+            if (event.trial_id)
+                TRY(insert_event(store, *event.trial_id, event.kind, event.at, event.payload));
+        return {};
+    });
 }
 
 } // namespace keldora::store

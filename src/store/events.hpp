@@ -16,5 +16,8 @@ namespace keldora::store {
 [[nodiscard]] StoreResult<std::vector<Event>> list_events(Store& store);
 /// The same for only these records.
 [[nodiscard]] StoreResult<std::vector<Event>> list_events_of(Store& store, std::span<const TrialId> trials);
+/// Gives these records `events` as their history, in place of the one they have: what is taken back leaves no trace.
+[[nodiscard]] StoreResult<> replace_events_of(Store& store, std::span<const TrialId> trials,
+                                              std::span<const Event> events);
 
 } // namespace keldora::store

@@ -1,4 +1,6 @@
 #include "app/app_fixture.hpp"
+#include "store/database.hpp"
+#include "store/trials.hpp"
 
 namespace keldora::test {
 namespace {
@@ -49,6 +51,32 @@ TEST_F(TrialCommands, ATrialsLifeReachesThePages)
     EXPECT_EQ(state_after("delete_trial", {{"id", id}})["trials"], Json::array());
 
     EXPECT_EQ(error_of(call("delete_trial", {{"id", id}})), "That trial doesn't exist any more.");
+    EXPECT_THAT(states.take(), IsEmpty());
+}
+
+TEST_F(TrialCommands, TheCheckSheetsAnswersAreGivenAndTakenBackInOnePiece)
+{
+    auto database = must(store::open(data_folder / "keldora.db"));
+    std::vector<TrialId> found;
+    for (const auto* service : {"Figma", "Canva"}) {
+        auto find = trial(service, "2027-01-01");
+        find.status = Status::detected;
+        found.push_back(must(store::save_trial(database, find)));
+    }
+    const Json before = must(app().engine.ui_state()).trials;
+
+    const Json answers{{{"id", found[0]}, {"mine", true}, {"ends_on", "2027-01-08"}},
+                       {{"id", found[1]}, {"mine", false}, {"ends_on", nullptr}}};
+    const auto settled = state_after("settle", {{"answers", answers}});
+    const Json number = answer;
+    ASSERT_EQ(settled["trials"].size(), 1);
+    EXPECT_EQ(settled["trials"][0]["status"], "active");
+    EXPECT_EQ(settled["trials"][0]["ends_on"], "2027-01-08");
+
+    EXPECT_EQ(state_after("unsettle", {{"number", number}})["trials"], before);
+    EXPECT_EQ(error_of(call("unsettle", {{"number", number}})), "That can't be undone any more.");
+    EXPECT_EQ(error_of(call("settle", {{"answers", {{{"id", found[0]}}}}})),
+              "invalid args `answers` for command `settle`: missing field `mine`");
     EXPECT_THAT(states.take(), IsEmpty());
 }
 

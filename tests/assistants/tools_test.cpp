@@ -89,6 +89,26 @@ TEST_F(Tools, ReopeningAKeptSubscriptionBringsItsRemindersBack)
     EXPECT_EQ(call("reopen_trial", R"({"id":1})"), R"({"id":1,"result":"Strava was already running."})");
 }
 
+TEST_F(Tools, AQuestionAboutAChangeIsAnsweredOnTheRecordItAsksAbout)
+{
+    const TrialId netflix = add(subscription("Netflix", "2027-01-03", eur(1499)));
+    auto claim = with(get(netflix), [](Trial& t) {
+        t.id = 0;
+        t.status = Status::detected;
+        t.price_minor = 1699;
+    });
+    const TrialId question = add(claim);
+    must(store::insert_event(store, question, EventKind::found, clock.utc_now(),
+                             {{"asks", {{"about", netflix}, {"change", "price"}}}}));
+
+    EXPECT_EQ(call("keep_trial", fmt::format(R"({{"id":{}}})", question)),
+              "That change doesn't fit the trial's current state.");
+    EXPECT_EQ(call("reopen_trial", fmt::format(R"({{"id":{}}})", question)),
+              R"({"id":1,"result":"Netflix is now running."} Claude put back on the timeline: Netflix.)");
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(money::of_trial(get(netflix)), eur(1699));
+}
+
 class Serving : public EngineFixture {
 protected:
     Serving()

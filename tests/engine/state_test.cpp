@@ -24,7 +24,7 @@ TEST_F(State, TheDemoIsWrittenAsThePagesExpectIt)
               R"("detail":"local files","state":"reading","error":null},"settings":0,"notifications":"unavailable",)"
               R"("reminders_failed":false,"saving_trouble":null,"updates_possible":false,)"
               R"("update":{"version":"1.1.0","notes":"Better"},)"
-              R"("offers":[],"offers_possible":false,"alerts":[],"refused":[],"paid":[]})");
+              R"("offers":[],"offers_possible":false,"alerts":[],"refused":[],"paid":[],"questions":[]})");
 }
 
 TEST_F(State, AMailboxIsDescribedByWhatItsUserKnowsItAs)

@@ -33,6 +33,9 @@ void add_trial_commands(App& app)
     commands.add("save_trial", {"draft"}, [&](const Draft& draft) { return engine.save_trial(draft); });
     commands.add("delete_trial", {"id"}, [&](TrialId id) { return engine.delete_trial(id); });
     commands.add("set_status", {"id", "status"}, [&](TrialId id, Status to) { return engine.set_status(id, to); });
+    commands.add("settle", {"answers"},
+                 [&](const std::vector<engine::Answer>& answers) { return engine.settle(answers); });
+    commands.add("unsettle", {"number"}, [&](std::uint64_t number) { return engine.unsettle(number); });
     commands.add("snooze", {"id"}, [&](TrialId id) { return engine.snooze(id); });
     commands.add_task("open_cancel", {"id"},
                       [&](std::stop_token stop, TrialId id) { return open_cancel(app, id, stop); });

@@ -1,5 +1,6 @@
 import { invoke } from './channel';
 import type {
+  Answer,
   AssistantSetup,
   Draft,
   Email,
@@ -24,6 +25,9 @@ export const api = {
   saveTrial: (draft: Draft) => invoke<number>('save_trial', { draft }),
   deleteTrial: (id: number) => invoke('delete_trial', { id }),
   setStatus: (id: number, status: Status) => invoke('set_status', { id, status }),
+  /** The check sheet's answers, in one piece. Answers the number that takes them back. */
+  settle: (answers: Answer[]) => invoke<number>('settle', { answers }),
+  unsettle: (number: number) => invoke('unsettle', { number }),
   setCategory: (id: number, name: string | null) => invoke('set_category', { id, name }),
   renameCategory: (from: string, to: string | null) => invoke('rename_category', { from, to }),
   readEmail: (id: number) => invoke<Email | null>('read_email', { id }),

@@ -116,6 +116,27 @@ export interface Offer extends Priced {
   period: BillingPeriod | null;
 }
 
+/** What a question would change of the record that it is about. */
+export type Change = 'close' | 'end' | 'renewal' | 'price' | 'reopen';
+/** Why the mail could not make the change by itself. */
+export type Doubt = 'unproven' | 'not_to_you' | 'others_words' | 'other_sender';
+
+/** A record to check that asks about a change to another record, `about`, which is in view. */
+export interface Question {
+  id: number;
+  about: number;
+  change: Change;
+  /** Null for a question asked before the reason was kept. */
+  doubt: Doubt | null;
+}
+
+/** The user's word on one record to check: its own, with the end that they gave it, or not theirs. */
+export interface Answer {
+  id: number;
+  mine: boolean;
+  ends_on: Day | null;
+}
+
 export interface Alert {
   trial: number;
   on: Day;
@@ -143,6 +164,7 @@ export interface UiState {
   alerts: Alert[];
   refused: TrialView[];
   paid: { trial: number; count: number; total: Money[] }[];
+  questions: Question[];
 }
 
 /** A whole state, and the version of the pages' state that it is. */

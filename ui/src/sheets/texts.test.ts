@@ -1,7 +1,7 @@
 import { sample } from '$lib/sample';
 import type { Alert } from '$lib/types';
 import { expect, test } from 'vitest';
-import { checkFacts } from './checkFacts';
+import { changeFacts, checkFacts } from './checkFacts';
 import { cleanBody } from './emailText';
 import { preferredLanguage, refundLetter } from './refundLetter';
 
@@ -52,4 +52,27 @@ test.each([
   [{ status: 'detected', closed_on: '2026-12-17' }, 'Subscription, says it was cancelled on Thu 17 Dec'],
 ])('a find with %j is told of as %j', (changes, facts) =>
   expect(checkFacts(sample(changes), '2026-12-19')).toBe(facts),
+);
+
+test.each([
+  ['price', {}, { price_minor: 1299, billing_period: 'yearly' }, 'Subscription, price €9.99/mo → €12.99/yr'],
+  ['renewal', {}, { ends_on: '2027-01-31' }, 'Subscription, next payment Thu 31 Dec → Sun 31 Jan'],
+  [
+    'renewal',
+    { ends_on: null },
+    { ends_on: '2027-01-31', price_minor: 1099 },
+    'Subscription, next payment not known → Sun 31 Jan, price €9.99/mo → €10.99/mo',
+  ],
+  ['end', { kind: 'trial' }, { kind: 'trial', ends_on: '2027-01-07' }, 'Trial, ends Thu 31 Dec → Thu 7 Jan'],
+  ['close', {}, { closed_on: '2026-12-17' }, 'Subscription, says it was cancelled on Thu 17 Dec'],
+  [
+    'reopen',
+    { status: 'cancelled' },
+    { ends_on: '2027-01-15' },
+    'Subscription, says it runs again, next payment Fri 15 Jan',
+  ],
+] as const)('a question about its %s, of %j claiming %j, is told of as %j', (change, about, claimed, facts) =>
+  expect(changeFacts({ id: 2, about: 1, change, doubt: null }, sample(claimed), sample(about), '2026-12-19')).toBe(
+    facts,
+  ),
 );

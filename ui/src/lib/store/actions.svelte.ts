@@ -2,7 +2,7 @@ import { api } from '../api';
 import { errorText } from '../channel';
 import { landOnEntry } from '../landing';
 import { clearLocal } from '../local';
-import type { Day, Events, Settings, Status, TrialView } from '../types';
+import type { Day, Events, Question, Settings, Status, TrialView } from '../types';
 import { plural, statusChangeText } from '../words';
 import { isActive, type Lists } from './lists.svelte';
 import type { Place } from './place.svelte';
@@ -14,6 +14,21 @@ export interface Decision {
   trial: TrialView;
   mine: boolean;
   ends_on: Day | null;
+}
+
+/** "1 added. 1 change made. 2 finds won’t be asked about again." */
+export function settledText(decisions: Decision[], questions: Map<number, Question>) {
+  const count = (mine: boolean, asks: boolean) =>
+    decisions.filter((decision) => decision.mine === mine && questions.has(decision.trial.id) === asks).length;
+  const [added, changed] = [count(true, false), count(true, true)];
+  const refused = decisions.length - added - changed;
+  return [
+    added && `${added} added.`,
+    changed && `${plural(changed, 'change')} made.`,
+    refused && `${plural(refused, 'find')} won’t be asked about again.`,
+  ]
+    .filter(Boolean)
+    .join(' ');
 }
 
 /** What the user asks of the program, and the toasts that say how it went. */
@@ -90,43 +105,27 @@ export class Actions {
     });
   }
 
-  /** Applies the check sheet's answers in order, and stops at the first that fails. */
+  /**
+   * Gives the check sheet's answers in one piece: either all are taken or, with a toast of why, none. Its toast's
+   * Undo takes them all back, so that a genuine change left unticked is not lost for good.
+   */
   settle(decisions: Decision[]) {
     const close = this.#place.sheetCloser();
     return this.#alone(async () => {
-      for (const decision of decisions) await this.#decide(decision);
-      const mine = decisions.filter(({ mine }) => mine);
-      if (mine.length) this.#place.select(mine[0].trial.id);
-      const added = mine.length;
-      const refused = decisions.length - added;
-      close();
-      this.#toasts.say(
-        [added && `${added} added.`, refused && `${plural(refused, 'find')} won’t be asked about again.`]
-          .filter(Boolean)
-          .join(' '),
+      const questions = this.#lists.questions;
+      const number = await api.settle(
+        decisions.map(({ trial, mine, ends_on }) => ({
+          id: trial.id,
+          mine,
+          ends_on: ends_on === trial.ends_on ? null : ends_on,
+        })),
       );
-    });
-  }
-
-  #decide({ trial, mine, ends_on }: Decision): Promise<unknown> {
-    if (!mine) return api.setStatus(trial.id, 'dismissed');
-    this.#lists.remember(trial.id);
-    if (ends_on === trial.ends_on) return api.setStatus(trial.id, 'active');
-    // A draft holds only what a person can enter, not what the view adds to it.
-    const { id, kind, service, started_on, price_minor, billing_period, source, notes, warn_days } = trial;
-    return api.saveTrial({
-      id,
-      kind,
-      service,
-      started_on,
-      ends_on,
-      price_minor,
-      currency: trial.currency ?? this.#program.settings.currency,
-      billing_period,
-      source,
-      notes,
-      warn_days,
-      category: trial.category ?? null,
+      const mine = decisions.filter(({ mine }) => mine).map(({ trial }) => trial.id);
+      for (const id of mine) if (!questions.has(id)) this.#lists.remember(id);
+      // A question's yes changes the record that it asks about, and the question goes.
+      if (mine.length) this.#place.select(questions.get(mine[0])?.about ?? mine[0]);
+      close();
+      this.#toasts.say(settledText(decisions, questions), () => this.run(api.unsettle(number)));
     });
   }
 

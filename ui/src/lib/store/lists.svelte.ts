@@ -31,6 +31,10 @@ export class Lists {
   readonly dated = $derived(this.items.filter(isDated));
   readonly running = $derived(this.dated.filter(({ kind }) => kind === 'trial'));
   readonly review = $derived(this.items.filter(({ status }) => status === 'detected'));
+  /** The records to check that ask about a change to another record, by their id. */
+  readonly questions = $derived.by(
+    () => new Map((this.#program.snap?.questions ?? []).map((asked) => [asked.id, asked])),
+  );
   readonly fresh = $derived(this.newer(this.#seen));
   readonly categories = $derived([...new Set(this.items.flatMap(({ category }) => category ?? []))].sort(compareTexts));
 
