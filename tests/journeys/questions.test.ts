@@ -52,7 +52,7 @@ test('a change that a mail could not prove is asked about, made to its own recor
   await inBothLooks(desktop, keldora, page, 'set-up-ready');
   await page.click('Open Keldora');
 
-  await page.click('1 subscription found');
+  await page.click('1 change to check');
   await page.shows('Is this right?');
   await page.shows('Subscription, price €14.99/mo → €16.99/mo');
   await page.shows('Asked because your mail server didn’t confirm that Netflix sent the email.');
@@ -64,7 +64,7 @@ test('a change that a mail could not prove is asked about, made to its own recor
   await page.click('Undo');
   await expect.poll(async () => (await netflix()).map(({ status }: any) => status)).toEqual(['active', 'detected']);
 
-  await page.click('1 subscription found');
+  await page.click('1 change to check');
   await page.click('Netflix');
   await page.click('Make the change');
   await page.shows('1 change made.');
