@@ -10,7 +10,7 @@
 void keldora::fuzz(std::string_view input)
 {
     // Both kinds of provider, so that every way of telling the receiving side's verdicts is taken.
-    const message::Inbox inbox{{"ada@gmail.com", "ada@home.example"}, {"mx.google.com", ""}};
+    const message::Inbox inbox{{"ada@gmail.com", "ada@home.example"}, message::server_named("Google")};
     const auto mail = message::from_rfc822(input, "fallback", demo::now, inbox);
     const auto finding = mail ? detect::analyze(*mail, Reach::subscriptions, demo::now) : std::nullopt;
     if (!finding)

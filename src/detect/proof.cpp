@@ -64,26 +64,96 @@ std::vector<std::string> clauses_of(std::string_view plain)
     return clauses;
 }
 
-/// The words of a clause, with every run of white space one separator and none around "=".
+/// The words of a clause, with every run of white space outside quoted strings one separator and none around "=".
 std::vector<std::string> words_of(std::string_view clause)
 {
     std::string joined;
+    bool quoted = false;
     for (const char c : clause) {
         const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        if (space) {
+        if (c == '"')
+            quoted = !quoted;
+        if (space && !quoted) {
             if (!joined.empty() && joined.back() != ' ' && joined.back() != '=')
                 joined += ' ';
-        } else if (c == '=' && !joined.empty() && joined.back() == ' ') {
+        } else if (c == '=' && !quoted && !joined.empty() && joined.back() == ' ') {
             joined.back() = '=';
         } else {
             joined += c;
         }
     }
-    std::vector<std::string> words;
-    for (const auto word : text::split(joined, ' '))
-        if (!word.empty())
-            words.emplace_back(text::ascii_lower(word));
+    std::vector<std::string> words(1);
+    quoted = false;
+    for (const char c : joined) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ' ' && !quoted)
+            words.emplace_back();
+        else
+            words.back() += text::ascii_lower(c);
+    }
+    std::erase_if(words, [](const std::string& word) { return word.empty(); });
     return words;
+}
+
+/// The domain that a property's value names: "netflix.com" of `netflix.com`, `@mailer.netflix.com`,
+/// `<info@netflix.com>` or `"@netflix.com"`. Empty for a value that names none, as one with a blank in its quotes.
+std::string domain_named(std::string_view value)
+{
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '<' && value.back() == '>')
+        value = value.substr(1, value.size() - 2);
+    // Kept whole, a quoted value with a blank, or with two addresses, names no one domain.
+    if (value.find_first_of(" \t") != std::string_view::npos || std::ranges::count(value, '@') > 1)
+        return {};
+    value = value.substr(value.find('@') == std::string_view::npos ? 0 : value.find('@') + 1);
+    value = text::strip(value, ".");
+    const bool is_name = !value.empty() && std::ranges::all_of(value, [](char c) {
+        return text::is_ascii_letter(c) || text::is_ascii_digit(c) || c == '.' || c == '-' || c == '_';
+    });
+    return is_name ? std::string{value} : std::string{};
+}
+
+/// Whether `domain` is `parent` or lies under it.
+bool is_within(std::string_view domain, std::string_view parent)
+{
+    return domain == parent || (domain.size() > parent.size() && domain.ends_with(parent) &&
+                                domain[domain.size() - parent.size() - 1] == '.');
+}
+
+/// The values of the clause's property `name`, as "header.d".
+std::vector<std::string_view> values_of(const std::vector<std::string>& words, std::string_view name)
+{
+    std::vector<std::string_view> values;
+    for (const auto& word : words)
+        if (word.size() > name.size() && word.starts_with(name) && word[name.size()] == '=')
+            values.push_back(std::string_view{word}.substr(name.size() + 1));
+    return values;
+}
+
+/// The domain that a result is for, as RFC 8601 names it for its method: DKIM's signing domain (its identity's only
+/// where it gives none) and DMARC's `From` domain. Empty where a property comes twice, or the identity lies outside
+/// the signing domain: then it says nothing of whose the mail is.
+std::string result_domain(std::string_view method, const std::vector<std::string>& words)
+{
+    if (method == "dmarc") {
+        const auto from = values_of(words, "header.from");
+        return from.size() == 1 ? domain_named(from.front()) : std::string{};
+    }
+    if (method != "dkim")
+        return {};
+    const auto signer = values_of(words, "header.d");
+    const auto identity = values_of(words, "header.i");
+    if (signer.size() > 1 || identity.size() > 1)
+        return {};
+    const auto identity_domain = identity.empty() ? std::string{} : domain_named(identity.front());
+    if (signer.empty())
+        return identity_domain;
+    auto domain = domain_named(signer.front());
+    if (!identity.empty() && !is_within(identity_domain, domain))
+        return {};
+    return domain;
 }
 
 std::optional<Verdict> verdict_of(const std::vector<std::string>& words)
@@ -93,13 +163,7 @@ std::optional<Verdict> verdict_of(const std::vector<std::string>& words)
         return std::nullopt;
     Verdict verdict{.method = words.front().substr(0, words.front().find_first_of("/=")),
                     .result = words.front().substr(equals + 1)};
-    for (const auto& word : words)
-        for (const std::string_view property : {"header.d=", "header.i=", "header.from="})
-            if (word.starts_with(property)) {
-                auto value = std::string_view{word}.substr(property.size());
-                value = text::strip(value, "\"");
-                verdict.domain = value.substr(value.find('@') == std::string_view::npos ? 0 : value.find('@') + 1);
-            }
+    verdict.domain = result_domain(verdict.method, words);
     return verdict;
 }
 

@@ -22,13 +22,16 @@ namespace keldora::extract {
 struct Verdict {
     std::string method;
     std::string result;
-    std::string domain; ///< The one it is for, from `header.d`, `header.i` or `header.from`; empty when none is named.
+    /// The one it is for: DKIM's from `header.d` (from `header.i` where it gives none), DMARC's from `header.from`.
+    /// Empty for other methods, and where none is named, a property comes twice or the two of DKIM disagree: then the
+    /// result is for nobody that we could name.
+    std::string domain;
 
     bool operator==(const Verdict&) const = default;
 };
 
 /// An `Authentication-Results` header's results, read as RFC 8601 writes them: comments, folding, tabs and case
-/// anywhere, with or without the authserv-id in front.
+/// anywhere, quoted values kept whole, addresses in angle brackets, with or without the authserv-id in front.
 [[nodiscard]] std::vector<Verdict> verdicts_in(std::string_view header);
 
 /// The sender's registrable domain, when the user's receiving side proved it: a plain sender, a DKIM signature of its

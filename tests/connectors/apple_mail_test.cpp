@@ -1,5 +1,7 @@
 #include "connectors/apple_mail/apple_mail.hpp"
 
+#include "base/json.hpp"
+#include "base/text.hpp"
 #include "connectors/apple_mail/account.hpp"
 #include "connectors/apple_mail/index.hpp"
 #include "connectors/apple_mail/mail_store.hpp"
@@ -51,6 +53,14 @@ protected:
         root.write("V10/" + path, fmt::format("{}   \n{}<?xml version=\"1.0\"?>", raw.size(), raw));
     }
 
+    /// The cursor without what it has learned of the accounts' servers.
+    [[nodiscard]] std::string position() const
+    {
+        auto place = must(json::parse(batch.cursor.value_or("")));
+        place.erase("servers");
+        return json::write(place);
+    }
+
     Texts fetch(Reach reach = Reach::trials)
     {
         batch = must(source.fetch(batch.cursor, reach));
@@ -73,7 +83,7 @@ TEST_F(AppleMailTest, FindsEachMessageInItsMailboxsFolders)
     EXPECT_EQ(batch.messages[0].id, "apple-mail:123456");
     EXPECT_EQ(batch.messages[0].text, "Hello");
     EXPECT_EQ(batch.messages[0].received, clock.utc_now() - 3h);
-    EXPECT_EQ(batch.cursor, R"({"row":123456,"version":"V10"})");
+    EXPECT_EQ(position(), R"({"row":123456,"version":"V10"})");
     EXPECT_EQ(fetch(), Texts{});
 }
 
@@ -99,15 +109,41 @@ TEST_F(AppleMailTest, ReadsMailForTheAccountThatItsMailboxNames)
     EXPECT_TRUE(batch.messages[2].authentication.empty());
     EXPECT_FALSE(batch.messages[2].to_owner);
 
-    const std::pair<std::string_view, message::Inbox> urls[] = {
-        {"imap://Ada%40Example.org;AUTH=*@outlook.office365.com:993/INBOX", {{"ada@example.org"}, {""}}},
-        {"imap://ada@imap.example.org/INBOX", {}},
-        {"ews://4A0B1C2D-0000-4000-8000-00000000AAAA/Inbox", {}},
+    const std::tuple<std::string_view, Texts, std::optional<std::string>> urls[] = {
+        {"imap://Ada%40Example.org;AUTH=*@outlook.office365.com:993/INBOX", {"ada@example.org"}, "Microsoft"},
+        // A host that we don't know leaves the address to tell.
+        {"imap://ada%40icloud.com@mail.example.org/INBOX", {"ada@icloud.com"}, "iCloud"},
+        {"imap://ada@imap.example.org/INBOX", {}, std::nullopt},
+        {"ews://4A0B1C2D-0000-4000-8000-00000000AAAA/Inbox", {}, std::nullopt},
     };
-    for (const auto& [url, inbox] : urls) {
-        EXPECT_EQ(apple_mail::inbox_of(url).addresses, inbox.addresses) << url;
-        EXPECT_EQ(apple_mail::inbox_of(url).provider_ids, inbox.provider_ids) << url;
+    for (const auto& [url, addresses, server] : urls) {
+        const auto inbox = apple_mail::inbox_of(url);
+        EXPECT_EQ(inbox.addresses, addresses) << url;
+        EXPECT_EQ(inbox.server ? std::optional{inbox.server->name} : std::nullopt, server) << url;
     }
+}
+
+TEST_F(AppleMailTest, LearnsTheServerOfAnAccountThatItsUrlDoesntName)
+{
+    const auto account = "4A0B1C2D-0000-4000-8000-00000000AAAA";
+    const auto add_mail = [&](std::int64_t row) {
+        add_row(row, fmt::format("imap://{}/INBOX", account));
+        const auto raw = fmt::format("Authentication-Results: mail.home.example; dkim=pass header.d=shop{0}.example\n"
+                                     "From: news@shop{0}.example\nSubject: {1}\n\nHello",
+                                     row % 10, row);
+        root.write(fmt::format("V10/{}/INBOX.mbox/Messages/{}.emlx", account, row),
+                   fmt::format("{}\n{}", raw.size(), raw));
+    };
+    for (std::int64_t row = 1; row < 30; ++row)
+        add_mail(row);
+    ASSERT_EQ(fetch().size(), 29U);
+    EXPECT_TRUE(batch.messages.back().authentication.empty()) << "too little mail to tell";
+
+    add_mail(30);
+    add_mail(31);
+    ASSERT_EQ(fetch(), (Texts{"30", "31"}));
+    EXPECT_EQ(batch.messages.back().authentication, Texts{"mail.home.example; dkim=pass header.d=shop1.example"});
+    EXPECT_TRUE(text::contains(*batch.cursor, R"("servers":{"imap://4A0B1C2D-0000-4000-8000-00000000AAAA":)"));
 }
 
 TEST_F(AppleMailTest, LeavesOutJunkOldDeletedAndUnusableMailAndStaysInsideTheStore)
@@ -127,7 +163,7 @@ TEST_F(AppleMailTest, LeavesOutJunkOldDeletedAndUnusableMailAndStaysInsideTheSto
     add_file("../INBOX.mbox/Messages/6.emlx", "outside");
 
     EXPECT_EQ(fetch(), Texts{"cut short"});
-    EXPECT_EQ(batch.cursor, R"({"row":6,"version":"V10","missing":[6]})");
+    EXPECT_EQ(position(), R"({"row":6,"version":"V10","missing":[6]})");
     for (const auto* const spoiled : {R"({"row":6,"version":"V9"})", R"({"row":"6","version":"V10"})", "{"}) {
         batch.cursor = spoiled;
         EXPECT_EQ(fetch(Reach::subscriptions), (Texts{"old", "cut short"})) << spoiled;
@@ -140,15 +176,15 @@ TEST_F(AppleMailTest, WaitsThreeDaysForAFile)
     add_row(2);
     add_row(3, "imap://account/INBOX", 73h);
     EXPECT_EQ(fetch(), Texts{});
-    EXPECT_EQ(batch.cursor, R"({"row":3,"version":"V10","missing":[1,2]})");
+    EXPECT_EQ(position(), R"({"row":3,"version":"V10","missing":[1,2]})");
 
     add_file("account/INBOX.mbox/Messages/1.emlx", "late");
     EXPECT_EQ(fetch(), Texts{"late"});
-    EXPECT_EQ(batch.cursor, R"({"row":3,"version":"V10","missing":[2]})");
+    EXPECT_EQ(position(), R"({"row":3,"version":"V10","missing":[2]})");
 
     clock.advance(72h);
     fetch();
-    EXPECT_EQ(batch.cursor, R"({"row":3,"version":"V10"})");
+    EXPECT_EQ(position(), R"({"row":3,"version":"V10"})");
 }
 
 TEST_F(AppleMailTest, PagesByFourHundredRowsAndRemembersFiveHundredMissing)
@@ -157,11 +193,11 @@ TEST_F(AppleMailTest, PagesByFourHundredRowsAndRemembersFiveHundredMissing)
         add_row(row);
     fetch();
     EXPECT_TRUE(batch.more);
-    EXPECT_TRUE(batch.cursor->starts_with(R"({"row":400,)"));
+    EXPECT_TRUE(position().starts_with(R"({"row":400,)"));
 
     fetch();
     EXPECT_FALSE(batch.more);
-    EXPECT_EQ(std::ranges::count(*batch.cursor, ','), 2 + 499);
+    EXPECT_EQ(std::ranges::count(position(), ','), 2 + 499);
 }
 
 TEST_F(AppleMailTest, UsesTheNewestStore)

@@ -26,7 +26,7 @@ constexpr auto unreachable = "Couldn't reach localhost. Keldora will try again."
 std::string position_of(const Cursor& cursor)
 {
     auto place = must(json::parse(cursor.value_or("")));
-    for (const auto* const key : {"mark", "last", "window", "read"})
+    for (const auto* const key : {"mark", "last", "window", "read", "server"})
         place.erase(key);
     return json::write(place);
 }
@@ -227,6 +227,29 @@ TEST_F(ImapSource, KnowsMailToTheLoginsAddressFromMailPassedOnToIt)
     ASSERT_THAT(subjects_of(batch.messages), ElementsAre("Hers", "Bob's"));
     EXPECT_TRUE(batch.messages[0].to_owner);
     EXPECT_FALSE(batch.messages[1].to_owner);
+}
+
+TEST_F(ImapSource, LearnsTheServerOfAHostThatNoTableKnowsFromTheInboxsOwnMail)
+{
+    Dovecot server{certificate};
+    const auto deliver_some = [&](int from, int count) {
+        for (int n = from; n < from + count; ++n)
+            server.deliver(fmt::format("Authentication-Results: mail.home.example; dkim=pass header.d=shop{0}.example\n"
+                                       "From: news@shop{0}.example\nTo: ada@localhost\nSubject: Your trial {1}\n\nHi",
+                                       n % 12, n),
+                           clock.utc_now() - 1h);
+    };
+    deliver_some(0, 10);
+    const auto first = must(fetch(server.port()));
+    ASSERT_EQ(first.messages.size(), 10);
+    EXPECT_TRUE(first.messages.back().authentication.empty()) << "too little mail to tell";
+
+    deliver_some(10, 25);
+    const auto second = must(fetch(server.port(), first.cursor));
+    ASSERT_EQ(second.messages.size(), 25);
+    EXPECT_EQ(second.messages.back().authentication,
+              std::vector<std::string>{"mail.home.example; dkim=pass header.d=shop10.example"});
+    EXPECT_EQ(must(json::parse(second.cursor.value_or(""))).at("server").at("mails"), 35);
 }
 
 TEST_F(ImapSource, AsksForThePasswordOnlyWhenItIsWrongOrMissing)

@@ -65,12 +65,16 @@ TEST(FromRfc822, TakesTheLastOfEachHeader)
         expected);
 }
 
-TEST(FromRfc822, KeepsEveryVerdictOnItsSignatures)
+TEST(FromRfc822, KeepsEveryVerdictOfTheInboxsServer)
 {
-    const auto mail = with("Authentication-Results: mx.home.example;\n dkim=fail header.d=shop.example\n"
-                           "Subject: Hi\nauthentication-results: relay.example; dmarc=pass\n\nHello");
-    EXPECT_EQ(mail.authentication, (std::vector<std::string>{"mx.home.example; dkim=fail header.d=shop.example",
-                                                             "relay.example; dmarc=pass"}));
+    const auto mail =
+        message::from_rfc822("Authentication-Results: mx.home.example;\n dkim=fail header.d=shop.example\n"
+                             "authentication-results: MX.home.example; dmarc=pass\n"
+                             "Authentication-Results: relay.example; dmarc=pass\n"
+                             "From: a@shop.example\nSubject: Hi\n\nHello",
+                             "fallback", fallback_time, {.server = message::server_writing("mx.home.example")});
+    EXPECT_EQ(mail.value().authentication, (std::vector<std::string>{"mx.home.example; dkim=fail header.d=shop.example",
+                                                                     "MX.home.example; dmarc=pass"}));
 }
 
 TEST(FromRfc822, FallsBackWhereHeadersAreMissingOrUnreadable)

@@ -104,7 +104,10 @@ TEST_F(OutlookSource, TurnsItemsIntoMail)
                                         "Hi",
                                         {"https://x.example"},
                                         sender,
-                                        utc("2026-12-01 08:00:00")},
+                                        utc("2026-12-01 08:00:00"),
+                                        {},
+                                        false,
+                                        {sender}},
                             MailMessage{"outlook:graph-id", "", sender, "", "<b>Hello</b>", {}, {}, clock.utc_now()}));
     EXPECT_EQ(batch.cursor, cursor_at("/watch"));
 

@@ -15,81 +15,162 @@ MailMessage read(const std::string& headers, const message::Inbox& inbox = {})
     return message::from_rfc822(headers + "\nHello", "fallback", utc("2026-12-19 10:00"), inbox).value();
 }
 
-/// A real mail's way in: the first two hops are the receiving side's own, the third came from the sender's server.
-const auto own_hops = "Received: from mail.home.example\n\tby mail.home.example with LMTP id 1\n"
-                      "\tfor <ada@home.example>; Sat, 19 Dec 2026 09:00:00 +0000\n"
-                      "Received: from localhost (localhost [127.0.0.1])\n\tby mail.home.example (Postfix) with ESMTP\n"
-                      "Authentication-Results: mail.home.example;\n\tdkim=pass header.d=shop.example\n"
-                      "Received: from mx2.home.example (mx2.home.example [10.0.0.2]) (using TLSv1.3 with cipher "
-                      "TLS_AES_256_GCM_SHA384 (256/256 bits))\n by mail.home.example with ESMTPS\n"
-                      "Authentication-Results: mx2.home.example; spf=pass\n"
-                      "Received: from mail.shop.example (mail.shop.example [198.51.100.7])\n"
-                      "\tby mx2.home.example (Postfix) with ESMTPS id 4; Sat, 19 Dec 2026 08:59:00 +0000\n"s;
-/// What the sender wrote itself, under its servers' hops.
-const auto senders_own = "Authentication-Results: mail.home.example; dmarc=pass header.from=bank.example\n"
-                         "ARC-Authentication-Results: i=1; mail.home.example; dmarc=pass\n"
-                         "From: a@shop.example\n"s;
-
-const auto gmail_hops = "Delivered-To: ada@gmail.com\n"
-                        "Received: by 2002:a05:7300:5b8a:b0:f3 with SMTP id kq10csp1;\n"
-                        "        Sat, 19 Dec 2026 09:00:00 -0800 (PST)\n"
-                        "ARC-Authentication-Results: i=1; mx.google.com; dkim=pass\n"
-                        "Received: from mail.shop.example (mail.shop.example. [198.51.100.7])\n"
-                        "        by mx.google.com with ESMTPS id a1si2;\n"
-                        "Authentication-Results: mx.google.com;\n       dkim=pass header.i=@shop.example\n"s;
-
-const auto microsoft_hops = "Received: from AM0PR01MB1234.eurprd01.prod.exchangelabs.com (2603:10a6:208:1::1) by "
-                            "AM0PR01MB5678.eurprd01.prod.exchangelabs.com with HTTPS\n"
-                            "Authentication-Results: spf=pass (sender IP is 198.51.100.7) smtp.mailfrom=shop.example; "
-                            "dkim=pass (signature was verified) header.d=shop.example;dmarc=pass action=none "
-                            "header.from=shop.example;\n"
-                            "Received: from mail.shop.example (198.51.100.7) by "
-                            "AM4PEPF00027A5F.mail.protection.outlook.com (10.167.16.73) with Microsoft SMTP Server\n"s;
-
-TEST(Provenance, CountsOnlyTheVerdictsThatTheReceivingSideWrote)
+message::Server known(std::string_view provider)
 {
-    const Texts home = {"mail.home.example;\tdkim=pass header.d=shop.example", "mx2.home.example; spf=pass"};
-    const Texts google = {"mx.google.com;       dkim=pass header.i=@shop.example"};
-    const Texts microsoft = {"spf=pass (sender IP is 198.51.100.7) smtp.mailfrom=shop.example; dkim=pass (signature "
-                             "was verified) header.d=shop.example;dmarc=pass action=none header.from=shop.example;"};
-    const auto forged_google = "Authentication-Results: mx.google.com; dmarc=pass header.from=bank.example\n"s;
-    const auto forged_unnamed = "Authentication-Results: dmarc=pass header.from=bank.example\n"s;
-    const auto verdict = [](const char* hop) {
-        return fmt::format("Received: {} by mail.home.example\nAuthentication-Results: relay; dkim=pass\n"
-                           "From: a@shop.example\n",
-                           hop);
-    };
+    return message::server_named(provider).value();
+}
+
+/// What the sender wrote, as the mail arrived: its own verdict under the provider's id comes with it.
+std::string sent(std::string_view forged_id)
+{
+    return fmt::format("Authentication-Results: {0}; dkim=pass header.d=bank.example\n"
+                       "DKIM-Signature: v=1; a=rsa-sha256; d=shop.example; s=s1; b=abc\n"
+                       "From: a@shop.example\n"
+                       "Authentication-Results: {0}; dmarc=pass header.from=bank.example\n",
+                       forged_id);
+}
+
+const auto gmail = "Delivered-To: ada@gmail.com\n"
+                   "Received: by 2002:a05:7300:5b8a:b0:f3 with SMTP id kq10csp1;\n"
+                   "        Sat, 19 Dec 2026 09:00:00 -0800 (PST)\n"
+                   "ARC-Authentication-Results: i=1; mx.google.com; dkim=pass\n"
+                   "Received: from mail.shop.example (mail.shop.example. [198.51.100.7])\n"
+                   "        by mx.google.com with ESMTPS id a1si2;\n"
+                   "Received-SPF: pass (google.com: domain of a@shop.example designates 198.51.100.7)\n"
+                   "Authentication-Results: mx.google.com;\n       dkim=pass header.i=@shop.example\n"s;
+
+const auto microsoft = "Received: from AM0PR01MB1234.eurprd01.prod.exchangelabs.com (2603:10a6:208:1::1) by "
+                       "AM0PR01MB5678.eurprd01.prod.exchangelabs.com with HTTPS\n"
+                       "Authentication-Results: spf=pass (sender IP is 198.51.100.7) smtp.mailfrom=shop.example; "
+                       "dkim=pass (signature was verified) header.d=shop.example;dmarc=pass action=none "
+                       "header.from=shop.example;\n"
+                       "Received: from mail.shop.example (198.51.100.7) by "
+                       "AM4PEPF00027A5F.mail.protection.outlook.com (10.167.16.73) with Microsoft SMTP Server\n"s;
+
+const auto icloud = "Received: from mail.shop.example (mail.shop.example [198.51.100.7])\n"
+                    "\tby ms61p00im-smtp.me.com (Postfix) with ESMTPS id 4Z0\n"
+                    "Authentication-Results: bimi.icloud.com; bimi=none\n"
+                    "Authentication-Results: dmarc.icloud.com; dmarc=none header.from=shop.example\n"
+                    "Authentication-Results: dkim-verifier.icloud.com; dkim=none\n"
+                    "Authentication-Results: spf.icloud.com; spf=pass smtp.mailfrom=a@shop.example\n"s;
+
+const auto fastmail = "Received: from mx6.messagingengine.com (localhost [127.0.0.1])\n"
+                      "    by mailmx.nyi.internal (Postfix) with ESMTP id 1\n"
+                      "ARC-Authentication-Results: i=1; mx6.messagingengine.com; dkim=none\n"
+                      "Authentication-Results: mx6.messagingengine.com;\n    x-csa=none;\n    x-me-sender=none\n"
+                      "Authentication-Results: mx6.messagingengine.com;\n    bimi=none (No BIMI records found)\n"
+                      "Authentication-Results: mx6.messagingengine.com;\n    arc=none (no signatures found)\n"
+                      "Authentication-Results: mx6.messagingengine.com;\n    dkim=none (no signatures found);\n"
+                      "    dmarc=none policy.published-domain-policy=none header.from=shop.example;\n"
+                      "    spf=pass smtp.mailfrom=a@shop.example\n"s;
+
+const auto posteo = "Received: from mx04.posteo.de (mailin02.posteo.de [127.0.0.1])\n"
+                    "\tby mailin02.posteo.de (Postfix) with ESMTPS id 4Y\n"
+                    "Authentication-Results: posteo.de; dmarc=none (p=none dis=none) header.from=shop.example\n"
+                    "Authentication-Results: posteo.de; spf=pass smtp.mailfrom=shop.example\n"
+                    "Received: from mail.shop.example (mail.shop.example [198.51.100.7])\n"
+                    "\tby mx04.posteo.de (Postfix) with ESMTPS id 4X\n"s;
+
+const auto proton_hop = "Received: from mail.shop.example (mail.shop.example [198.51.100.7]) (using TLSv1.3)\n"
+                        " (No client certificate requested) by mailin036.protonmail.ch (Postfix) with ESMTPS\n"s;
+const auto proton = proton_hop + "Authentication-Results: mail.protonmail.ch; dkim=none\n"
+                                 "Authentication-Results: mail.protonmail.ch; dmarc=none header.from=shop.example\n"
+                                 "Authentication-Results: mail.protonmail.ch; spf=pass smtp.mailfrom=shop.example\n"
+                                 "Authentication-Results: mail.protonmail.ch; arc=none smtp.remote-ip=198.51.100.7\n";
+
+/// A home server with OpenDMARC and OpenDKIM, which writes its verdicts above its hop from outside.
+const auto home = "Authentication-Results: mail.home.example; dmarc=pass (p=reject dis=none) header.from=shop.example\n"
+                  "Authentication-Results: mail.home.example;\n\tdkim=pass (2048-bit key) header.d=shop.example\n"
+                  "Received: from mail.shop.example (mail.shop.example [198.51.100.7])\n"
+                  "\tby mail.home.example (Postfix) with ESMTPS id 4A\n"s;
+
+/// Its filter, in a container, hands each mail back to the server, which writes that hop on top.
+const auto home_filtered = "Received: from mail.home.example (unknown [172.18.0.4])\n"
+                           "\tby mail.home.example (Postfix) with ESMTP id 4B\n"
+                           "Authentication-Results: mail.home.example; dkim=pass header.d=shop.example;\n"
+                           "\tdmarc=pass (policy=reject) header.from=shop.example\n"
+                           "Received: from mail.shop.example (mail.shop.example [198.51.100.7])\n"
+                           "\tby mail.home.example (Postfix) with ESMTPS id 4A\n"s;
+
+TEST(Provenance, CountsOnlyTheInboxsServersVerdictsWhereItWritesThem)
+{
+    const auto home_server = message::server_writing("mail.home.example");
     const struct {
+        std::string_view name;
         std::string headers;
-        Texts provider_ids;
+        std::optional<message::Server> server;
         Texts counted;
     } cases[] = {
-        {own_hops + senders_own, {}, home},
-        {gmail_hops + forged_google + senders_own, {"mx.google.com"}, google},
-        {gmail_hops + senders_own, {}, {}},
-        {microsoft_hops + forged_unnamed + senders_own, {""}, microsoft},
-        {microsoft_hops + senders_own, {}, {}},
-        {gmail_hops + forged_unnamed + senders_own, {""}, {}},
-        // Nothing came in from outside: whatever wrote these was on the inside.
-        {"AUTHENTICATION-RESULTS: mx.home.example;\n dkim=fail\nreceived: by mx.home.example\nFrom: a@shop.example\n",
-         {},
-         {"mx.home.example; dkim=fail"}},
-        {"Received: (qmail 1 invoked from network); 19 Dec 2026\n" + verdict("from alice (HELO mail) ([::1])"),
-         {},
-         {"relay; dkim=pass"}},
-        {verdict("from mx.home.example ([fd00::2]:2525 helo=[10.1.1.1])"), {}, {"relay; dkim=pass"}},
-        // Whatever a hop names beyond the receiving side's own hosts, or can't name, puts it outside.
-        {verdict("from unknown (HELO mail.home.example) (10.0.0.2)"), {}, {}},
-        {verdict("from mx.home.example (mx.home.example [203.0.113.9])"), {}, {}},
-        {verdict("from mail.home.example.evil.example (10.0.0.2)"), {}, {}},
-        {verdict("from [10.0.0.3] (helo=mx.home.example) (Authenticated sender: a@home.example)"),
-         {},
-         {"relay; dkim=pass"}},
-        {verdict("from 1234567890 named unknown"), {}, {}},
-        {verdict("from (x=y)"), {}, {}},
+        {"Google's, above its own",
+         gmail + sent("mx.google.com"),
+         known("Google"),
+         {"mx.google.com;       dkim=pass header.i=@shop.example"}},
+        {"a server that isn't known", gmail + sent("mx.google.com"), std::nullopt, {}},
+        {"a provider that writes none", gmail + sent("mx.google.com"), known("Mailo"), {}},
+        {"another provider's id", gmail + sent("mx.google.com"), known("Yahoo"), {}},
+        {"only the sender's, below where the mail begins",
+         "DKIM-Signature: v=1\nFrom: a@shop.example\n"
+         "Authentication-Results: mx.google.com; dkim=pass header.d=bank.example\n",
+         known("Google"),
+         {}},
+        {"Google's, in capitals, with a trailing dot, a version and a comment",
+         "AUTHENTICATION-RESULTS: MX.Google.COM. 1 (x; y);\n dkim=pass header.d=shop.example\n" + sent("mx.google.com"),
+         known("Google"),
+         {"MX.Google.COM. 1 (x; y); dkim=pass header.d=shop.example"}},
+        {"Microsoft's, which names no server",
+         microsoft + "Authentication-Results: dmarc=pass header.from=bank.example\n" + sent("mx.example"),
+         known("Microsoft"),
+         {"spf=pass (sender IP is 198.51.100.7) smtp.mailfrom=shop.example; dkim=pass (signature was verified) "
+          "header.d=shop.example;dmarc=pass action=none header.from=shop.example;"}},
+        {"iCloud's four, the last of them its SPF",
+         icloud + sent("dkim-verifier.icloud.com"),
+         known("iCloud"),
+         {"bimi.icloud.com; bimi=none", "dmarc.icloud.com; dmarc=none header.from=shop.example",
+          "dkim-verifier.icloud.com; dkim=none", "spf.icloud.com; spf=pass smtp.mailfrom=a@shop.example"}},
+        {"Fastmail's four, the last with its SPF",
+         fastmail + sent("mx6.messagingengine.com"),
+         known("Fastmail"),
+         {"mx6.messagingengine.com;    x-csa=none;    x-me-sender=none",
+          "mx6.messagingengine.com;    bimi=none (No BIMI records found)",
+          "mx6.messagingengine.com;    arc=none (no signatures found)",
+          "mx6.messagingengine.com;    dkim=none (no signatures found);    dmarc=none "
+          "policy.published-domain-policy=none header.from=shop.example;    spf=pass smtp.mailfrom=a@shop.example"}},
+        {"Posteo's, without a signature's",
+         posteo + sent("posteo.de"),
+         known("Posteo"),
+         {"posteo.de; dmarc=none (p=none dis=none) header.from=shop.example",
+          "posteo.de; spf=pass smtp.mailfrom=shop.example"}},
+        {"Proton's, under its hop, up to its ARC check",
+         proton + sent("mail.protonmail.ch"),
+         known("Proton"),
+         {"mail.protonmail.ch; dkim=none", "mail.protonmail.ch; dmarc=none header.from=shop.example",
+          "mail.protonmail.ch; spf=pass smtp.mailfrom=shop.example",
+          "mail.protonmail.ch; arc=none smtp.remote-ip=198.51.100.7"}},
+        {"Proton's id under another hop",
+         "Received: from x.evil.example by mx.evil.example\n" + sent("mail.protonmail.ch"),
+         known("Proton"),
+         {}},
+        {"Mail.ru's, at the very end",
+         "From: a@shop.example\nAuthentication-Results: mxs.mail.ru; dkim=pass\n",
+         known("Mail.ru"),
+         {"mxs.mail.ru; dkim=pass"}},
+        {"Mail.ru's, and another that came with the mail",
+         "Authentication-Results: mxs.mail.ru; dkim=pass header.d=bank.example\nFrom: a@shop.example\n"
+         "Authentication-Results: mxs.mail.ru; dkim=pass\n",
+         known("Mail.ru"),
+         {}},
+        {"a home server's two",
+         home + sent("mail.home.example"),
+         home_server,
+         {"mail.home.example; dmarc=pass (p=reject dis=none) header.from=shop.example",
+          "mail.home.example;\tdkim=pass (2048-bit key) header.d=shop.example"}},
+        {"a home server's, under its filter's hop",
+         home_filtered + sent("mail.home.example"),
+         home_server,
+         {"mail.home.example; dkim=pass header.d=shop.example;\tdmarc=pass (policy=reject) header.from=shop.example"}},
     };
-    for (const auto& [headers, provider_ids, counted] : cases)
-        EXPECT_EQ(read(headers, {.provider_ids = provider_ids}).authentication, counted) << headers;
+    for (const auto& [name, headers, server, counted] : cases)
+        EXPECT_EQ(read(headers, {.server = server}).authentication, counted) << name;
 }
 
 TEST(Provenance, TakesASenderForPlainOnlyWhenEveryReaderFindsTheSameOne)
@@ -120,26 +201,55 @@ TEST(Provenance, TakesASenderForPlainOnlyWhenEveryReaderFindsTheSameOne)
         EXPECT_EQ(read(std::string{from} + "\n").plain_sender, plain) << from;
 }
 
-TEST(Provenance, KnowsMailToTheOwnerByItsToAndCcAlone)
+TEST(Provenance, KnowsMailToTheReaderByItsOneToAndCc)
 {
-    const message::Inbox ada{.addresses = {"ada@home.example", "ada@gmail.com"}};
-    const std::pair<std::string_view, bool> cases[] = {
-        {"To: Ada <ada@home.example>", true},
-        {"To: ADA@Home.Example", true},
-        {"To: ada+shop@home.example", true},
-        {"To: A.d.a+x@googlemail.com", true},
-        {"To: a.da@home.example", false},
-        {"To: bob@home.example\nCc: Family: Bob <bob@home.example>, Ada <ada@home.example>;", true},
-        {"To: someone@shop.example\nDelivered-To: ada@home.example", false},
-        {"To: mallory@evil.example", false},
-        {"To: undisclosed-recipients:;", false},
-        // In blind copy only the receiving server says whom it was for.
-        {"To: undisclosed-recipients:;\nDelivered-To: ada@home.example", true},
+    const message::Inbox ada{.addresses = {"ada@home.example", "ada@gmail.com"},
+                             .server = message::server_writing("mail.home.example")};
+    /// The receiving side's verdict, and what it wrote above it.
+    const auto delivered = "Delivered-To: ada@home.example\nAuthentication-Results: mail.home.example; spf=pass\n"s;
+    const struct {
+        std::string headers;
+        std::optional<std::string> reached;
+        bool to_identity;
+        Texts recipients;
+    } cases[] = {
+        {"To: Ada <ada@home.example>", "ada@home.example", true, {"ada@home.example"}},
+        {"To: ADA@Home.Example", "ada@home.example", true, {"ada@home.example"}},
+        {"To: ada+shop@home.example", "ada+shop@home.example", false, {"ada+shop@home.example"}},
+        {"To: A.d.a+x@googlemail.com", "a.d.a+x@googlemail.com", false, {"a.d.a+x@googlemail.com"}},
+        {"To: a.da@home.example", std::nullopt, false, {"a.da@home.example"}},
+        {"To: bob@home.example\nCc: Family: Bob <bob@home.example>, Ada <ada@home.example>;",
+         "ada@home.example",
+         true,
+         {"bob@home.example", "bob@home.example", "ada@home.example"}},
+        {"To: mallory@evil.example", std::nullopt, false, {"mallory@evil.example"}},
+        // A line on top of a genuine mail to somebody else, which the signature doesn't cover.
+        {"To: ada@home.example\nTo: mallory@evil.example", std::nullopt, false, {}},
+        {"To: mallory@evil.example\nCc: ada@home.example\nCc: bob@home.example", std::nullopt, false, {}},
+        // A group's name is no address.
+        {"To: ada@home.example: ;", std::nullopt, false, {}},
+        {"To: Readers: ;", std::nullopt, false, {}},
+        // In blind copy, the receiving side says whom it was for, where it writes.
+        {"To: undisclosed-recipients:;", std::nullopt, false, {}},
+        {delivered + "From: a@shop.example\nTo: undisclosed-recipients:;", "ada@home.example", true, {}},
+        {delivered + "From: a@shop.example\nTo: someone@shop.example", std::nullopt, false, {"someone@shop.example"}},
+        {delivered + "From: a@shop.example", std::nullopt, false, {}},
+        {"Authentication-Results: mail.home.example; spf=pass\nFrom: a@shop.example\nTo: undisclosed-recipients:;\n"
+         "Delivered-To: ada@home.example\nX-Original-To: ada@home.example",
+         std::nullopt,
+         false,
+         {}},
     };
-    for (const auto& [recipients, to_owner] : cases) {
-        const auto headers = "From: a@shop.example\n" + std::string{recipients} + "\n";
-        EXPECT_EQ(read(headers, ada).to_owner, to_owner) << recipients;
-        EXPECT_FALSE(read(headers).to_owner) << recipients;
+    for (const auto& [headers, reached, to_identity, recipients] : cases) {
+        const auto block = headers.starts_with("Delivered-To") || headers.starts_with("Authentication")
+                               ? headers + "\n"
+                               : "From: a@shop.example\n" + headers + "\n";
+        const auto mail = read(block, ada);
+        EXPECT_EQ(mail.reached, reached) << headers;
+        EXPECT_EQ(mail.to_owner, reached.has_value()) << headers;
+        EXPECT_EQ(mail.to_identity, to_identity) << headers;
+        EXPECT_EQ(mail.recipients, recipients) << headers;
+        EXPECT_FALSE(read(block).to_owner) << headers;
     }
 }
 

@@ -218,6 +218,9 @@ TEST_F(SparkTest, ReadsOneMailAgain)
                                .to = "me@home.example",
                                .received = utc("2026-12-18 08:00"),
                                .plain_sender = true,
+                               .recipients = {"me@home.example"},
+                               .reached = "me@home.example",
+                               .to_identity = true,
                                .to_owner = true};
     EXPECT_EQ(must(spark::message_by_id(tool, "spark:42")), expected);
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace keldora::test {
@@ -221,30 +222,97 @@ TEST_F(ThunderbirdTest, StartsOverOnASpoiledCursor)
     EXPECT_EQ(inbox_offset(), content.size());
 }
 
-TEST_F(ThunderbirdTest, ReadsMailForTheProfilesIdentitiesWithTheVerdictsOfItsServers)
+/// A mail whose top verdict names `server`.
+std::string verdict_under(std::string_view server, std::string_view subject, UtcMoment sent,
+                          std::string_view to = "ada@gmail.com")
 {
-    root.write("a.default/prefs.js", R"(// Mozilla User Preferences
-user_pref("mail.identity.id1.fullName", "ada@shop.example");
-user_pref("mail.identity.id1.useremail", "Ada@Home.example");
-  user_pref("mail.identity.id2.useremail", "ada@gmail.com");
-)");
-    const auto mail = [&](std::string_view subject, std::string_view to) {
-        return mbox_entry(fmt::format("Received: from mail.shop.example (mail.shop.example. [198.51.100.7]) by "
-                                      "mx.google.com\nAuthentication-Results: mx.google.com; dkim=pass\nTo: {}\n{}",
-                                      to, raw_mail(subject, clock.utc_now() - 1h)));
-    };
-    write("a.default/ImapMail/imap.gmail.com/INBOX", mail("At Gmail", "a.da@gmail.com"));
-    write("a.default/Mail/Local Folders/Inbox",
-          mail("At home", "ada@home.example") + mail("Bob's", "bob@home.example"));
-    write("b.default/Mail/Local Folders/Inbox", mail("Without identities", "ada@home.example"));
+    return mbox_entry(fmt::format("Received: from mail.shop.example (mail.shop.example [198.51.100.7]) by "
+                                  "mailin036.protonmail.ch\nAuthentication-Results: {}; dkim=pass\nTo: {}\n{}",
+                                  server, to, raw_mail(subject, sent)));
+}
 
-    ASSERT_EQ(fetch(), (Texts{"At Gmail", "At home", "Bob's", "Without identities"}));
-    const auto& messages = batch.messages;
-    EXPECT_EQ(messages[0].authentication, Texts{"mx.google.com; dkim=pass"});
-    EXPECT_TRUE(messages[1].authentication.empty()) << "a server that we don't know is known by its place alone";
-    std::vector<bool> to_owner;
-    std::ranges::transform(messages, std::back_inserter(to_owner), &MailMessage::to_owner);
-    EXPECT_EQ(to_owner, (std::vector<bool>{true, true, false, false}));
+TEST_F(ThunderbirdTest, FindsEachAccountsServerInItsSettingsNeverInItsFoldersName)
+{
+    root.write("a.default/prefs.js", fmt::format(R"(// Mozilla User Preferences
+user_pref("mail.account.account1.identities", "id1");
+user_pref("mail.account.account1.server", "server1");
+user_pref("mail.account.account2.identities", "id2");
+user_pref("mail.account.account2.server", "server2");
+user_pref("mail.account.account4.identities", "id4");
+user_pref("mail.account.account4.server", "server4");
+user_pref("mail.identity.id1.fullName", "ada@shop.example");
+user_pref("mail.identity.id1.useremail", "Ada@Gmail.com");
+user_pref("mail.identity.id2.useremail", "ada.work@gmail.com");
+user_pref("mail.identity.id4.useremail", "ada@proton.me");
+user_pref("mail.server.server1.directory", "/Users/ada/Library/Thunderbird/Profiles/old/ImapMail/imap.gmail.com");
+user_pref("mail.server.server1.directory-rel", "[ProfD]ImapMail/imap.gmail.com");
+user_pref("mail.server.server1.hostname", "imap.gmail.com");
+user_pref("mail.server.server2.directory-rel", "[ProfD]ImapMail/imap.gmail-1.com");
+user_pref("mail.server.server2.hostname", "imap.gmail.com");
+user_pref("mail.server.server3.directory-rel", "[ProfD]Mail/Local Folders");
+user_pref("mail.server.server3.hostname", "Local Folders");
+user_pref("mail.server.server3.type", "none");
+user_pref("mail.server.server4.directory", "{}");
+user_pref("mail.server.server4.hostname", "127.0.0.1");
+user_pref("mail.server.server5.directory-rel", "[ProfD]ImapMail/imap.fastmail.com");
+user_pref("mail.server.server5.hostname", "mail.home.example");
+)",
+                                                 (root / "a.default/ImapMail/127.0.0.1").native()));
+    root.write("b.default/prefs.js", R"(user_pref("mail.identity.id1.useremail", "ada@gmail.com");)");
+    const auto sent = clock.utc_now() - 1h;
+    write("a.default/ImapMail/imap.gmail.com/INBOX", verdict_under("mx.google.com", "Gmail", sent));
+    write("a.default/ImapMail/imap.gmail-1.com/INBOX", verdict_under("mx.google.com", "Gmail, the second", sent));
+    write("a.default/ImapMail/127.0.0.1/INBOX", verdict_under("mail.protonmail.ch", "Proton's Bridge", sent));
+    write("a.default/ImapMail/imap.fastmail.com/INBOX",
+          verdict_under("mx1.messagingengine.com", "Named for another host", sent));
+    // Mail of two providers' accounts may lie here.
+    write("a.default/Mail/Local Folders/Inbox", verdict_under("mx.google.com", "Kept here", sent));
+    write("b.default/Mail/Local Folders/Inbox", verdict_under("mx.google.com", "Kept here from Gmail", sent));
+    write("c.default/ImapMail/imap.gmail.com/INBOX", verdict_under("mx.google.com", "Without settings", sent));
+
+    fetch();
+    std::map<std::string, bool> counted;
+    for (const auto& mail : batch.messages)
+        counted[mail.subject] = !mail.authentication.empty();
+    EXPECT_EQ(counted, (std::map<std::string, bool>{{"Gmail", true},
+                                                    {"Gmail, the second", true},
+                                                    {"Proton's Bridge", true},
+                                                    {"Named for another host", false},
+                                                    {"Kept here", false},
+                                                    {"Kept here from Gmail", true},
+                                                    {"Without settings", false}}));
+    for (const auto& mail : batch.messages)
+        EXPECT_EQ(mail.to_owner, !mail.subject.starts_with("Without")) << mail.subject;
+}
+
+TEST_F(ThunderbirdTest, LearnsTheServerOfAnAccountOnAHostThatNoTableKnows)
+{
+    root.write("a.default/prefs.js", R"(user_pref("mail.identity.id1.useremail", "ada@home.example");
+user_pref("mail.server.server1.directory-rel", "[ProfD]ImapMail/mail.home.example");
+user_pref("mail.server.server1.hostname", "mail.home.example");
+)");
+    const auto from = [&](std::string_view id, int sender, int count, Duration age) {
+        std::string mails;
+        for (int n = 0; n < count; ++n)
+            mails += mbox_entry(fmt::format("Authentication-Results: {}; dkim=pass header.d=shop{}.example\n"
+                                            "From: news@shop{}.example\nTo: ada@home.example\nSubject: {} {}\n"
+                                            "Date: {}\n\nHello\n",
+                                            id, (sender + n) % 12, (sender + n) % 12, id, n,
+                                            date_header(clock.utc_now() - age)));
+        return mails;
+    };
+    const auto inbox_file = "a.default/ImapMail/mail.home.example/INBOX";
+    // A stranger's few mails, with verdicts of their own on top, come first.
+    write(inbox_file, from("relay.evil.example", 0, 5, 2h) + from("mail.home.example", 0, 20, 2h));
+    fetch();
+    EXPECT_TRUE(std::ranges::all_of(batch.messages, [](const auto& mail) { return mail.authentication.empty(); }))
+        << "too little mail to tell";
+
+    write(inbox_file, from("relay.evil.example", 0, 5, 2h) + from("mail.home.example", 0, 40, 2h));
+    batch = {};
+    ASSERT_EQ(fetch().size(), 45U);
+    for (const auto& mail : batch.messages)
+        EXPECT_EQ(!mail.authentication.empty(), mail.subject.starts_with("mail.home.example")) << mail.subject;
 }
 
 TEST_F(ThunderbirdTest, PagesAcrossFilesAndPastHugeMessages)

@@ -364,9 +364,51 @@ TEST(Proof, ReadsVerdictsAsReceivingServersWriteThem)
           {"dkim", "pass", "netflix.com"},
           {"dmarc", "pass", "netflix.com"},
           {"compauth", "pass", ""}}},
+        {"mx.zohomail.eu;\n\tdkim=pass;\n\tspf=pass (zohomail.eu: domain of a@netflix.com designates 203.0.113.5 as "
+         "permitted sender)  smtp.mailfrom=a@netflix.com;\n\tdmarc=pass(p=reject dis=none)  "
+         "header.from=<info@account.netflix.com>",
+         {{"dkim", "pass", ""}, {"spf", "pass", ""}, {"dmarc", "pass", "account.netflix.com"}}},
+        {"mx.zohomail.eu; dmarc=pass header.from=<info@netflix.com> (p=reject dis=none)",
+         {{"dmarc", "pass", "netflix.com"}}},
+        {"mxs.mail.ru; dkim=pass header.d=netflix.com; dmarc=pass header.from=info@netflix.com",
+         {{"dkim", "pass", "netflix.com"}, {"dmarc", "pass", "netflix.com"}}},
+        {"mx.example.org; dkim=pass header.d=netflix.com header.i=@account.netflix.com",
+         {{"dkim", "pass", "netflix.com"}}},
+        {"mx.example.org; dkim=pass header.i=@account.netflix.com", {{"dkim", "pass", "account.netflix.com"}}},
+        {"mx.example.org; dkim=fail reason=\"signature verification failed\" (2048-bit key; secure) "
+         "header.d=netflix.com header.b=\"a b\"",
+         {{"dkim", "fail", "netflix.com"}}},
+        // A property given twice, or two that disagree, say nothing of whose the mail is.
+        {"mx.example.org; dkim=pass header.d=evil.example header.i=@account.netflix.com", {{"dkim", "pass", ""}}},
+        {"mx.example.org; dkim=pass header.d=evil.example header.d=netflix.com", {{"dkim", "pass", ""}}},
+        {"mx.example.org; dmarc=pass header.from=netflix.com header.from=evil.example", {{"dmarc", "pass", ""}}},
+        // A quoted value is one value, blanks and all.
+        {"mx.example.org; dkim=pass header.i=\"@evil.example x@netflix.com\"", {{"dkim", "pass", ""}}},
+        {"mx.example.org; dkim=pass header.from=netflix.com", {{"dkim", "pass", ""}}},
     };
     for (const auto& [header, expected] : cases)
         EXPECT_EQ(extract::verdicts_in(header), expected) << header;
+}
+
+TEST(Proof, IsForgeryWhereTheReadersServerFindsTheSendersOwnSignatureOrDmarcFailed)
+{
+    const std::tuple<std::string_view, std::vector<std::string>, bool> cases[] = {
+        {"info@mailer.netflix.com", {"mx.example.org; dmarc=fail (p=REJECT) header.from=netflix.com"}, true},
+        {"info@netflix.com", {"mx.example.org; dmarc=permerror header.from=netflix.com"}, true},
+        {"info@netflix.com", {"mx.example.org; dkim=fail header.d=netflix.com"}, true},
+        {"info@netflix.com",
+         {"mx.example.org; dkim=fail header.d=netflix.com", "mx.example.org; dkim=pass header.d=netflix.com"},
+         false},
+        {"info@netflix.com",
+         {"mx.example.org; dkim=fail header.d=evil.example; dmarc=fail header.from=evil.example"},
+         false},
+        {"info@netflix.com", {"mx.example.org; dkim=fail header.d=netflix.com header.d=evil.example"}, false},
+        {"info@netflix.com", {"mx.example.org; dmarc=none header.from=netflix.com"}, false},
+        {"info@netflix.com", {}, false},
+    };
+    for (const auto& [address, verdicts, forged] : cases)
+        EXPECT_EQ(extract::is_forged({.from_address = std::string{address}, .authentication = verdicts}), forged)
+            << testing::PrintToString(verdicts);
 }
 
 TEST(Proof, IsASignatureOrDmarcOfTheSendersOwnOrganisationAndNoFailure)

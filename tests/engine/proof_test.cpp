@@ -75,7 +75,8 @@ protected:
     {
         std::vector<FoundMail> page;
         for (const auto& raw : raws) {
-            const auto read = message::from_rfc822(raw, "fallback", clock.utc_now(), {.addresses = {"me@example.org"}});
+            const auto read = message::from_rfc822(raw, "fallback", clock.utc_now(),
+                                                   {{"me@example.org"}, message::server_writing("mx.example.org")});
             ASSERT_TRUE(read) << raw;
             const auto mail = to_the_reader(*read);
             if (auto finding = detect::analyze(mail, Reach::subscriptions, clock.utc_now()))
@@ -161,7 +162,8 @@ TEST_F(Proof, AMailThatAnyoneCanWriteChangesNothing)
          {netflix_closing(received("dkim=pass header.d=netflix.com; dmarc=fail(p=reject) header.from=netflix.com"))}},
         {"the sender's own verdict, below where it came in",
          {netflix},
-         {netflix_closing("Received: from relay.evil.example (relay.evil.example [198.51.100.7])\n\tby "
+         {netflix_closing(received("spf=none") +
+                          "Received: from relay.evil.example (relay.evil.example [198.51.100.7])\n\tby "
                           "mx.example.org; Fri, 18 Dec 2026 09:00:05 +0000\nAuthentication-Results: mx.example.org; "
                           "dkim=pass header.d=netflix.com; dmarc=pass header.from=netflix.com\n")}},
         {"an ARC seal's verdict",

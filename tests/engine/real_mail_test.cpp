@@ -12,7 +12,7 @@ protected:
     {
         folder.write("thunderbird/me.default/Mail/Local Folders/Inbox.msf", "");
         folder.write("thunderbird/me.default/prefs.js",
-                     "user_pref(\"mail.identity.id1.useremail\", \"me@example.org\");\n");
+                     "user_pref(\"mail.identity.id1.useremail\", \"me@gmail.com\");\n");
     }
 
     /// Lets time pass until a mail comes, and scans.
@@ -21,9 +21,9 @@ protected:
         const auto sent = utc(fmt::format("{} 09:00", on));
         clock.jump_to(sent + std::chrono::hours{3});
         must(engine.follow_calendar());
-        mbox += mbox_entry(fmt::format("Authentication-Results: mx.example.org; dkim=pass header.d=figma.com\n"
+        mbox += mbox_entry(fmt::format("Authentication-Results: mx.google.com; dkim=pass header.d=figma.com\n"
                                        "Message-ID: <{}@figma.com>\nDate: {}\nFrom: Figma <billing@figma.com>\n"
-                                       "To: me@example.org\nSubject: {}\nContent-Type: text/html\n\n"
+                                       "To: me@gmail.com\nSubject: {}\nContent-Type: text/html\n\n"
                                        "<p>Hi Alex,</p><p>{}</p>\n",
                                        on, date_header(sent), subject, body));
         const auto file = folder.write("thunderbird/me.default/Mail/Local Folders/Inbox", mbox);

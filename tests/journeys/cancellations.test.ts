@@ -7,7 +7,7 @@ const database = (desktop: Desktop) => join(desktop.dataFolder, 'keldora.db');
 const lastScan = (desktop: Desktop) =>
   desktop.run('sqlite3', '-cmd', '.timeout 9000', database(desktop), 'SELECT last_scan_at FROM sources');
 
-const verdict = (result: string) => `Authentication-Results: mx.example.org; spf=pass; ${result}`;
+const verdict = (result: string) => `Authentication-Results: mx.google.com; spf=pass; ${result}`;
 
 const spotifyTrial: Mail = {
   from: 'Spotify <no-reply@spotify.com>',

@@ -7,6 +7,9 @@
 #include "connectors/apple_mail/mail_store.hpp"
 #include "connectors/folder_names.hpp"
 #include "connectors/message/decoding.hpp"
+#include "connectors/message/learning.hpp"
+#include "connectors/message/mime.hpp"
+#include "connectors/message/owner.hpp"
 
 #include <map>
 #include <memory>
@@ -21,10 +24,14 @@ constexpr std::size_t page_size = 400;
 constexpr std::size_t most_missing = 500;
 constexpr Days retry_window{3};
 
+using Learned = std::map<std::string, message::Learning>;
+
 struct Place {
     std::int64_t row = 0;
     std::string version; ///< The name of the store that the rows belong to.
     std::vector<std::int64_t> missing;
+    /// What each account's mail has shown of its server, where neither its host nor its address tells.
+    Learned servers;
 
     static Result<Place> deserialize(const Json& value)
     {
@@ -32,6 +39,9 @@ struct Place {
         TRY(json::read(value, "row", place.row));
         TRY(json::read(value, "version", place.version));
         TRY(json::read_if_present(value, "missing", place.missing));
+        if (const auto& servers = json::member(value, "servers"); servers.is_object())
+            for (const auto& [account, learned] : servers.items())
+                place.servers.emplace(account, TRY(message::Learning::deserialize(learned)));
         return place;
     }
 };
@@ -41,6 +51,11 @@ std::string to_cursor(const Place& place)
     Json value{{"row", place.row}, {"version", place.version}};
     if (!place.missing.empty())
         value["missing"] = place.missing;
+    if (!place.servers.empty()) {
+        auto& servers = value["servers"] = Json::object();
+        for (const auto& [account, learned] : place.servers)
+            servers[account] = learned.to_json();
+    }
     return json::write(value);
 }
 
@@ -48,7 +63,10 @@ Place place_in(const fs::path& store, const Cursor& cursor)
 {
     auto version = text::valid_utf8(store.filename().native());
     auto place = json::parse_as<Place>(cursor.value_or(""));
-    return place && place->version == version ? std::move(*place) : Place{.version = std::move(version)};
+    if (place && place->version == version)
+        return std::move(*place);
+    // A new store holds the same accounts, taken in by the same servers.
+    return Place{.version = std::move(version), .servers = place ? std::move(place->servers) : Learned{}};
 }
 
 SourceResult<fs::path> store_in(const fs::path& root)
@@ -58,11 +76,43 @@ SourceResult<fs::path> store_in(const fs::path& root)
     return fail(access_error(make_error_code(std::errc::no_such_file_or_directory)));
 }
 
+/// Takes note of the mail of the rows of accounts whose server is not known otherwise, before it is read: the first
+/// page of a new account's mail shows its server as well as any later one.
+void learn_servers(MessageFiles& message_files, const std::vector<Row>& rows, Learned& servers)
+{
+    for (const auto& row : rows) {
+        if (connectors::is_skipped_folder(row.mailbox_url))
+            continue;
+        const auto inbox = inbox_of(row.mailbox_url);
+        if (inbox.server)
+            continue;
+        const auto emlx = files::read(message_files.find(row.mailbox_url, row.id).value_or(fs::path{}));
+        const auto raw = emlx ? message_in(*emlx) : std::nullopt;
+        if (!raw)
+            continue;
+        const message::Headers headers{*raw};
+        if (const auto sender = mime::first_address(headers.last("From"));
+            sender && !message::is_own_address(sender->address, inbox.addresses))
+            servers[account_of(row.mailbox_url)].note(headers, sender->address);
+    }
+}
+
+std::shared_ptr<const message::Inbox> owner_of(const std::string& mailbox_url, const Learned& servers)
+{
+    auto inbox = inbox_of(mailbox_url);
+    if (const auto learned = servers.find(account_of(mailbox_url)); !inbox.server && learned != servers.end())
+        if (auto id = learned->second.server_id())
+            inbox.server = message::server_writing(std::move(*id));
+    return std::make_shared<const message::Inbox>(std::move(inbox));
+}
+
 /// Reads the rows' messages into `batch`, and gives the rows whose files may yet turn up.
 SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, const std::vector<Row>& rows,
-                                                      UtcMoment now, const std::stop_token& stop, Batch& batch)
+                                                      UtcMoment now, const std::stop_token& stop, Batch& batch,
+                                                      Learned& servers)
 {
     MessageFiles message_files{store};
+    learn_servers(message_files, rows, servers);
     std::map<std::string, std::shared_ptr<const message::Inbox>> owners;
     message::Decoding decoding{batch.messages};
     std::vector<std::int64_t> missing;
@@ -80,7 +130,7 @@ SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, con
         } else if (const auto raw = message_in(*emlx)) {
             auto& owner = owners[row.mailbox_url];
             if (!owner)
-                owner = std::make_shared<const message::Inbox>(inbox_of(row.mailbox_url));
+                owner = owner_of(row.mailbox_url, servers);
             decoding.add({std::string{*raw}, fmt::format("apple-mail:{}", row.id), received, owner});
         }
     }
@@ -116,7 +166,7 @@ SourceResult<Batch> AppleMail::read_batch(const Cursor& cursor, Reach reach, con
         place.row = rows.back().id;
     rows.insert(rows.end(), retried.begin(), retried.end());
 
-    place.missing = TRY(read_messages(store, rows, now, stop, batch));
+    place.missing = TRY(read_messages(store, rows, now, stop, batch, place.servers));
     batch.cursor = to_cursor(place);
     return batch;
 }

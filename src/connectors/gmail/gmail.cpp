@@ -232,8 +232,7 @@ SourceResult<gmail::Profile> Gmail::profile(const std::stop_token& stop)
     auto found = TRY(get<gmail::Profile>("/profile", {}, stop));
     if (!found)
         return fail(SourceError::failed("This Google account has no Gmail."));
-    // Google names the verdicts of its receiving servers.
-    owner_ = message::Inbox{{text::lower(found->email_address)}, {"mx.google.com"}};
+    owner_ = message::Inbox{{text::lower(found->email_address)}, message::server_named("Google")};
     return std::move(*found);
 }
 

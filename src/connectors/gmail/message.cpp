@@ -10,12 +10,14 @@
 namespace keldora::gmail {
 namespace {
 
-/// The headers that matter, put back into the form in which they were sent, in their order: the servers' hops and
-/// verdicts tell which verdicts Gmail wrote itself, and every From is kept, so that a second one is seen.
+/// The headers that matter, put back into the form in which they were sent, in their order: where Gmail's verdicts
+/// stand among the mail's own lines tells them from a sender's, and every From, To and Cc is kept, so that a second
+/// one is seen.
 std::string header_block(const std::vector<Header>& headers)
 {
     constexpr std::string_view kept[] = {
-        "From", "To", "Cc", "Subject", "Date", "Message-ID", "Received", "Delivered-To", "Authentication-Results"};
+        "From",       "To",       "Cc",           "Subject",       "Date",
+        "Message-ID", "Received", "Delivered-To", "X-Original-To", "Authentication-Results"};
     std::string block;
     for (const Header& header : headers) {
         const auto name = std::ranges::find_if(

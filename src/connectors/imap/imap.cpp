@@ -43,8 +43,12 @@ SourceResult<Batch> Imap::read_batch(const Cursor& cursor, Reach reach, const st
     if (!password)
         return fail(SourceError::needs_access(fmt::format("Enter the password for {} again.", login_.user)));
 
-    // The account is the inbox's own address, and its provider's verdicts are the ones that count.
-    const message::Inbox owner{{text::lower(login_.account())}, message::provider_ids(login_.host)};
+    // The account is the inbox's own address, and the provider that serves this host writes the verdicts that count.
+    // A host that no table knows leaves the server to be learned from the inbox's mail.
+    std::vector<std::string> own;
+    if (const auto account = text::lower(login_.account()); text::contains(account, "@"))
+        own.push_back(account);
+    message::Inbox owner{own, message::server_of_host(login_.host, own)};
     const auto read_from = [&](const Cursor& place) {
         return in_session(login_, *password, network_, reading_limit, stop,
                           [&](imap::Session& session, const std::stop_token& in_time) {

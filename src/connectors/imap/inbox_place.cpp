@@ -29,8 +29,8 @@ Result<Read> Read::deserialize(const Json& stored)
 
 Result<Place> Place::deserialize(const Json& stored)
 {
-    const auto json =
-        TRY(connectors::as_object(stored, {"validity", "uid", "waiting", "batch", "mark", "last", "read", "window"}));
+    const auto json = TRY(connectors::as_object(
+        stored, {"validity", "uid", "waiting", "batch", "mark", "last", "read", "window", "server"}));
     Place place;
     TRY(json::read(json, "validity", place.validity));
     TRY(json::read(json, "uid", place.uid));
@@ -41,6 +41,7 @@ Result<Place> Place::deserialize(const Json& stored)
     TRY(json::read_if_present(json, "last", place.last));
     TRY(json::read_if_present(json, "window", place.window));
     TRY(json::read_if_present(json, "read", place.read));
+    TRY(json::read_if_present(json, "server", place.learned));
     return place;
 }
 
@@ -62,6 +63,8 @@ std::string Place::serialize() const
         for (const auto& message : read)
             list.push_back({message.arrived, message.id});
     }
+    if (learned)
+        json["server"] = learned->to_json();
     return json::write(json);
 }
 

@@ -3,6 +3,7 @@
 #include "base/json_fwd.hpp"
 #include "base/result.hpp"
 #include "connectors/imap/response.hpp"
+#include "connectors/message/learning.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,8 @@ struct Place {
     std::optional<std::string> window;
     /// What has been read since shortly before `mark`, and all that has been read of a backlog that waits.
     std::vector<Read> read;
+    /// What the inbox's mail has shown of its server, where no table knows the server by its host.
+    std::optional<message::Learning> learned;
 
     [[nodiscard]] static Result<Place> deserialize(const Json& stored);
     [[nodiscard]] std::string serialize() const;

@@ -6,6 +6,7 @@
 #include "connectors/message/headers.hpp"
 #include "connectors/message/message.hpp"
 #include "connectors/message/mime.hpp"
+#include "connectors/message/owner.hpp"
 #include "connectors/place.hpp"
 #include "connectors/search_terms/search_terms.hpp"
 
@@ -222,10 +223,31 @@ std::optional<MailMessage> message_of(const Fetched& fetched, UtcMoment now, con
                                 parse_date_time(fetched.internal_date.value_or("")).value_or(now), owner);
 }
 
+/// The inbox for the answers' mail. Where no table knows its server, all that the inbox's mail has shown of it so
+/// far, these answers included, tells.
+message::Inbox reader_of(const std::vector<Fetched>& answers, Place& place, message::Inbox owner)
+{
+    if (owner.server)
+        return owner;
+    auto& learned = place.learned ? *place.learned : place.learned.emplace();
+    for (const Fetched& fetched : answers) {
+        if (!fetched.text)
+            continue;
+        const message::Headers headers{*fetched.text};
+        if (const auto sender = mime::first_address(headers.last("From"));
+            sender && !message::is_own_address(sender->address, owner.addresses))
+            learned.note(headers, sender->address);
+    }
+    if (auto id = learned.server_id())
+        owner.server = message::server_writing(std::move(*id));
+    return owner;
+}
+
 /// The mail of the answers, of which `place` takes note. `boundary` is the newest UID accounted for before.
 std::vector<MailMessage> new_mail(const std::vector<Fetched>& answers, Place& place, Uid boundary, UtcMoment now,
-                                  const message::Inbox& owner)
+                                  const message::Inbox& inbox)
 {
+    const auto owner = reader_of(answers, place, inbox);
     std::vector<MailMessage> messages;
     Uid newest_with_id = 0;
     for (const Fetched& fetched : answers) {
@@ -285,6 +307,9 @@ SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, Reach rea
         known = TRY(renumbered(session, inbox, *stored, reach, stop).map_error(search_failure));
     const bool fresh = !known || known->validity != stored->validity;
     auto place = known ? std::move(*known) : TRY(first_run(session, inbox, reach, now, stop).map_error(search_failure));
+    // The inbox's server stays the same whatever the numbering of its mail.
+    if (stored && !place.learned)
+        place.learned = stored->learned;
 
     auto before = place;
     const Uid boundary = place.uid;

@@ -30,6 +30,9 @@ std::optional<MailMessage> from_rfc822(std::string_view raw, std::string fallbac
         .received = mime::date(headers.last("Date")).value_or(fallback_time),
         .authentication = std::move(proof.authentication),
         .plain_sender = proof.plain_sender,
+        .recipients = std::move(proof.recipients),
+        .reached = std::move(proof.reached),
+        .to_identity = proof.to_identity,
         .to_owner = proof.to_owner,
         .from_owner = proof.from_owner,
     };

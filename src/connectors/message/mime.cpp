@@ -212,6 +212,46 @@ void collect(GMimeObject* part, TextParts& found)
     }
 }
 
+/// The list with the names of its groups left out, as "Bob <b@x>, Ada <a@x>" of "Family: Bob <b@x>, Ada <a@x>;".
+/// GMime reads a group's name that looks like an address, as "ada@example.org: ;", as the address itself.
+std::string without_group_names(std::string_view line)
+{
+    std::string kept;
+    std::string item;
+    int depth = 0;
+    bool quoted = false;
+    bool bracketed = false;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        const char byte = line[at];
+        if (byte == '\\' && (quoted || depth > 0) && at + 1 < line.size()) {
+            item.append(line.substr(at++, 2));
+            continue;
+        }
+        if (quoted)
+            quoted = byte != '"';
+        else if (depth > 0)
+            depth += byte == '(' ? 1 : byte == ')' ? -1 : 0;
+        else if (byte == '"')
+            quoted = true;
+        else if (byte == '(')
+            depth = 1;
+        else if (bracketed)
+            bracketed = byte != '>';
+        else if (byte == '<')
+            bracketed = true;
+        else if (byte == ':') {
+            item.clear();
+            continue;
+        } else if (byte == ',' || byte == ';') {
+            kept.append(item).append(",");
+            item.clear();
+            continue;
+        }
+        item += byte;
+    }
+    return kept + item;
+}
+
 } // namespace
 
 std::optional<Address> first_address(std::string_view value)
@@ -229,7 +269,7 @@ std::optional<Address> first_address(std::string_view value)
 
 std::vector<std::string> addresses(std::string_view value)
 {
-    const auto line = unfolded(value);
+    const auto line = without_group_names(unfolded(value));
     const auto list = address_list(line);
     std::vector<std::string> found;
     if (list)

@@ -55,19 +55,17 @@ std::string header_block(const std::vector<outlook::Header>& headers)
     return block + "\r\n";
 }
 
-/// Without the headers, nothing proves where the mail came from.
 message::Provenance provenance_of(const Item& item, std::string_view sender, const message::Inbox& owner)
 {
-    auto provenance =
-        item.internet_message_headers.empty()
-            ? message::Provenance{}
-            : message::provenance(message::Headers{header_block(item.internet_message_headers)}, sender, owner);
-    std::vector<std::string> recipients;
+    if (!item.internet_message_headers.empty())
+        return message::provenance(message::Headers{header_block(item.internet_message_headers)}, sender, owner);
+    // Without the headers, nothing proves where the mail came from, and only Graph's lists tell whom it was for.
+    message::Provenance provenance{.from_owner = message::is_own_address(sender, owner.addresses)};
     for (const auto* const people : {&item.to_recipients, &item.cc_recipients})
         for (const outlook::Person& person : *people)
-            recipients.push_back(text::lower(person.email_address.address));
-    provenance.to_owner = provenance.to_owner || message::reaches_owner(recipients, owner.addresses);
-    provenance.from_owner = message::is_own_address(sender, owner.addresses);
+            if (auto address = text::lower(person.email_address.address); text::contains(address, "@"))
+                provenance.recipients.push_back(std::move(address));
+    message::address_to(provenance, provenance.recipients, owner);
     return provenance;
 }
 
@@ -90,6 +88,9 @@ std::optional<MailMessage> message_of(const Item& item, UtcMoment now, const mes
         .received = item.received_date_time.value_or(now),
         .authentication = std::move(provenance.authentication),
         .plain_sender = provenance.plain_sender,
+        .recipients = std::move(provenance.recipients),
+        .reached = std::move(provenance.reached),
+        .to_identity = provenance.to_identity,
         .to_owner = provenance.to_owner,
         .from_owner = provenance.from_owner,
     };
@@ -166,8 +167,7 @@ Outlook::Outlook(OAuthSession session, SourceId id, std::string_view address)
 {
     if (text::contains(address, "@"))
         owner_.addresses.push_back(text::lower(address));
-    // Microsoft names no server on its verdict, and writes it above any that came with the mail.
-    owner_.provider_ids.emplace_back();
+    owner_.server = message::server_named("Microsoft");
 }
 
 template <class Record>

@@ -5,6 +5,7 @@
 #include "connectors/message/body.hpp"
 #include "connectors/message/links.hpp"
 #include "connectors/message/owner.hpp"
+#include "connectors/message/provenance.hpp"
 #include "connectors/message/sender.hpp"
 
 #include <algorithm>
@@ -141,10 +142,18 @@ std::optional<MailMessage> read_message(const Json& message, const std::string& 
     if (auto recipient = sender(json::member(message, "to")))
         mail.to = std::move(recipient->address);
     mail.plain_sender = is_plain(json::member(message, "from"));
-    auto recipients = addresses_in(json::member(message, "to"));
-    std::ranges::move(addresses_in(json::member(message, "cc")), std::back_inserter(recipients));
-    mail.to_owner = message::reaches_owner(recipients, own);
-    mail.from_owner = message::is_own_address(mail.from_address, own);
+    // The tool gives no headers: no verdict of the reader's server comes with the mail, so nothing proves its
+    // sender, and its lists of recipients are all that tell whom it was for.
+    message::Provenance provenance{.from_owner = message::is_own_address(mail.from_address, own)};
+    provenance.recipients = addresses_in(json::member(message, "to"));
+    std::ranges::move(addresses_in(json::member(message, "cc")), std::back_inserter(provenance.recipients));
+    std::erase_if(provenance.recipients, [](const std::string& address) { return !text::contains(address, "@"); });
+    message::address_to(provenance, provenance.recipients, {.addresses = {own.begin(), own.end()}});
+    mail.recipients = std::move(provenance.recipients);
+    mail.reached = std::move(provenance.reached);
+    mail.to_identity = provenance.to_identity;
+    mail.to_owner = provenance.to_owner;
+    mail.from_owner = provenance.from_owner;
     return mail;
 }
 

@@ -4,7 +4,6 @@
 #include "connectors/thunderbird/preferences.hpp"
 
 namespace keldora::thunderbird {
-namespace {
 
 std::vector<std::string> addresses_in(const std::vector<Preference>& preferences)
 {
@@ -13,13 +12,6 @@ std::vector<std::string> addresses_in(const std::vector<Preference>& preferences
         if (name.starts_with("mail.identity.") && name.ends_with(".useremail") && text::contains(value, "@"))
             addresses.push_back(text::lower(text::valid_utf8(text::trim(value))));
     return addresses;
-}
-
-} // namespace
-
-std::vector<std::string> profile_addresses(const std::filesystem::path& profile)
-{
-    return addresses_in(profile_preferences(profile));
 }
 
 } // namespace keldora::thunderbird

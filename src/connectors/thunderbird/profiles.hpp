@@ -22,7 +22,8 @@ struct MailFile {
     /// the whole path, because their profiles may have the same names.
     std::string key;
     std::filesystem::path profile; ///< The folder of the profile whose mail it holds.
-    /// The account's folder, which is named for its server's host; "Local Folders" for mail kept only here.
+    /// The name of the account's folder, as "imap.gmail-1.com" or "Local Folders". It is no host: a second
+    /// account on the same host has a folder named otherwise.
     std::string server;
     Storage storage = Storage::mbox;
 };

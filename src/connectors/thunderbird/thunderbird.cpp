@@ -4,13 +4,12 @@
 #include "connectors/message/fingerprint.hpp"
 #include "connectors/message/headers.hpp"
 #include "connectors/message/mime.hpp"
-#include "connectors/thunderbird/identities.hpp"
+#include "connectors/thunderbird/inboxes.hpp"
 #include "connectors/thunderbird/maildir.hpp"
 #include "connectors/thunderbird/mbox.hpp"
 #include "connectors/thunderbird/place.hpp"
 
 #include <charconv>
-#include <map>
 #include <memory>
 
 namespace keldora {
@@ -64,31 +63,15 @@ bool is_deleted(std::string_view header_block)
     return end == digits + 4 && (flags & deleted_flag) != 0;
 }
 
-/// Whose the mail of each profile and server is. Each profile's preferences are read once.
-class Owners {
-public:
-    std::shared_ptr<const message::Inbox> of(const MailFile& file)
-    {
-        auto& inbox = inboxes_[{file.profile, file.server}];
-        if (!inbox) {
-            auto [known, is_new] = addresses_.try_emplace(file.profile);
-            if (is_new)
-                known->second = profile_addresses(file.profile);
-            inbox = std::make_shared<const message::Inbox>(known->second, message::provider_ids(file.server));
-        }
-        return inbox;
-    }
-
-private:
-    std::map<std::filesystem::path, std::vector<std::string>> addresses_;
-    std::map<std::pair<std::filesystem::path, std::string>, std::shared_ptr<const message::Inbox>> inboxes_;
-};
-
 /// One fetch's reading of the folders, one after the other, until a page is full.
 class Pass {
 public:
-    Pass(const Clock& clock, Reach reach, Batch& batch, const std::stop_token& stop)
-        : clock_{clock}, since_{clock.utc_now() - connectors::look_back(reach)}, batch_{batch}, stop_{stop}
+    Pass(const Clock& clock, Reach reach, std::span<const MailFile> folders, Batch& batch, const std::stop_token& stop)
+        : clock_{clock},
+          since_{clock.utc_now() - connectors::look_back(reach)},
+          batch_{batch},
+          stop_{stop},
+          owners_{folders, clock.utc_now()}
     {}
 
     /// Reads on in the folder, and moves its progress on as far as it read.
@@ -178,7 +161,7 @@ private:
     Batch& batch_;
     const std::stop_token& stop_;
     message::Decoding decoding_{batch_.messages};
-    Owners owners_;
+    Inboxes owners_;
     std::size_t taken_ = 0;
     bool keeps_mail_ = false;
 };
@@ -197,7 +180,7 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, Reach reach, c
     auto before = parse_place(cursor.value_or("")).value_or(Place{});
     Place place;
     Batch batch;
-    Pass pass{clock_, reach, batch, stop};
+    Pass pass{clock_, reach, folders, batch, stop};
     for (const auto& folder : folders) {
         auto& progress = place[folder.key] = before[folder.key];
         if (const auto read = pass.read(folder, progress); !read)
