@@ -173,6 +173,28 @@ TEST(Provenance, CountsOnlyTheInboxsServersVerdictsWhereItWritesThem)
         EXPECT_EQ(read(headers, {.server = server}).authentication, counted) << name;
 }
 
+TEST(Provenance, KnowsAServerByItsHostOrOnThisComputerByTheAccountsAddresses)
+{
+    const std::tuple<std::string_view, Texts, std::optional<std::string_view>> cases[] = {
+        {"imap.gmail.com", {"ada@example.org"}, "Google"},
+        {"OUTLOOK.office365.com.", {}, "Microsoft"},
+        {"imap.mail.me.com", {}, "iCloud"},
+        {"p52-imap.mail.me.com", {}, "iCloud"},
+        {"imap.aol.com", {}, "AOL"},
+        // A bridge: the account's provider.
+        {"127.0.0.1", {"ada@proton.me", "ada@pm.me"}, "Proton"},
+        {"localhost", {"ada@gmail.com"}, "Google"},
+        {"127.0.0.1", {"ada@proton.me", "ada@gmail.com"}, std::nullopt},
+        // A host that we don't know is left to be learned, whatever the address says.
+        {"imap.example.org", {"ada@gmail.com"}, std::nullopt},
+        {"imap.gmail.com.evil.example", {}, std::nullopt},
+    };
+    for (const auto& [host, addresses, provider] : cases) {
+        const auto server = message::server_of_host(host, addresses);
+        EXPECT_EQ(server ? std::optional<std::string_view>{server->name} : std::nullopt, provider) << host;
+    }
+}
+
 TEST(Provenance, TakesASenderForPlainOnlyWhenEveryReaderFindsTheSameOne)
 {
     const std::pair<std::string_view, bool> cases[] = {
