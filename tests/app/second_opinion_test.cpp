@@ -16,14 +16,15 @@ protected:
     SecondOpinion()
     {
         const auto mail = [&](std::string_view service, std::string_view subject, std::string_view body) {
-            // Signed by its sender and sent to the reader: only such mail starts anything running.
-            return mbox_entry(fmt::format("Authentication-Results: mx.example.org; dkim=pass header.d={0}.example\n"
-                                          "From: {0} <hello@{0}.example>\nTo: me@example.org\nDate: {1}\n"
+            // Signed by its sender, as the reader's own server found, and sent to the reader: only such mail starts
+            // anything running.
+            return mbox_entry(fmt::format("Authentication-Results: mx.google.com; dkim=pass header.d={0}.example\n"
+                                          "From: {0} <hello@{0}.example>\nTo: me@gmail.com\nDate: {1}\n"
                                           "Subject: {2}\n\n{3}\n",
                                           service, date_header(utc("2026-12-18 09:00")), subject, body));
         };
         home.write("thunderbird/me.default/prefs.js",
-                   "user_pref(\"mail.identity.id1.useremail\", \"me@example.org\");\n");
+                   "user_pref(\"mail.identity.id1.useremail\", \"me@gmail.com\");\n");
         home.write("thunderbird/me.default/Mail/Local Folders/Inbox.msf", "");
         const auto inbox = home.write(
             "thunderbird/me.default/Mail/Local Folders/Inbox",
