@@ -158,7 +158,7 @@ Market Brief Pro: read it FREE for 30 days. If your four-week free trial is comi
 for $50.00 a year.
 
 To be removed from this list, reply with REMOVE in the subject.)",
-     "nothing"},
+     "hint trial Market Brief, until 2026-04-09, $50 yearly"},
 
     {"Lumen Notes", "hello@lumennotes.example", "Welcome to Lumen Notes", R"(Hi Alex,
 
@@ -166,7 +166,7 @@ Your 14-day free trial has started. It ends on March 24, 2026; after that you wi
 $8.00 per month unless you cancel before then.
 
 Unsubscribe from these emails.)",
-     "probable trial Lumen Notes, from 2026-03-10, until 2026-03-24, $8 monthly"},
+     "certain trial Lumen Notes, from 2026-03-10, until 2026-03-24, $8 monthly"},
 
     {"Lectura", "bonjour@lectura.fr", "Bienvenue ! Votre essai gratuit de 30 jours a commencé", R"(Bonjour Camille,
 
