@@ -95,7 +95,7 @@ bool plausible_price(const std::optional<Money>& price)
 struct Receipt {
     explicit Receipt(const Reading& reading)
         : failed{PAYMENT_FAILED.matches(reading.text)},
-          renewal{RENEWAL_WORDS.matches(reading.text)},
+          renewal{RENEWAL_WORDS.matches(reading.text) || renews_in_the_app_store(reading)},
           names_subscription{SUBSCRIPTION_WORDS.matches(reading.text)},
           numbered{RECEIPT_FROM.matches(reading.subject)},
           repriced{PRICE_CHANGE.matches(reading.text)}

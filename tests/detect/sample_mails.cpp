@@ -123,6 +123,19 @@ Total €29,99
 Get help with subscriptions and purchases.)",
      "certain subscription Example Notes, from 2026-03-10, until 2027-03-10, €29.99 yearly"},
 
+    {"Apple", "no_reply@email.apple.com", "Deine Rechnung von Apple", R"(Rechnung
+
+Apple Account: alex@example.org
+Datum: 10.03.2026
+
+Bear Markdown Notes
+29,99 €
+Bear Pro (Jährlich)
+Verlängerung am 10. März 2027
+
+Gesamt 29,99 €)",
+     "certain subscription Bear Markdown Notes, from 2026-03-10, until 2027-03-10, €29.99 yearly"},
+
     {"PayPal", "service@paypal.com", "Receipt for your payment to Spotify AB", R"(Hello Alex,
 
 You sent a payment of €11.99 EUR to Spotify AB. It may take a few moments to appear in your account.)",

@@ -285,5 +285,143 @@ TEST_F(ServicesOwnMail, AServicesOwnProvedMailIsNoStrangersMassMailing)
     check_from(welcomes, {"hello"});
 }
 
+/// An App Store receipt for one app, in the store's words of one language.
+struct AppStoreReceipt {
+    std::string_view subject;
+    std::string_view heading;
+    std::string_view labels[4]; ///< Account, date, order, document.
+    std::string_view date;
+    std::string_view app, bought, renews, report;
+    std::string_view price;
+    std::string_view total;
+    std::string_view record;
+
+    /// In a table whose every line is a row, with the price beside the app's name, so that in the text it stands
+    /// between the app and what was bought in it; or as an older receipt writes it, a line each and the price after.
+    [[nodiscard]] std::string html(bool rows) const
+    {
+        const auto item =
+            rows ? fmt::format(R"(<td><b>{0}</b></td><td align="right"><b>{1}</b></td></tr>
+<tr><td>{2}</td></tr><tr><td>{3}</td></tr>
+<tr><td><a href="https://reportaproblem.apple.com/?s=6">{4}</a></td>)",
+                               app, price, bought, renews, report)
+                 : fmt::format(R"(<td><span class="title">{0}</span><br/><span>{2}</span><br/><span>{3}</span><br/>
+<a href="https://reportaproblem.apple.com/?s=6">{4}</a></td><td align="right">{1}</td>)",
+                               app, price, bought, renews, report);
+        return fmt::format(
+            R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>.label{{color:#666}}</style></head><body>
+<table role="presentation" width="100%"><tr><td align="center"><table role="presentation" width="660">
+<tr><td><img src="https://www.apple.com/email/logo.png" alt="" width="22"></td></tr>
+<tr><td><h1>{0}</h1></td></tr>
+<tr><td><table><tr><td><span class="label">{1}</span><br>{2}</td><td><span class="label">{3}</span><br>{4}</td></tr>
+<tr><td><span class="label">{5}</span><br><a href="https://reportaproblem.apple.com/?s=6&amp;p=MT3XQ9Z2LK">MT3XQ9Z2LK</a></td>
+<td><span class="label">{6}</span><br>174938562017</td></tr></table></td></tr>
+<tr><td><div class="section">App Store</div></td></tr>
+<tr><td><table><tr><td rowspan="4"><img src="https://is1-ssl.mzstatic.com/image/thumb/app.png" alt="" width="64"></td>
+{7}</tr></table></td></tr>
+<tr><td><table><tr><td>{8}</td><td align="right">{9}</td></tr></table></td></tr>
+</table></td></tr></table></body></html>)",
+            heading, labels[0], reader, labels[1], date, labels[2], labels[3], item, total, price);
+    }
+};
+
+constexpr AppStoreReceipt app_store_receipts[] = {
+    {"Your receipt from Apple.",
+     "Receipt",
+     {"Apple Account", "Date", "Order ID", "Document"},
+     "18 Dec 2026",
+     "Fantastical - Calendar & Tasks",
+     "Flexibits Premium (Yearly)",
+     "Renews 18 Dec 2027",
+     "Report a Problem",
+     "€39.99",
+     "Total",
+     "Fantastical detected 12-18 €39.99"},
+    {"O seu recibo da Apple.",
+     "Recibo",
+     {"Conta Apple", "Data", "ID do pedido", "Documento"},
+     "18/12/2026",
+     "Fabulous: Rotina diária",
+     "Fabulous Premium (Anual)",
+     "Renova em 18 de dezembro de 2027",
+     "Comunicar um problema",
+     "R$ 199,90",
+     "Total",
+     "Fabulous detected 12-18 R$199.90"},
+    {"Tu recibo de Apple.",
+     "Recibo",
+     {"Cuenta de Apple", "Fecha", "ID de pedido", "Documento"},
+     "18 dic 2026",
+     "Day One: diario + notas",
+     "Day One Premium (Anual)",
+     "Se renueva el 18 de diciembre de 2027",
+     "Notificar un problema",
+     "39,99 €",
+     "Total",
+     "Day One detected 12-18 €39.99"},
+    {"Votre reçu Apple.",
+     "Reçu",
+     {"Compte Apple", "Date", "Identifiant de commande", "Document"},
+     "18 déc. 2026",
+     "Yuka - Scan de produits",
+     "Yuka Premium (Annuel)",
+     "Renouvellement le 18 décembre 2027",
+     "Signaler un problème",
+     "15,00 €",
+     "Total",
+     "Yuka detected 12-18 €15"},
+    {"Deine Rechnung von Apple",
+     "Rechnung",
+     {"Apple Account", "Datum", "Bestellnummer", "Dokument"},
+     "18.12.2026",
+     "Bear Markdown Notes",
+     "Bear Pro (Jährlich)",
+     "Verlängerung am 18. Dezember 2027",
+     "Problem melden",
+     "29,99 €",
+     "Gesamt",
+     "Bear Markdown Notes detected 12-18 €29.99"},
+    {"Apple से आपकी रसीद।",
+     "रसीद",
+     {"Apple खाता", "तारीख़", "ऑर्डर ID", "दस्तावेज़"},
+     "18 दिस॰ 2026",
+     "Pocket FM: ऑडियो सीरीज़",
+     "Pocket FM VIP (मासिक)",
+     "18 जनवरी 2027 को रिन्यू होगा",
+     "समस्या की रिपोर्ट करें",
+     "₹199.00",
+     "कुल",
+     "Pocket FM detected 01-18 ₹199"},
+    {"إيصالك من Apple.",
+     "إيصال",
+     {"حساب Apple", "التاريخ", "رقم الطلب", "المستند"},
+     "١٨ ديسمبر ٢٠٢٦",
+     "Anghami: موسيقى وبودكاست",
+     "Anghami Plus (شهري)",
+     "يتجدد في ١٨ يناير ٢٠٢٧",
+     "الإبلاغ عن مشكلة",
+     "19.99 ر.س.",
+     "الإجمالي",
+     "Anghami detected 01-18 SAR 19.99"},
+};
+
+TEST_F(ServicesOwnMail, AnAppStoresReceiptIsNamedAfterTheApp)
+{
+    // Another developer's app is no product of the store's own company: each is asked about.
+    std::vector<std::string> bodies;
+    for (const AppStoreReceipt& receipt : app_store_receipts)
+        for (const bool rows : {true, false})
+            bodies.push_back(receipt.html(rows));
+    std::vector<Case> cases;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const auto& receipt = app_store_receipts[i / 2];
+        cases.push_back(
+            {fmt::format("{} ({})", receipt.subject, i % 2 == 0 ? "in rows" : "a line each"),
+             {.from = "Apple <no_reply@email.apple.com>", .subject = receipt.subject, .body = bodies[i], .html = true},
+             std::string{receipt.record}});
+    }
+    check(cases);
+}
+
 } // namespace
 } // namespace keldora::test
