@@ -91,17 +91,18 @@ std::optional<Day> lone_date(const Reading& reading)
     return days.size() == 1 ? std::optional{days.front()} : std::nullopt;
 }
 
-/// The catalogue's service, writing from its own addresses or proved by the receiving server.
+/// The service itself, proved by the receiving server: the catalogue's from one of its billing senders, any other
+/// from a domain of its own.
 bool from_the_service(const Reading& reading)
 {
-    return reading.sender ? brand::is_from(reading.mail, *reading.sender)
-                          : extract::proven_sender(reading.mail).has_value() && reading.mail.plain_sender;
+    return reading.sender ? brand::is_from(reading.mail, *reading.sender) : proof_of_origin(reading.mail).has_value();
 }
 
-/// Sent to a list by someone the catalogue doesn't know, about no trial by name: an ad for one, at best.
+/// Sent to a list by a stranger, about no trial by name: an ad for one, at best. A service's own mail carries a way
+/// out of its mailings too.
 bool is_strangers_mass_mailing(const Reading& reading)
 {
-    return !reading.sender && !TRIAL.matches(reading.mail.subject) && UNSUBSCRIBE.matches(reading.mail.text);
+    return !from_a_service(reading) && !TRIAL.matches(reading.mail.subject) && UNSUBSCRIBE.matches(reading.mail.text);
 }
 
 int invitation_penalty(const Signals& is, const Facts& facts)
@@ -120,7 +121,8 @@ detect::Score weigh(const Reading& reading, const Facts& facts, const Signals& i
     score.add_if(is.running_in_subject || is.evidence, is.running_in_subject ? 50 : 40);
     score.add_if(is.has_trial_word || is.free_start || is.trial_signal, 10);
     score.add_if(is.free_start, 10);
-    score.add_if(is.newsletter || is.offer, -60);
+    score.add_if(is.issue || is.offer, -60);
+    score.add_if(is.list_address, -10);
     score.add_if(facts.end || has_lone_date || facts.length, facts.end ? 20 : 12);
     score.add_if(!is.evidence && !facts.length, -15);
     score.add_if(facts.price.has_value(), 10);

@@ -3,6 +3,8 @@
 #include "base/text.hpp"
 #include "base/url.hpp"
 #include "detect/catalogue.hpp"
+#include "detect/dates.hpp"
+#include "detect/prices.hpp"
 #include "detect/sender.hpp"
 
 #include <algorithm>
@@ -21,9 +23,16 @@ constexpr std::string_view processors[] = {
     "2checkout.com", "gumroad.com",   "patreon.com", "chargebee.com", "recurly.com",
 };
 
+// The lines of an App Store receipt's item.
+constinit const Pattern STORE_HEADING{R"(\bapp store\b)"};
 constinit const Pattern PLAN_LINE{
-    R"(^(?:monthly|yearly|annual|weekly|renews |mensal|anual|mensual|mensuel|annuel|monatlich|jährlich|)"
-    R"(se renova|renova-se|se renueva|renouvellement))"};
+    R"(^(?:monthly|yearly|annual|weekly|mensal|anual|mensual|mensuel|annuel|monatlich|jährlich))"};
+/// When what was bought renews, in the languages that the store writes.
+constinit const Pattern RENEWS{
+    R"(\b(?:renews|renouvel\w*|se renueva|renovaci[óo]n|renova(?:-se)?|renovação|verlänger\w*)\b|)"
+    R"(रिन्यू|नवीनीकरण|يتجدد|تجديد)"};
+constinit const Pattern TAGLINE{R"( [-—|] |: )"};
+
 constinit const Pattern SKIP_LINE{R"(^(?:visa|mastercard|amex|app store|billed to|.*@|.*\.{3,}|\d))"};
 constinit const Pattern STORE_LINE{R"(^(.{2,80}?) \((?:by|de|von|par|por) [^)]+\).*\d)"};
 constinit const Pattern COMPANY_END{R"((?:\.com)?(?:,? (?:inc|llc|ltd|gmbh|limited|corp)\.?)+$)"};
@@ -73,13 +82,96 @@ std::string_view labelled(const Lines& lines)
     return {};
 }
 
+/// A line that holds an amount and nothing else.
+bool is_price(std::string_view line)
+{
+    const auto plain = detect::normalise(line);
+    const pattern::Text text{plain};
+    const auto amounts = prices::candidates(text);
+    return amounts.size() == 1 && text::trim(plain.substr(0, amounts.front().start)).empty() &&
+           text::trim(plain.substr(amounts.front().end)).empty();
+}
+
+/// The item's lines are the app, what was bought in it and its period or renewal. The store writes the price beside
+/// the app, which may come as a line of its own between them.
 std::string_view above_the_plan(const Lines& lines)
 {
-    const auto plan = std::ranges::find_if(lines, [](auto line) { return PLAN_LINE.matches(line); });
-    for (const int above : {2, 1})
-        if (plan != lines.end() && plan - lines.begin() >= above && !SKIP_LINE.matches(plan[-above]))
-            return plan[-above];
-    return {};
+    const auto plan = std::ranges::find_if(
+        lines, [](auto line) { return PLAN_LINE.matches(line) || RENEWS.matches(detect::normalise(line)); });
+    std::string_view named;
+    int names = 0;
+    for (auto line = plan; plan != lines.end() && line != lines.begin() && names < 2;) {
+        if (is_price(*--line))
+            continue;
+        if (SKIP_LINE.matches(*line))
+            break;
+        named = *line;
+        ++names;
+    }
+    return named;
+}
+
+/// Where the first item after the store's heading lies: from the heading up to when what was bought renews.
+std::optional<std::pair<std::size_t, std::size_t>> first_item(const pattern::Text& text, Day day)
+{
+    const auto heading = STORE_HEADING.find(text);
+    if (!heading)
+        return std::nullopt;
+    std::size_t end = text.str().size();
+    if (const auto renews = RENEWS.find(text.window(heading->end)))
+        end = renews->start;
+    // Some languages name the day first: "18 जनवरी 2027 को रिन्यू होगा".
+    const auto dates = dates::find_all(text, day);
+    if (const auto date = std::ranges::find_if(dates, [&](const auto& d) { return d.start >= heading->end; });
+        date != dates.end())
+        end = std::min(end, date->start);
+    return std::pair{heading->end, end};
+}
+
+/// The app of the first item after the store's heading, in a receipt whose lines have run together, as a table's do
+/// when it is turned into text: the app, its price, what was bought in it, and when that renews. The price and the
+/// line breaks that are left still part them.
+std::string in_the_store_item(const detect::Reading& reading, const Lines& lines)
+{
+    std::string body;
+    for (const auto line : lines)
+        body.append(detect::normalise(line)).push_back('\n');
+    const pattern::Text text{body};
+    const auto item = first_item(text, reading.day);
+    if (!item)
+        return {};
+
+    std::vector<std::string_view> pieces;
+    const auto add_pieces = [&](std::size_t from, std::size_t to) {
+        for (const auto piece : text::split(std::string_view{body}.substr(from, to - from), '\n'))
+            if (!text::trim(piece).empty())
+                pieces.push_back(text::trim(piece));
+    };
+    auto [start, end] = *item;
+    for (const auto& amount : prices::candidates(text))
+        if (amount.start >= start && amount.end <= end) {
+            add_pieces(start, amount.start);
+            start = amount.end;
+        }
+    add_pieces(start, end);
+    // The last two are the app and what was bought in it; a lone one is the app.
+    return pieces.empty() ? "" : std::string{pieces.size() >= 2 ? pieces.end()[-2] : pieces.back()};
+}
+
+/// "Fantastical - Calendar & Tasks" is Fantastical: a store's listing follows the app's name with what it does.
+std::string without_tagline(std::string_view listed)
+{
+    auto name = detect::normalise(listed);
+    if (const auto tagline = TAGLINE.find(name); tagline && tagline->start > 0)
+        name.resize(tagline->start);
+    return name;
+}
+
+/// The app that an App Store receipt is for: not what was bought in it, which is named after its plan.
+std::string in_the_app_store(const detect::Reading& reading, const Lines& lines)
+{
+    auto app = in_the_store_item(reading, lines);
+    return without_tagline(app.empty() ? above_the_plan(lines) : app);
 }
 
 /// "Premium (Example Video) (by Example Ltd) 9,99 €"
@@ -152,9 +244,10 @@ std::string merchant_name(const detect::Reading& reading)
         return extract::service_name(reading.mail);
 
     const auto lines = body_lines(reading.mail.text);
+    const auto app = sent_by(app_store) ? in_the_app_store(reading, lines) : "";
     const std::string_view candidates[] = {
         labelled(lines),
-        sent_by(app_store) ? above_the_plan(lines) : "",
+        app,
         sent_by(google_play) ? in_the_item(lines) : "",
         in_the_text(reading),
         in_the_subject(reading),
@@ -168,6 +261,14 @@ std::string merchant_name(const detect::Reading& reading)
         }
     }
     return extract::service_name(reading.mail);
+}
+
+bool renews_in_the_app_store(const detect::Reading& reading)
+{
+    if (!url::is_in_domain(extract::domain_of(reading.mail.from_address), app_store))
+        return false;
+    const auto heading = STORE_HEADING.find(reading.text);
+    return heading && RENEWS.matches(reading.text.window(heading->end));
 }
 
 const Service* paid_through_wallet(const detect::Reading& reading)

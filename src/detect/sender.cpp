@@ -3,6 +3,7 @@
 #include "base/pattern.hpp"
 #include "base/text.hpp"
 #include "base/url.hpp"
+#include "detect/authority.hpp"
 #include "detect/brand.hpp"
 #include "detect/catalogue.hpp"
 
@@ -109,6 +110,11 @@ const Service* sending_service(const MailMessage& mail)
         return seller;
     const Service* const named = catalogue::product_named(*seller, mail.subject + '\n' + mail.text);
     return named ? named : seller;
+}
+
+bool from_a_service(const detect::Reading& reading)
+{
+    return reading.sender || proof_of_origin(reading.mail);
 }
 
 bool is_free_mail(std::string_view domain)

@@ -4,6 +4,7 @@
 
 #include "core/mail_message.hpp"
 #include "detect/catalogue.hpp"
+#include "detect/mail_text.hpp"
 
 #include <string_view>
 
@@ -23,6 +24,11 @@ namespace keldora::extract {
 /// The catalogue's service that the sender writes for: of a company that sells several, the one that the mail names
 /// first, else the company itself. Null for a sender that the catalogue does not know.
 [[nodiscard]] const Service* sending_service(const MailMessage& mail);
+
+/// Whether the mail comes from the service that it is about, as far as its sender shows: a sender that the catalogue
+/// knows, or outside it, a domain of the sender's own that the reader's server proved. Either is no stranger writing
+/// to a list, whatever the mail's footer says.
+[[nodiscard]] bool from_a_service(const detect::Reading& reading);
 
 /// Whether two addresses share a domain that is not a free-mail provider's.
 [[nodiscard]] bool same_organisation(std::string_view a, std::string_view b);

@@ -95,7 +95,7 @@ bool plausible_price(const std::optional<Money>& price)
 struct Receipt {
     explicit Receipt(const Reading& reading)
         : failed{PAYMENT_FAILED.matches(reading.text)},
-          renewal{RENEWAL_WORDS.matches(reading.text)},
+          renewal{RENEWAL_WORDS.matches(reading.text) || renews_in_the_app_store(reading)},
           names_subscription{SUBSCRIPTION_WORDS.matches(reading.text)},
           numbered{RECEIPT_FROM.matches(reading.subject)},
           repriced{PRICE_CHANGE.matches(reading.text)}
@@ -142,7 +142,7 @@ std::optional<BillingPeriod> period_of(const Reading& reading, const Receipt& re
 
 bool is_list_mail(const Reading& reading, const Receipt& receipt, bool named_in_subject)
 {
-    if (receipt.next && receipt.price && (reading.sender || named_in_subject))
+    if (receipt.next && receipt.price && (extract::from_a_service(reading) || named_in_subject))
         return false;
     const auto in_subject = [&](const Pattern* list) { return list->matches(reading.subject); };
     return std::ranges::none_of(std::array{&PAYMENT_WORDS, &PAYMENT_FAILED, &PRICE_CHANGE, &ENDED}, in_subject) &&

@@ -50,9 +50,11 @@ constinit const Pattern TRIAL_ENDS{[] {
     return fmt::format(R"(\b{0}\b[^.\n]{{0,60}}\b{1}\b|\b{1}\b[^.\n]{{0,60}}\b{0}\b)", TRIAL_NOUNS, ENDING_VERBS);
 }};
 
-bool is_newsletter_address(std::string_view address)
+bool is_list_address(std::string_view address)
 {
-    return text::contains(text::lower(address.substr(0, address.find('@'))), "newsletter");
+    const auto local_part = text::lower(address.substr(0, address.find('@')));
+    return text::contains(local_part, "newsletter") ||
+           text::is_one_of(local_part, {"news", "marketing", "promo", "promotions", "offers", "deals"});
 }
 
 bool has_priced_period(const Facts& facts)
@@ -74,7 +76,7 @@ bool begins_free(const pattern::Text& text, const Facts& facts, bool paid_like)
 
 bool has_trial_signal(const pattern::Text& text, const Facts& facts, const Signals& signals, bool paid_like)
 {
-    if (paid_like || signals.renewal || signals.offer || signals.newsletter || (!facts.end && !facts.length))
+    if (paid_like || signals.renewal || signals.offer || signals.issue || (!facts.end && !facts.length))
         return false;
     if (signals.invitation_in_subject && !signals.started)
         return false;
@@ -125,14 +127,14 @@ Signals read_signals(const detect::Reading& reading, const Facts& facts)
     is.free_start = facts.end && facts.end->charges && facts.price && !is.offer && !issue && !is.renewal &&
                     begins_free(text, facts, paid_like);
     is.issue = issue;
-    is.newsletter = issue || (!is.started && !is.free_start && is_newsletter_address(reading.mail.from_address));
+    is.list_address = is_list_address(reading.mail.from_address);
     is.trial_signal = has_trial_signal(text, facts, is, paid_like);
 
     const bool plain = is.free_start || is.trial_signal;
     is.receipt_like =
         is.renewal || (!plain && !(running && confirmed) && (is.receipt_in_subject || (paid && !running)));
     is.evidence =
-        plain || (running && !is.offer && !is.newsletter) ||
+        plain || (running && !is.offer && !is.issue) ||
         (!is.invitation && !is.receipt_like && (YOUR_TRIAL.matches(text) || (is.has_trial_word && confirmed)));
     // An advert, too, speaks of "your trial" and when it ends.
     is.readers_own = is.started || SIGNED_UP.matches(text) ||

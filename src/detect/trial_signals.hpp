@@ -27,8 +27,10 @@ struct Signals {
     bool receipt_in_subject = false;
     bool offer = false;      ///< For new customers, and nothing has begun.
     bool invitation = false; ///< An offer, or any other call to start.
-    bool newsletter = false;
-    bool issue = false;        ///< It reads as an issue of a newsletter, whatever address sent it.
+    bool issue = false;      ///< It reads as an issue of a newsletter, whatever address sent it.
+    /// Sent from an address that a service also sends its news and adverts from. That says little of the mail itself:
+    /// services write to their customers from whichever address they like.
+    bool list_address = false;
     bool renewal = false;      ///< A notice to an old customer.
     bool free_start = false;   ///< Nothing to pay now, and a price from a stated day on.
     bool trial_signal = false; ///< A welcome with an end and a way out, even if "trial" is never said.

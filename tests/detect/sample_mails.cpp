@@ -123,6 +123,19 @@ Total €29,99
 Get help with subscriptions and purchases.)",
      "certain subscription Example Notes, from 2026-03-10, until 2027-03-10, €29.99 yearly"},
 
+    {"Apple", "no_reply@email.apple.com", "Deine Rechnung von Apple", R"(Rechnung
+
+Apple Account: alex@example.org
+Datum: 10.03.2026
+
+Bear Markdown Notes
+29,99 €
+Bear Pro (Jährlich)
+Verlängerung am 10. März 2027
+
+Gesamt 29,99 €)",
+     "certain subscription Bear Markdown Notes, from 2026-03-10, until 2027-03-10, €29.99 yearly"},
+
     {"PayPal", "service@paypal.com", "Receipt for your payment to Spotify AB", R"(Hello Alex,
 
 You sent a payment of €11.99 EUR to Spotify AB. It may take a few moments to appear in your account.)",
@@ -158,7 +171,7 @@ Market Brief Pro: read it FREE for 30 days. If your four-week free trial is comi
 for $50.00 a year.
 
 To be removed from this list, reply with REMOVE in the subject.)",
-     "nothing"},
+     "hint trial Market Brief, until 2026-04-09, $50 yearly"},
 
     {"Lumen Notes", "hello@lumennotes.example", "Welcome to Lumen Notes", R"(Hi Alex,
 
@@ -166,7 +179,7 @@ Your 14-day free trial has started. It ends on March 24, 2026; after that you wi
 $8.00 per month unless you cancel before then.
 
 Unsubscribe from these emails.)",
-     "probable trial Lumen Notes, from 2026-03-10, until 2026-03-24, $8 monthly"},
+     "certain trial Lumen Notes, from 2026-03-10, until 2026-03-24, $8 monthly"},
 
     {"Lectura", "bonjour@lectura.fr", "Bienvenue ! Votre essai gratuit de 30 jours a commencé", R"(Bonjour Camille,
 

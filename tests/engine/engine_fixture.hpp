@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/iso_time.hpp"
 #include "connectors/secrets.hpp"
 #include "core/mail_message.hpp"
+#include "core/money.hpp"
 #include "engine/engine.hpp"
 #include "engine/opening.hpp"
 #include "store/events.hpp"
@@ -12,6 +14,7 @@
 #include "support/manual_clock.hpp"
 #include "support/scratch.hpp"
 
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 
 #include <atomic>
@@ -32,6 +35,20 @@ protected:
     Trial get(TrialId id) { return must(store::get_trial(store, id)); }
     std::vector<Trial> records() { return must(store::list_trials(store)); }
     UiState state() { return must(engine.ui_state()); }
+
+    /// Every record as "service status end price".
+    std::string shown_records()
+    {
+        std::vector<std::string> parts;
+        for (const Trial& record : records()) {
+            auto& part = parts.emplace_back(fmt::format("{} {}", record.service, name_of(record.status)));
+            if (record.ends_on)
+                part += ' ' + iso::format(*record.ends_on).substr(5);
+            if (const auto price = money::of_trial(record))
+                part += ' ' + money::format(*price);
+        }
+        return fmt::format("{}", fmt::join(parts, ", "));
+    }
 
     std::vector<std::string> history(TrialId id)
     {

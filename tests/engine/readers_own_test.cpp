@@ -35,21 +35,8 @@ protected:
             if (auto finding = detect::analyze(mail, Reach::subscriptions, clock.utc_now()))
                 page.push_back({mail, std::move(*finding)});
             must(engine.commit_page(inbox, page, "place"));
-            EXPECT_EQ(outcome(), expected) << name;
+            EXPECT_EQ(shown_records(), expected) << name;
         }
-    }
-
-    std::string outcome()
-    {
-        std::vector<std::string> parts;
-        for (const Trial& record : records()) {
-            auto& part = parts.emplace_back(fmt::format("{} {}", record.service, name_of(record.status)));
-            if (record.ends_on)
-                part += ' ' + iso::format(*record.ends_on).substr(5);
-            if (const auto price = money::of_trial(record))
-                part += ' ' + money::format(*price);
-        }
-        return fmt::format("{}", fmt::join(parts, ", "));
     }
 
     int count = 0;
