@@ -98,7 +98,7 @@ protected:
     void check(const std::vector<Case>& cases)
     {
         std::vector<std::string> wrong;
-        const message::Inbox gmail{.addresses = {reader}, .provider_ids = message::provider_ids("imap.gmail.com")};
+        const message::Inbox gmail{.addresses = {reader}, .server = message::server_named("Google")};
         for (const auto& [name, sent, expected] : cases) {
             must(store.execute("DELETE FROM events; DELETE FROM trials; DELETE FROM settings WHERE key != 'settings'"));
             const auto read = message::from_rfc822(whole_mail(sent, ++count), "fallback", clock.utc_now(), gmail);
