@@ -17,7 +17,7 @@ test('a new user sets up, connects an inbox and confirms what was found', async 
     {
       from: 'Figma <billing@figma.com>',
       headers: [
-        'Authentication-Results: mx.example.org; dkim=pass header.d=figma.com; dmarc=pass header.from=figma.com',
+        'Authentication-Results: mx.google.com; dkim=pass header.d=figma.com; dmarc=pass header.from=figma.com',
       ],
       subject: 'Your trial has started',
       body: `Your free trial ends on ${daysFromToday(12)}. After that you will be charged $15 per month.`,

@@ -7,12 +7,13 @@ const dotted = (day: string) => day.split('-').reverse().join('.');
 
 const receipt: Mail = {
   from: 'Netflix <info@mailer.netflix.com>',
-  headers: ['Authentication-Results: mx.example.org; spf=pass; dkim=pass header.d=netflix.com'],
+  headers: ['Authentication-Results: mx.google.com; spf=pass; dkim=pass header.d=netflix.com'],
   subject: 'Your payment to Netflix',
   body: `Amount: €14.99\nNext billing date: ${dotted(daysFromToday(20))}`,
 };
 const figma: Mail = {
-  from: 'Figma <no-reply@figma.com>',
+  from: 'Figma <billing@figma.com>',
+  headers: ['Authentication-Results: mx.google.com; dkim=pass header.d=figma.com; dmarc=pass header.from=figma.com'],
   subject: 'Your trial has started',
   body: `Your free trial ends on ${daysFromToday(12)}. After that you will be charged $15 per month.`,
 };
