@@ -273,8 +273,10 @@ private:
     Store store_;
     std::optional<files::FileId> opened_as_;    ///< The file that the store was opened on.
     std::optional<std::string> folder_trouble_; ///< Why the folder can't be made again.
-    std::optional<std::string> folder_news_;    ///< That it was made again, which the pages say for a day.
+    std::optional<std::string> folder_news_;    ///< What became of it, which the pages say for a day.
     UtcMoment news_since_;
+    /// Which settings were put right at the start, which the pages say until the user saves them.
+    std::optional<std::string> settings_news_;
     std::optional<std::string> told_saving_; ///< The saving trouble as the pages were last told of it.
     engine::KeptViews views_;
     std::map<SourceId, Scan> scans_;
