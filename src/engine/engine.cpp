@@ -12,9 +12,13 @@
 namespace keldora {
 
 Engine::Engine(Store store, Setup setup)
-    : setup_{std::move(setup)}, store_{std::move(store)}, opened_as_{files::file_id(store_.file())}
+    : setup_{std::move(setup)},
+      store_{std::move(store)},
+      given_aside_{setup_.spare_folder},
+      unsaved_given_{given_aside_.load()}
 {
     settings_news_ = store::put_settings_in_range(store_).value_or(std::nullopt);
+    note_given_aside();
     // The first state tells of what is wrong from the start.
     told_saving_ = saving_trouble();
 }
