@@ -217,7 +217,7 @@ TEST_F(DataFolder, ABackupPutBackIsUsedWholeFromThenOnAndWhatItReplacedIsKeptWhe
         application.reset();
         data_folder = home / way;
         launch();
-        add_trial("Figma", "2026-12-24");
+        const auto figma = add_trial("Figma", "2026-12-24");
         const auto backup = home / "backup.db";
         fs::remove(backup);
         {
@@ -225,6 +225,9 @@ TEST_F(DataFolder, ABackupPutBackIsUsedWholeFromThenOnAndWhatItReplacedIsKeptWhe
             must(store::write_copy(other, backup));
         }
         add_trial("Notion", "2026-12-28");
+        // Given after the backup was made, the reminder must not come again from the backup.
+        must(app().engine.reminders_given(
+            std::vector<Given>{{figma, NoticeKind::first, day("2026-12-24"), local("2026-12-21 09:00")}}));
         watch();
 
         put_back(backup, database());
@@ -238,6 +241,7 @@ TEST_F(DataFolder, ABackupPutBackIsUsedWholeFromThenOnAndWhatItReplacedIsKeptWhe
         crash();
         launch();
         EXPECT_THAT(services_in_the_running_store(), ElementsAre("Figma", "Canva"));
+        EXPECT_EQ(must(app().engine.given_reminders()).size(), 1U);
         auto again = must(store::open(database()));
         EXPECT_EQ(must(again.value<std::string>("PRAGMA integrity_check")), "ok");
     }
