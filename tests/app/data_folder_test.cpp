@@ -134,6 +134,10 @@ TEST_F(DataFolder, OneDeletedWhileRunningIsMadeAgainWithAllItHeldAndThePagesAreT
 
 TEST_F(DataFolder, OneDeletedIsSavedAgainAtOnceSoThatACrashRightAfterLosesNothing)
 {
+    // Named as a variable of the environment may name it.
+    application.reset();
+    data_folder = home.path() / "data" / "";
+    launch();
     add_trial("Figma", "2026-12-24");
     add_trial("Notion", "2026-12-28");
     watch();

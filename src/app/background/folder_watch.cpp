@@ -20,7 +20,7 @@ constexpr std::chrono::minutes between_looks{1};
 class FolderMonitor {
 public:
     FolderMonitor(const std::filesystem::path& folder, std::shared_ptr<Signal> changed)
-        : folder_{std::filesystem::absolute(folder)}, identity_{files::file_id(folder)}, monitor_{monitor(folder_)}
+        : folder_{plain(folder)}, identity_{files::file_id(folder)}, monitor_{monitor(folder_)}
     {
         // The handler may run on the main loop while this thread ends the watch, so it owns all it uses.
         if (monitor_)
@@ -36,6 +36,12 @@ public:
     [[nodiscard]] bool watches_folder() const { return monitor_ && identity_ && identity_ == files::file_id(folder_); }
 
 private:
+    /// As GIO names the files in it: absolute, and without a separator at the end.
+    static std::filesystem::path plain(const std::filesystem::path& folder)
+    {
+        return (std::filesystem::absolute(folder).lexically_normal() / "").parent_path();
+    }
+
     static glib::Object<GFileMonitor> monitor(const std::filesystem::path& folder)
     {
         const glib::Object<GFile> file{g_file_new_for_path(folder.c_str())};
