@@ -1,5 +1,6 @@
 #include "app/app.hpp"
 
+#include "app/data/spare_folder.hpp"
 #include "app/update/feed.hpp"
 
 namespace keldora {
@@ -11,7 +12,8 @@ App::App(Platform platform, Store store)
               .secrets = secrets,
               .changed = [this] { refresh(); },
               .demo = flags.demo,
-              .updates_possible = update::feed().has_value()}}
+              .updates_possible = update::feed().has_value(),
+              .spare_folder = flags.demo ? std::filesystem::path{} : app::spare_folder(data_folder)}}
 {
     commands.add_handler("snapshot", [this](const Json&, const Commands::Reply& reply) { answer_snapshot(reply); });
 }

@@ -52,6 +52,9 @@ struct Hooks {
     Hook<const Settings&, const Settings&> settings_changed;
     /// The background loop makes its round, at start and every fifteen minutes. A step may wait.
     Hook<std::stop_token> round;
+    /// The data folder has been looked after, and may have been made again: what lives in it may have to be
+    /// made there again too.
+    Hook<> folder_looked_after;
 };
 
 } // namespace keldora

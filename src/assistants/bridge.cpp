@@ -48,7 +48,12 @@ Result<Connection> reach_application(const std::filesystem::path& program)
         return connection;
     if (may_not_write(folder))
         return fail(std::string(StoreError{StoreError::Kind::read_only, folder.string()}));
-    return fail("Keldora isn't letting assistants in. Ask the user to open Keldora and turn on Settings, Assistants.");
+    // No socket, or one that a Keldora that has quit left behind, is what Keldora leaves when it lets nobody in.
+    std::error_code error;
+    if (std::filesystem::is_socket(path, error) || !std::filesystem::exists(path, error))
+        return fail("Keldora isn't letting assistants in. Ask the user to open Keldora and turn on Settings, "
+                    "Assistants.");
+    return fail("Keldora can't be reached at {}: {}", path.string(), connection.error());
 }
 
 } // namespace

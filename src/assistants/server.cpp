@@ -41,13 +41,28 @@ void Server::sync()
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
     } else if (!listening_.joinable()) {
-        auto listener = Listener::open(path_);
-        if (!listener)
-            return log_line(area, listener.error());
-        listening_ = std::jthread{[this, listener = std::move(*listener)](const std::stop_token& stop) mutable {
-            serve(std::move(listener), stop);
-        }};
+        listen();
     }
+}
+
+void Server::renew()
+{
+    const std::scoped_lock lock{mutex_};
+    if (stopped_ || !listening_.joinable() || files::file_id(path_) == socket_)
+        return;
+    listening_ = {};
+    listen();
+}
+
+void Server::listen()
+{
+    auto listener = Listener::open(path_);
+    if (!listener)
+        return log_line(area, listener.error());
+    socket_ = files::file_id(path_);
+    listening_ = std::jthread{[this, listener = std::move(*listener)](const std::stop_token& stop) mutable {
+        serve(std::move(listener), stop);
+    }};
 }
 
 void Server::stop()

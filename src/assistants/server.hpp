@@ -2,11 +2,13 @@
 
 #include "assistants/socket.hpp"
 #include "assistants/tools.hpp"
+#include "base/files.hpp"
 #include "base/task_group.hpp"
 
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace keldora::assistants {
@@ -23,11 +25,15 @@ public:
 
     /// Listens or not, as the settings say. From any thread.
     void sync();
+    /// Listens anew when the socket has gone from its place, as with a data folder deleted and made again.
+    void renew();
 
     /// Ends every connection, for good.
     void stop();
 
 private:
+    /// Needs the lock.
+    void listen();
     void serve(Listener listener, const std::stop_token& stop);
     void serve_connection(Connection& connection, const std::stop_token& stop);
     [[nodiscard]] Result<std::string> read_request(Connection& connection, const std::stop_token& stop) const;
@@ -41,6 +47,7 @@ private:
     std::atomic<int> serving_ = 0;
     std::mutex mutex_; ///< Guards what follows.
     bool stopped_ = false;
+    std::optional<files::FileId> socket_; ///< The file that it listens at.
     std::jthread listening_;
 };
 

@@ -4,6 +4,7 @@
 #include "base/log.hpp"
 #include "base/text.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,13 +17,36 @@ namespace {
 constexpr unsigned patience_seconds = 30;
 constexpr std::size_t longest_line = 16 << 20;
 
-Result<glib::Object<GSocketAddress>> address_of(const std::filesystem::path& path)
-{
-    // Cut short, it would name another file.
-    if (path.native().size() >= sizeof(sockaddr_un::sun_path))
-        return fail("{} is too long a path for a socket", path.string());
-    return glib::Object<GSocketAddress>{g_unix_socket_address_new(path.c_str())};
-}
+/// A socket's address, which holds a path of little more than a hundred bytes: a data folder's may well be
+/// longer. Such a path is reached through its folder, by a short name that lasts as long as the address.
+class Address {
+public:
+    [[nodiscard]] static Result<Address> of(const std::filesystem::path& path)
+    {
+        Address address;
+        std::string name = path.native();
+        if (name.size() >= sizeof(sockaddr_un::sun_path)) {
+            auto folder = FileDescriptor::open(path.parent_path(), O_PATH | O_DIRECTORY);
+            if (!folder)
+                return fail("{} can't be reached: {}", path.parent_path().string(), folder.error().message());
+            name = fmt::format("/proc/self/fd/{}/{}", folder->get(), path.filename().string());
+            address.folder_ = std::move(*folder);
+        }
+        // Cut short, it would name another file.
+        if (name.size() >= sizeof(sockaddr_un::sun_path))
+            return fail("{} is too long a path for a socket", path.string());
+        address.address_.reset(g_unix_socket_address_new(name.c_str()));
+        return address;
+    }
+
+    [[nodiscard]] GSocketAddress* get() const { return address_.get(); }
+
+private:
+    Address() = default;
+
+    FileDescriptor folder_;
+    glib::Object<GSocketAddress> address_;
+};
 
 Result<glib::Object<GSocket>> new_socket()
 {
@@ -48,7 +72,7 @@ Connection::Connection(glib::Object<GSocket> socket) : socket_{std::move(socket)
 
 Result<Connection> Connection::open(const std::filesystem::path& path)
 {
-    const auto address = TRY(address_of(path));
+    const auto address = TRY(Address::of(path));
     Connection connection{TRY(new_socket())};
     glib::Error error;
     if (!g_socket_connect(connection.socket_.get(), address.get(), nullptr, error.out()))
@@ -89,7 +113,7 @@ Result<> Connection::write_line(std::string line, const std::stop_token& stop)
 
 Result<Listener> Listener::open(const std::filesystem::path& path, uid_t owner)
 {
-    const auto address = TRY(address_of(path));
+    const auto address = TRY(Address::of(path));
     auto socket = TRY(new_socket());
     ::unlink(path.c_str());
 

@@ -24,6 +24,19 @@ std::optional<UtcMoment> first_instant_showing(LocalMoment moment)
     return std::nullopt;
 }
 
+/// The instant at which the clocks moved on past `moment`, which they skipped: read with the offset from
+/// after the change it lies after that instant, and with the one from before it, before.
+UtcMoment end_of_gap_around(LocalMoment moment, std::chrono::seconds before, std::chrono::seconds after)
+{
+    auto still_before = as_utc(moment) - after;
+    auto already_after = as_utc(moment) - before;
+    while (already_after - still_before > std::chrono::seconds{1}) {
+        const auto middle = still_before + (already_after - still_before) / 2;
+        (system_offset(middle) == after ? already_after : still_before) = middle;
+    }
+    return std::chrono::floor<std::chrono::seconds>(already_after);
+}
+
 } // namespace
 
 LocalMoment to_local(UtcMoment instant, Zone zone)
@@ -41,6 +54,13 @@ UtcMoment to_utc(LocalMoment moment, Zone zone)
     tzset();
     if (const auto instant = first_instant_showing(moment))
         return *instant;
+
+    const auto before = system_offset(as_utc(moment) - Days{1});
+    const auto after = system_offset(as_utc(moment) + Days{1});
+    // A whole day skipped, as when a zone moves across the date line, leaves nothing later on that day that
+    // could stand in for the moment: it comes as soon as the clocks have moved on.
+    if (after - before > std::chrono::hours{1})
+        return end_of_gap_around(moment, before, after);
     return first_instant_showing(moment + std::chrono::hours{1}).value_or(as_utc(moment));
 }
 

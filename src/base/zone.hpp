@@ -11,7 +11,8 @@ enum class Zone { system, utc };
 [[nodiscard]] LocalMoment to_local(UtcMoment instant, Zone zone = Zone::system);
 
 /// The instant at which the wall clock shows `moment`. In the hour that is repeated when clocks go
-/// back that is the first time; a moment in the hour that is skipped counts one hour later.
+/// back that is the first time; a moment in the hour that is skipped counts one hour later, and one on a
+/// day that is skipped is the first moment after it.
 [[nodiscard]] UtcMoment to_utc(LocalMoment moment, Zone zone = Zone::system);
 
 } // namespace keldora

@@ -1,8 +1,12 @@
 #include "core/settings.hpp"
 
 #include "base/json.hpp"
+#include "core/money.hpp"
+
+#include <fmt/ranges.h>
 
 #include <variant>
+#include <vector>
 
 namespace keldora {
 namespace {
@@ -35,6 +39,18 @@ constexpr Key keys[] = {
     {"tell_found", &Settings::tell_found},
     {"offers", &Settings::offers},
     {"updates", &Settings::updates},
+};
+
+/// A count of days that the settings page offers from 0 up to `most`.
+struct DayRange {
+    std::uint8_t Settings::* member;
+    std::uint8_t most;
+    const char* what;
+};
+
+constexpr DayRange day_ranges[] = {
+    {&Settings::first_warning_days, 90, "the first warning"},
+    {&Settings::renewal_warning_days, 90, "the warning of a renewal"},
 };
 
 // Unlike a record's, the times in the settings have no seconds.
@@ -100,6 +116,27 @@ Settings Settings::salvage(const Json& json)
                 },
                 key.member);
     return settings;
+}
+
+std::optional<std::string> Settings::keep_in_range()
+{
+    const Settings defaults;
+    std::vector<std::string> replaced;
+    for (const DayRange& range : day_ranges)
+        if (this->*range.member > range.most) {
+            replaced.push_back(
+                fmt::format("{} {} days ahead, not {}", range.what, defaults.*range.member, this->*range.member));
+            this->*range.member = defaults.*range.member;
+        }
+    if (!money::is_currency_code(currency)) {
+        replaced.push_back(fmt::format("the currency {}, not {}", defaults.currency, json::write(Json(currency))));
+        currency = defaults.currency;
+    }
+    if (replaced.empty())
+        return std::nullopt;
+    return fmt::format("Some of Keldora's settings held what Settings doesn't offer, and are back to their defaults: "
+                       "{}. Change them in Settings if you like.",
+                       fmt::join(replaced, "; "));
 }
 
 void to_json(Json& json, const Settings& settings)

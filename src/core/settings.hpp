@@ -5,6 +5,7 @@
 #include "base/names.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace keldora {
@@ -43,6 +44,10 @@ struct Settings {
     [[nodiscard]] static Result<Settings> deserialize(const Json& json);
     /// Every value of a document that can't be read as a whole that still can be; the defaults for the rest.
     [[nodiscard]] static Settings salvage(const Json& json);
+
+    /// Gives each value that Settings doesn't offer, such as one edited by hand, its default, so that none can
+    /// switch a reminder off unseen; and says which they were in the user's words. None when all were offered.
+    [[nodiscard]] std::optional<std::string> keep_in_range();
 
     bool operator==(const Settings&) const = default;
 };

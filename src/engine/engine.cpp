@@ -12,8 +12,13 @@
 namespace keldora {
 
 Engine::Engine(Store store, Setup setup)
-    : setup_{std::move(setup)}, store_{std::move(store)}, opened_as_{files::file_id(store_.file())}
+    : setup_{std::move(setup)},
+      store_{std::move(store)},
+      given_aside_{setup_.spare_folder},
+      unsaved_given_{given_aside_.load()}
 {
+    settings_news_ = store::put_settings_in_range(store_).value_or(std::nullopt);
+    note_given_aside();
     // The first state tells of what is wrong from the start.
     told_saving_ = saving_trouble();
 }
@@ -33,7 +38,7 @@ std::optional<std::string> Engine::saving_trouble() const
         return folder_trouble_;
     if (const auto& refusal = store_.refusal())
         return std::string{*refusal};
-    return folder_news_;
+    return folder_news_ ? folder_news_ : settings_news_;
 }
 
 Result<> Engine::change_if(const std::function<StoreResult<bool>()>& work)
@@ -97,6 +102,7 @@ Result<Settings> Engine::save_settings(const Settings& settings)
     return change([&]() -> Result<Settings> {
         auto before = store::load_settings(store_).value_or(Settings{});
         TRY(store::save_settings(store_, settings));
+        settings_news_.reset();
         return before;
     });
 }

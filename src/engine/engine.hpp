@@ -12,6 +12,7 @@
 #include "engine/telling_pace.hpp"
 #include "engine/ui_state.hpp"
 #include "engine/window_size.hpp"
+#include "store/given_aside.hpp"
 #include "store/store.hpp"
 
 #include <functional>
@@ -43,6 +44,9 @@ public:
         std::function<void()> changed = [] {};
         bool demo = false;
         bool updates_possible = false;
+        /// Where the reminders given are noted while the database can't take the note; none keeps them for the
+        /// run alone.
+        std::filesystem::path spare_folder = {};
     };
 
     /// `store` comes from engine/opening.hpp.
@@ -148,9 +152,11 @@ public:
 
     // The data folder.
 
-    /// Looks whether the database's file is still where it was opened. When it has gone, as with a folder
-    /// deleted while Keldora ran, makes the folder again and saves there all that the store holds; when
-    /// the file could only be read, opens it for writing once the system lets it. The pages hear of either.
+    /// Looks after the database's files, whatever another program has done to them. When the file or its log
+    /// has gone, as with a folder deleted while Keldora runs, makes the folder again and saves there all that
+    /// the store holds; when another file has been put in its place, goes on with that one whole and keeps the
+    /// one it had beside it; when the file could only be read, opens it for writing once the system lets it.
+    /// The pages hear of each.
     [[nodiscard]] Result<> follow_folder();
 
     // All of it at once.
@@ -246,10 +252,22 @@ private:
     /// What keeps Keldora from saving, or what the pages should know of its folder, in the user's words.
     /// Needs the lock.
     [[nodiscard]] std::optional<std::string> saving_trouble() const;
-    /// Writes the store into a new file at its path, and goes on with that one.
+    /// Writes the store into a new file at its path, and goes on with that one. Needs the lock.
     [[nodiscard]] Result<> save_again(const std::filesystem::path& file, const std::optional<std::string>& news);
-    /// Goes on with `fresh`, opened on the same data. Needs the lock.
+    /// Goes on with the database that another program renamed over the store's file, and keeps beside it what
+    /// the store held. Needs the lock.
+    [[nodiscard]] Result<> take_renamed_over(const std::filesystem::path& file);
+    /// Goes on with what another program wrote over the store's file, once that reads whole. Needs the lock.
+    [[nodiscard]] Result<> take_written_over(const std::filesystem::path& file);
+    /// Goes on with `fresh`, put in the store's place, and the notes of the reminders given that it has records
+    /// for. Needs the lock.
+    void take_instead(Store fresh, std::span<const Given> given);
+    /// Goes on with `fresh`. Needs the lock.
     void replace_store(Store fresh);
+    /// Says `news` in the pages for a day. Needs the lock.
+    void tell_folder_news(std::string news);
+    /// Notes in the database the reminders given while it could not take the note. Needs the lock.
+    void note_given_aside();
 
     /// The lock over the store. Letting go of it tells the pages when saving has begun or stopped failing
     /// meanwhile, so that a write in the background that is refused is heard of like any change.
@@ -276,10 +294,11 @@ private:
 
     StoreLock mutex_{*this}; ///< Guards all that follows.
     Store store_;
-    std::optional<files::FileId> opened_as_;    ///< The file that the store was opened on.
     std::optional<std::string> folder_trouble_; ///< Why the folder can't be made again.
-    std::optional<std::string> folder_news_;    ///< That it was made again, which the pages say for a day.
+    std::optional<std::string> folder_news_;    ///< What became of it, which the pages say for a day.
     UtcMoment news_since_;
+    /// Which settings were put right at the start, which the pages say until the user saves them.
+    std::optional<std::string> settings_news_;
     std::optional<std::string> told_saving_; ///< The saving trouble as the pages were last told of it.
     engine::KeptViews views_;
     std::map<SourceId, Scan> scans_;
@@ -291,7 +310,9 @@ private:
     std::uint64_t settlings_ = 0;
     Permission permission_ = Permission::unavailable;
     bool reminders_failed_ = false;
-    /// Reminders that reached the user while their note could not be saved: none comes twice in this run.
+    /// Reminders that reached the user while their note could not be saved: none comes twice, in this run or
+    /// while the aside keeps them, in the next.
+    store::GivenAside given_aside_;
     std::vector<Given> unsaved_given_;
 };
 

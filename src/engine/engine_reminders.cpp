@@ -158,9 +158,31 @@ StoreResult<std::vector<Given>> Engine::given_so_far()
 Result<> Engine::note_given(std::span<const Given> given, const std::function<StoreResult<>()>& save)
 {
     const auto saved = save();
-    if (!saved)
+    if (saved) {
+        note_given_aside();
+    } else {
         unsaved_given_.insert(unsaved_given_.end(), given.begin(), given.end());
+        given_aside_.keep(unsaved_given_);
+    }
     return saved.map_error([](const StoreError& error) { return std::string{error}; });
+}
+
+void Engine::note_given_aside()
+{
+    if (unsaved_given_.empty() || store_.is_read_only())
+        return;
+    const auto listed = store::list_trials(store_);
+    if (!listed)
+        return;
+    // The note of a record that has been deleted since has nothing left to keep from coming twice.
+    std::vector<Given> kept;
+    for (const Given& one : unsaved_given_)
+        if (std::ranges::find(*listed, one.trial, &Trial::id) != listed->end())
+            kept.push_back(one);
+    if (store::add_given(store_, kept)) {
+        unsaved_given_.clear();
+        given_aside_.keep({});
+    }
 }
 
 Result<std::vector<Notice>> Engine::owed_reminders(Now now)

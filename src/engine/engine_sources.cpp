@@ -123,6 +123,8 @@ Result<Engine::Deletion> Engine::delete_all(const std::stop_token& stop)
         const std::scoped_lock lock{mutex_};
         TRY(store::delete_all(store_));
         found_.clear();
+        unsaved_given_.clear();
+        given_aside_.keep({});
         if (const auto erased = store::erase_traces(store_); !erased)
             deletion.traces_erased = fail<std::string>(erased.error());
     }

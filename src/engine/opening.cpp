@@ -25,6 +25,18 @@ StoreResult<> set_damaged_settings_aside(Store& store)
     return store::set_settings_aside(store);
 }
 
+/// What saving the database again left when Keldora stopped halfway. A copy that was finished stands in for a
+/// database that had gone meanwhile; any other is nobody's.
+void finish_saving_again(const std::filesystem::path& file)
+{
+    const auto copy = file.string() + ".new";
+    std::error_code ignored;
+    if (!files::is_file(file) && files::is_file(copy) && !files::is_file(copy + "-journal"))
+        std::filesystem::rename(copy, file, ignored);
+    for (const char* const suffix : {"", "-journal", "-wal", "-shm"})
+        std::filesystem::remove(copy + suffix, ignored);
+}
+
 StoreResult<bool> opens_whole(const std::filesystem::path& file)
 {
     auto store = store::open(file);
@@ -54,6 +66,7 @@ Result<Store> open_store(const std::filesystem::path& data_folder, const std::fu
         return fail("Keldora can't use its folder: {}", made.error().message());
     apple_mail::remove_index_copies(data_folder);
     const auto file = database_file(data_folder);
+    finish_saving_again(file);
     // Whatever can still be read of a damaged database is worth more than a program that won't start.
     if (!TRY(opens_whole(file))) {
         const auto saved = TRY(store::salvage(file, stop));

@@ -37,6 +37,7 @@ StoreResult<Database> Database::open_with(const std::filesystem::path& file, int
     if (code == SQLITE_OK) {
         sqlite3_update_hook(connection, &Database::note_write, database.written_.get());
         sqlite3_set_authorizer(connection, &Database::note_target, database.written_.get());
+        sqlite3_wal_hook(connection, &Database::after_commit, database.footing_.get());
         // SQLite says nothing when it falls back to reading a file that it may not write, as it does with
         // one whose log a crash has left behind.
         if (database.is_read_only())
@@ -48,6 +49,16 @@ StoreResult<Database> Database::open_with(const std::filesystem::path& file, int
     if (failed.value().kind == StoreError::Kind::read_only)
         failed.value().detail = file.parent_path().string();
     return failed;
+}
+
+StoreResult<Database> Database::open_unchanging(const std::filesystem::path& file)
+{
+    std::string uri = "file:";
+    for (const char letter : file.native())
+        uri += letter == '%' || letter == '?' || letter == '#' ? fmt::format("%{:02X}", static_cast<int>(letter))
+                                                               : std::string(1, letter);
+    // Nobody can change the file while nobody may write in its folder, so SQLite needs no shared memory beside it.
+    return open_with(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 StoreResult<Database> Database::open(const std::filesystem::path& file)
@@ -87,6 +98,8 @@ void Database::leave_path_when_closed()
     // A log that is kept is neither deleted nor is its shared memory: SQLite would do both by name.
     int keep = 1;
     sqlite3_file_control(connection_.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    // Nor is it emptied into a file, which may be another program's now.
+    sqlite3_db_config(connection_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 StoreResult<bool> Database::noted(StoreResult<bool> stepped, Counts before)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/files.hpp"
 #include "store/statement.hpp"
 
+#include <array>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,12 +30,30 @@ struct ChangeMark {
     }
 };
 
+/// What someone other than its connection has done to the files at a database's path.
+enum class OutsideChange {
+    none,
+    file_gone, ///< No file is there any more.
+    log_gone,  ///< Its log or its shared memory has gone, and with it what only they hold once the process ends.
+    replaced,  ///< Another file has been put in its place.
+    rewritten, ///< Another program has written over the file itself, under the log that was written for it.
+};
+
 /// An SQLite connection, for one thread at a time. Statements are prepared once and kept.
 class Database {
 public:
+    Database(Database&&) noexcept = default;
+    Database& operator=(Database&&) noexcept = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    /// Replays nothing of its log onto a file that another program has put at its path, or written over.
+    ~Database();
+
     [[nodiscard]] static StoreResult<Database> open(const std::filesystem::path& file);
     /// The same for a file that must be there already: a missing one is an error, and stays missing.
     [[nodiscard]] static StoreResult<Database> open_existing(const std::filesystem::path& file);
+    /// For reading a file that nobody can change while it is open, such as one in a folder that may not be written.
+    [[nodiscard]] static StoreResult<Database> open_unchanging(const std::filesystem::path& file);
 
     /// Runs statements that take no arguments.
     [[nodiscard]] StoreResult<> execute(const std::string& script);
@@ -57,9 +78,17 @@ public:
     [[nodiscard]] bool is_read_only() const;
     /// The file's full name; empty in memory.
     [[nodiscard]] std::filesystem::path file() const;
-    /// Closing leaves the files at its path alone, as they are another database's once its own have been
-    /// replaced there.
+    /// Closing leaves the files at its path alone, and writes nothing: they are another database's once its own
+    /// have been replaced there.
     void leave_path_when_closed();
+
+    /// From now on, notices what other programs do to the files at its path, taking them as they are now for its
+    /// own. Its checkpoints, which alone write to the file, leave it as it knows it.
+    void watch_path();
+    [[nodiscard]] OutsideChange outside_change() const;
+    /// Deletes the log and shared memory at its path while they are still its own, so that no database put there
+    /// takes them for its own.
+    void remove_own_companions() const;
 
     /// From now on, notes the rowids of the rows of `table` that this connection inserts, updates or deletes.
     void watch(std::string table);
@@ -182,8 +211,43 @@ private:
     static int note_target(void* written, int action, const char* table, const char* column, const char* schema,
                            const char* trigger);
 
+public:
+    /// What the shared memory says of the log, by which a checkpoint is known.
+    struct LogMarks {
+        std::array<char, 8> salt{};
+        std::uint32_t frames = 0;
+        std::uint32_t copied = 0; ///< Frames that a checkpoint has copied into the file.
+    };
+
+private:
+    /// A file as its last writer left it.
+    struct Contents {
+        std::uintmax_t size = 0;
+        timespec modified{};
+        std::uint64_t digest = 0;
+        LogMarks log;
+    };
+
+    /// The files at its path, as they were when the connection took them for its own.
+    struct Footing {
+        std::filesystem::path file; ///< Empty until watched.
+        std::optional<files::FileId> database;
+        std::optional<files::FileId> log;
+        std::optional<files::FileId> shared;
+        Contents written;
+        bool rewritten = false; ///< Once seen, for good.
+
+        [[nodiscard]] OutsideChange look();
+        [[nodiscard]] bool is_rewritten();
+        /// After this connection's checkpoint.
+        void take_as_written();
+    };
+    /// In place of SQLite's own checkpoints after a commit, which would write into a file rewritten meanwhile.
+    static int after_commit(void* footing, sqlite3* connection, const char* schema, int frames);
+
     // Made before the connection and so gone only after it.
     std::unique_ptr<Written> written_ = std::make_unique<Written>();
+    std::unique_ptr<Footing> footing_ = std::make_unique<Footing>();
     Handle<sqlite3, sqlite3_close_v2> connection_;
     std::map<std::string, Prepared, std::less<>> prepared_;
     std::optional<StoreError> refusal_;

@@ -40,7 +40,9 @@ constexpr std::array kept_tables{
     Kept{"given_reminders", false},
 };
 
-constexpr std::string_view damaged_suffix = ".damaged";
+constexpr std::string_view damaged_kind = "damaged";
+/// Copies kept beside the database, which deleting everything deletes too.
+constexpr std::array set_aside_kinds{damaged_kind, std::string_view{"replaced"}};
 constexpr std::string_view building_suffix = ".salvaging";
 
 /// What a column of ours takes, as the new database declares it.
@@ -281,18 +283,9 @@ std::filesystem::path log_of(const std::filesystem::path& file)
     return file.string() + "-wal";
 }
 
-std::filesystem::path beside(const std::filesystem::path& file, int number)
+std::filesystem::path beside(const std::filesystem::path& file, std::string_view kind, int number)
 {
-    return with_suffix(file, number == 1 ? std::string{damaged_suffix} : fmt::format("{}-{}", damaged_suffix, number));
-}
-
-/// A free name, so that an earlier damaged copy, or the log that one left alone, is never overwritten.
-std::filesystem::path free_name(const std::filesystem::path& file)
-{
-    int number = 1;
-    while (std::filesystem::exists(beside(file, number)) || std::filesystem::exists(log_of(beside(file, number))))
-        ++number;
-    return beside(file, number);
+    return with_suffix(file, number == 1 ? fmt::format(".{}", kind) : fmt::format(".{}-{}", kind, number));
 }
 
 void remove_database(const std::filesystem::path& file)
@@ -328,7 +321,7 @@ StoreResult<> keep_aside(const std::filesystem::path& file, const std::filesyste
 /// start finds one of the two.
 StoreResult<std::filesystem::path> put_in_place(const std::filesystem::path& file, const std::filesystem::path& built)
 {
-    const auto damaged = free_name(file);
+    const auto damaged = free_name_beside(file, damaged_kind);
     TRY(keep_aside(log_of(file), log_of(damaged)));
     TRY(keep_aside(file, damaged));
     // SQLite would take a log or shared memory left beside the new database for its own.
@@ -349,14 +342,23 @@ StoreResult<bool> is_damaged(Store& store)
     return *checked != "ok";
 }
 
-void remove_damaged_copies(const std::filesystem::path& file)
+std::filesystem::path free_name_beside(const std::filesystem::path& file, std::string_view kind)
 {
-    const auto prefix = file.stem().string() + std::string{damaged_suffix};
+    int number = 1;
+    while (std::filesystem::exists(beside(file, kind, number)) ||
+           std::filesystem::exists(log_of(beside(file, kind, number))))
+        ++number;
+    return beside(file, kind, number);
+}
+
+void remove_set_aside_copies(const std::filesystem::path& file)
+{
     std::error_code error;
     std::vector<std::filesystem::path> copies;
     for (const auto& entry : std::filesystem::directory_iterator{file.parent_path(), error})
-        if (entry.path().filename().string().starts_with(prefix))
-            copies.push_back(entry.path());
+        for (const auto kind : set_aside_kinds)
+            if (entry.path().filename().string().starts_with(fmt::format("{}.{}", file.stem().string(), kind)))
+                copies.push_back(entry.path());
     for (const auto& copy : copies)
         std::filesystem::remove(copy, error);
     remove_database(with_suffix(file, building_suffix));

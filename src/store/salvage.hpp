@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stop_token>
+#include <string_view>
 
 namespace keldora::store {
 
@@ -23,8 +24,12 @@ struct Salvage {
 /// a minute at most. When `stop` is requested, the damaged file stays where it was and nothing new is there.
 [[nodiscard]] StoreResult<Salvage> salvage(const std::filesystem::path& file, const std::stop_token& stop = {});
 
-/// Removes every damaged copy that `salvage` set aside beside `file`, and what one that was cut short left
-/// there, as far as the system lets it.
-void remove_damaged_copies(const std::filesystem::path& file);
+/// A name beside `file` that no copy set aside there has taken, nor the log of one: for a copy of the kind
+/// `kind` ("damaged", "replaced"), such as keldora.replaced.db, then keldora.replaced-2.db.
+[[nodiscard]] std::filesystem::path free_name_beside(const std::filesystem::path& file, std::string_view kind);
+
+/// Removes every copy that was set aside beside `file`, damaged or replaced, and what a salvage that was cut short
+/// left there, as far as the system lets it.
+void remove_set_aside_copies(const std::filesystem::path& file);
 
 } // namespace keldora::store

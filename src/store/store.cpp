@@ -23,11 +23,22 @@ constexpr auto connection_settings = "PRAGMA journal_mode = WAL;"
                                      "PRAGMA foreign_keys = 1;"
                                      "PRAGMA secure_delete = 1;";
 
+/// SQLite reads a database in a folder that it may not write only while the log that a crash left is there, as
+/// it can't make its shared memory otherwise.
+StoreResult<sql::Database> open_readable(const std::filesystem::path& file)
+{
+    auto database = TRY(sql::Database::open(file));
+    if (!database.is_read_only() || files::is_file(file.string() + "-wal") ||
+        ::access(file.parent_path().c_str(), W_OK) == 0)
+        return database;
+    return sql::Database::open_unchanging(file);
+}
+
 } // namespace
 
 StoreResult<Store> open(const std::filesystem::path& file)
 {
-    auto database = TRY(sql::Database::open(file));
+    auto database = TRY(open_readable(file));
     TRY(database.execute("PRAGMA busy_timeout = 5000"));
 
     // Asked first, since even the choice of journal is a write to a file that is not ours to change.

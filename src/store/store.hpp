@@ -14,7 +14,11 @@ namespace keldora {
 /// A connection whose schema is the current one.
 class Store : public sql::Database {
 public:
-    explicit Store(Database database) : Database{std::move(database)} { watch("trials"); }
+    explicit Store(Database database) : Database{std::move(database)}
+    {
+        watch("trials");
+        watch_path();
+    }
 
     /// What it has read, to be read again only where it has changed.
     [[nodiscard]] store::ReadCache& cache() { return cache_; }

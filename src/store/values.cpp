@@ -24,12 +24,26 @@ StoreResult<> put_value(Store& store, std::string_view key, std::string_view tex
 
 StoreResult<Settings> load_settings(Store& store)
 {
-    return load_document<Settings>(store, settings_key);
+    auto settings = TRY(load_document<Settings>(store, settings_key));
+    // Until they have been put right, as where the file can't be written.
+    std::ignore = settings.keep_in_range();
+    return settings;
 }
 
-StoreResult<> save_settings(Store& store, const Settings& settings)
+StoreResult<> save_settings(Store& store, Settings settings)
 {
+    std::ignore = settings.keep_in_range();
     return save_document(store, settings_key, settings);
+}
+
+StoreResult<std::optional<std::string>> put_settings_in_range(Store& store)
+{
+    auto settings = TRY(load_document<Settings>(store, settings_key));
+    auto said = settings.keep_in_range();
+    // They are read as their defaults all the same, and a file that can't be written says so itself.
+    if (said)
+        std::ignore = save_document(store, settings_key, settings);
+    return said;
 }
 
 StoreResult<> set_settings_aside(Store& store)

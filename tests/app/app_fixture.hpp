@@ -40,6 +40,7 @@ protected:
     ScopedVariable home_variable{"HOME", home.path()};
     ScopedVariable config_variable{"XDG_CONFIG_HOME", std::nullopt};
     ScopedVariable mail_variable{"KELDORA_MAIL_ROOT", home / "Mail"};
+    ScopedVariable runtime_variable{"XDG_RUNTIME_DIR", (home / "runtime").string()};
     std::filesystem::path data_folder = home / "data";
     std::filesystem::path program = "/opt/keldora/keldora";
 

@@ -150,7 +150,8 @@ TEST_F(Data, DeletingEverythingNeverGivesAnIdOutAgain)
 
 TEST_F(Data, DeletingEverythingLeavesNoCopyOfADamagedDatabase)
 {
-    const std::string copies[] = {"keldora.damaged.db", "keldora.damaged.db-wal", "keldora.damaged-2.db"};
+    const std::string copies[] = {"keldora.damaged.db", "keldora.damaged.db-wal", "keldora.damaged-2.db",
+                                  "keldora.replaced.db"};
     for (const auto& name : copies)
         must(files::write_atomically(data_folder / name, "trials"));
     must(files::write_atomically(data_folder / "notes.txt", "mine"));

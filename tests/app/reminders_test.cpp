@@ -308,6 +308,22 @@ TEST_F(Notified, UntilTheTrialNoLongerRuns)
     EXPECT_THAT(notifications.showing(), ElementsAre(testing::Field(&Notification::id, "found-0")));
 }
 
+TEST_F(Reminding, OnADayThatTheZoneSkipsAtTheFirstMomentThatComesAfterIt)
+{
+    // Samoa went from the end of 29 December 2011 straight to 31 December, ten hours after nine on the 30th.
+    const ScopedVariable samoa{"TZ", "Pacific/Apia"};
+    application.reset();
+    clock.move_to(Zone::system);
+    clock.jump_to(utc("2011-12-28 20:00"));
+    launch();
+    start_with({{"island", false}, {"first_warning_days", 0}});
+    add_trial("Aviva", "2011-12-31");
+
+    EXPECT_THAT(shown_at("2011-12-30 09:00"), IsEmpty());
+    EXPECT_THAT(shown_at("2011-12-30 09:59:59"), IsEmpty());
+    EXPECT_THAT(shown_unprompted_at("2011-12-30 10:00"), ElementsAre(StartsWith("Aviva charges €9.99 today")));
+}
+
 TEST_F(Reminding, APlanThatTheClockHasOvertakenShowsItsReminderOnce)
 {
     const auto plan = must(app().engine.plan_reminders(clock.now()));

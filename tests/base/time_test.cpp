@@ -49,7 +49,10 @@ TEST(Zone, ResolvesSkippedAndRepeatedHoursAndNoticesAMove)
         {"Europe/Berlin", "2050-07-01 12:00", "2050-07-01 10:00"},
         {"America/New_York", "2026-11-01 01:30", "2026-11-01 05:30"},
         {"America/Santiago", "2026-09-06 00:30", "2026-09-06 04:30"},
-        {"Pacific/Apia", "2011-12-30 12:00", "2011-12-30 12:00"},
+        // Samoa skipped the whole of 30 December 2011: its first moment afterwards is midnight on the 31st.
+        {"Pacific/Apia", "2011-12-30 09:00", "2011-12-30 10:00"},
+        {"Pacific/Apia", "2011-12-30 23:59", "2011-12-30 10:00"},
+        {"Pacific/Apia", "2011-12-31 00:00", "2011-12-30 10:00"},
     };
     for (const auto& [name, moment, instant] : cases) {
         const ScopedVariable zone{"TZ", name};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace keldora::test {
 namespace {
 
@@ -33,6 +35,32 @@ TEST(Settings, SayWhatIsWrongWithThem)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(error_of(json::parse_as<Settings>(text)), expected) << text;
+}
+
+TEST(Settings, TakeTheirDefaultsForWhatThePageDoesNotOfferAndSaySo)
+{
+    const std::tuple<std::string_view, std::string_view, std::optional<std::string>> cases[] = {
+        {R"({"first_warning_days":0,"renewal_warning_days":90,"currency":"JPY"})",
+         R"({"first_warning_days":0,"renewal_warning_days":90,"currency":"JPY"})", std::nullopt},
+        {R"({"first_warning_days":200})", R"({"first_warning_days":3,"renewal_warning_days":7,"currency":"EUR"})",
+         "Some of Keldora's settings held what Settings doesn't offer, and are back to their defaults: the first "
+         "warning 3 days ahead, not 200. Change them in Settings if you like."},
+        {R"({"first_warning_days":91,"renewal_warning_days":255,"currency":"euro"})",
+         R"({"first_warning_days":3,"renewal_warning_days":7,"currency":"EUR"})",
+         "Some of Keldora's settings held what Settings doesn't offer, and are back to their defaults: the first "
+         "warning 3 days ahead, not 91; the warning of a renewal 7 days ahead, not 255; the currency EUR, not "
+         "\"euro\". Change them in Settings if you like."},
+    };
+    for (const auto& [text, expected, said] : cases) {
+        auto settings = must(json::parse_as<Settings>(text));
+        EXPECT_EQ(settings.keep_in_range(), said) << text;
+        const Json kept = settings;
+        EXPECT_EQ(json::write(Json{{"first_warning_days", kept["first_warning_days"]},
+                                   {"renewal_warning_days", kept["renewal_warning_days"]},
+                                   {"currency", kept["currency"]}}),
+                  expected)
+            << text;
+    }
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST(StoreFaults, AFullDiskIsNamedAtOpeningAndWhileWritingAndLosesNothingSaved)
               fmt::format("{0} | {0} | 1 Figma", disk_full));
 }
 
-TEST(StoreFaults, AFolderThatCantBeWrittenIsNamed)
+TEST(StoreFaults, AFolderThatCantBeWrittenIsNamedAndWhatItHoldsIsRead)
 {
     for (const bool has_database : {false, true}) {
         const auto said = in_small_filesystem(small, [&](const std::filesystem::path& folder) {
@@ -46,11 +46,15 @@ TEST(StoreFaults, AFolderThatCantBeWrittenIsNamed)
                 must(store::save_trial(store, trial("Figma", "2026-12-31")));
             }
             make_read_only(folder);
-            return folder.string() + "|" + error_of(store::open(folder / "keldora.db"));
+            auto opened = store::open(folder / "keldora.db");
+            if (!opened)
+                return folder.string() + "|" + error_of(opened);
+            const std::string refused = opened->refusal().value_or(StoreError{});
+            return folder.string() + "|" + refused + " " + must(store::list_trials(*opened)).at(0).service;
         });
         const auto folder = said.substr(0, said.find('|'));
-        EXPECT_EQ(said.substr(said.find('|') + 1),
-                  "Keldora may not write in its folder " + folder + ". Allow it, then try again.")
+        EXPECT_EQ(said.substr(said.find('|') + 1), "Keldora may not write in its folder " + folder +
+                                                       ". Allow it, then try again." + (has_database ? " Figma" : ""))
             << has_database;
     }
 }

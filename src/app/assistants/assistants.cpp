@@ -11,6 +11,8 @@ Assistants::Assistants(App& app)
     app.on.started.add([this] { server_.sync(); });
     app.on.settings_changed.add([this](const Settings&, const Settings&) { server_.sync(); });
     app.on.stopping.add([this] { server_.stop(); });
+    // A data folder made again has lost the socket.
+    app.on.folder_looked_after.add([this] { server_.renew(); });
 
     app.commands.add_task("assistant_setup", {},
                           [&app](const std::stop_token&) { return claude::assistant_setup(app.program); });

@@ -89,7 +89,7 @@ Result<> delete_all(App& app, LaunchPictures& pictures, const std::stop_token& s
     // The records are gone, so from here on nothing may keep the rest from following.
     if (!app.flags.demo) {
         apple_mail::remove_index_copies(app.data_folder);
-        store::remove_damaged_copies(engine::database_file(app.data_folder));
+        store::remove_set_aside_copies(engine::database_file(app.data_folder));
         std::error_code ignored;
         std::filesystem::remove(app.data_folder / calendar_file, ignored);
     }
