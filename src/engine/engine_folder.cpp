@@ -80,14 +80,15 @@ StoreResult<Store> open_whole(const std::filesystem::path& file)
     return store;
 }
 
-/// Copies the file as it is, if the copy can be used whole.
-Result<> copy_whole(const std::filesystem::path& file, const std::filesystem::path& copy)
+/// Copies the file at the store's path as it is, if the copy can be used whole.
+Result<> copy_whole(const Store& store, const std::filesystem::path& copy)
 {
     std::error_code error;
     std::filesystem::remove(copy, error);
-    std::filesystem::copy_file(file, copy, error);
-    if (error)
-        return fail("{}", error.message());
+    if (const auto copied = store.copy_file(copy); !copied) {
+        std::filesystem::remove(copy, error);
+        return fail("{}", copied.error().message());
+    }
     const auto opened = open_whole(copy);
     if (opened)
         return {};
@@ -219,7 +220,7 @@ Result<> Engine::take_written_over(const std::filesystem::path& file)
     // The other program may not be done yet: what it wrote is taken once a copy of it reads whole, and the store,
     // whose checkpoints wait until then, goes on as it was.
     const auto copy = file.string() + ".new";
-    if (const auto whole = copy_whole(file, copy); !whole) {
+    if (const auto whole = copy_whole(store_, copy); !whole) {
         folder_trouble_ = refused_text(folder, "written over", whole.error(), changes_kept_for_the_run);
         return fail(*folder_trouble_);
     }

@@ -18,8 +18,12 @@ void keep_to_owner(const std::filesystem::path& file)
 {
     if (file.empty() || file.native().front() == ':')
         return;
-    if (const auto made = FileDescriptor::open(file, O_RDWR | O_CREAT, files::owner_only))
+    // Never opened when it is there already: closing a descriptor of a file that another connection in this
+    // process has open would let go of that connection's locks.
+    if (const auto made = FileDescriptor::open(file, O_RDWR | O_CREAT | O_EXCL, files::owner_only))
         ::fchmod(made->get(), files::owner_only);
+    else
+        ::chmod(file.c_str(), files::owner_only);
     for (const char* const suffix : {"-wal", "-shm"})
         ::chmod((file.native() + suffix).c_str(), files::owner_only);
 }

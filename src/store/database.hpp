@@ -43,7 +43,8 @@ enum class OutsideChange {
 class Database {
 public:
     Database(Database&&) noexcept = default;
-    Database& operator=(Database&&) noexcept = default;
+    /// Closes the connection that it had before the descriptors that keep its locks.
+    Database& operator=(Database&& other) noexcept;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     /// Replays nothing of its log onto a file that another program has put at its path, or written over.
@@ -86,6 +87,8 @@ public:
     /// own. Its checkpoints, which alone write to the file, leave it as it knows it.
     void watch_path();
     [[nodiscard]] OutsideChange outside_change() const;
+    /// Copies the file at its path, as it is now, without letting go of what SQLite holds of it.
+    [[nodiscard]] IoResult<> copy_file(const std::filesystem::path& to) const;
     /// Deletes the log and shared memory at its path while they are still its own, so that no database put there
     /// takes them for its own.
     void remove_own_companions() const;
@@ -236,6 +239,12 @@ private:
         std::optional<files::FileId> shared;
         Contents written;
         bool rewritten = false; ///< Once seen, for good.
+        /// The file and its shared memory are read only through these, which close after the connection.
+        /// Closing any descriptor of a file lets go of every lock that the process holds on it, SQLite's
+        /// too, and another program would then take itself for the last one there, empty the log into the
+        /// file and delete it, and with it every change that this connection writes from then on.
+        FileDescriptor own_file;
+        FileDescriptor own_shared;
 
         [[nodiscard]] OutsideChange look();
         [[nodiscard]] bool is_rewritten();

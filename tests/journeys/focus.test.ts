@@ -2,14 +2,19 @@ import { expect } from 'vitest';
 import { Keldora, daysFromToday, test, until, type Desktop, type Page } from './harness';
 import { controls, focusedControl, press, readable, startReadable, type Control } from './harness/spoken';
 
-/** Puts the focus on the first showing element that matches, as Tab would. */
-async function focusOn(page: Page, selector: string): Promise<void> {
-  await until(`${selector} to take the focus`, () =>
-    page.evaluate((wanted) => {
-      const element = [...document.querySelectorAll<HTMLElement>(wanted)].find((found) => found.offsetParent);
-      element?.focus();
-      return !!element && document.activeElement === element;
-    }, selector),
+/** Puts the focus on the first showing element that matches, and whose text begins with `text`, as Tab would. */
+async function focusOn(page: Page, selector: string, text = ''): Promise<void> {
+  await until(`${selector} ${text} to take the focus`, () =>
+    page.evaluate(
+      ([wanted, begins]) => {
+        const element = [...document.querySelectorAll<HTMLElement>(wanted)].find(
+          (found) => found.offsetParent && found.innerText.trim().startsWith(begins),
+        );
+        element?.focus();
+        return !!element && document.activeElement === element;
+      },
+      [selector, text],
+    ),
   );
 }
 
@@ -64,18 +69,10 @@ test('the focus lands where the work goes on: after a tab switch, a card’s men
   await landsOn(desktop, 'the card that opened it', (control) => card(control) && control.name === first.name);
 
   await press(desktop, 'ctrl+3');
-  await page.evaluate(() =>
-    [...document.querySelectorAll<HTMLElement>('button')]
-      .find((button) => button.innerText === 'Add an inbox')
-      ?.focus(),
-  );
+  // Settings may still be on its way after the switch, and the sheet after the Return.
+  await focusOn(page, 'button', 'Add an inbox');
   await press(desktop, 'Return');
-  await page.shows('Add an inbox');
-  await page.evaluate(() =>
-    [...document.querySelectorAll<HTMLElement>('dialog button')]
-      .find((button) => button.innerText.startsWith('Another inbox'))
-      ?.focus(),
-  );
+  await focusOn(page, 'dialog button', 'Another inbox');
   await press(desktop, 'Return');
   await page.shows('Connect another inbox');
   await landsOn(desktop, 'the inbox sheet’s first field', named('Server'));

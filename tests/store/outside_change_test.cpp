@@ -1,6 +1,8 @@
 #include "base/files.hpp"
 #include "store/trials.hpp"
+#include "store/values.hpp"
 #include "support/builders.hpp"
+#include "support/programs.hpp"
 #include "support/scratch.hpp"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,24 @@ TEST(StoreOutside, ClosingReplaysNothingOntoABackupPutInItsPlace)
         written.store.reset();
         EXPECT_EQ(written.services_at_next_start(), "ok Figma");
     }
+}
+
+// Another program that opens the database, writes to it and closes must see a connection still there: if it
+// took itself for the last one, it would empty the log into the file and delete it, and every change that the
+// store wrote from then on would go to a log that no start finds.
+TEST(StoreOutside, AnotherProgramThatClosesLeavesTheLogToTheStore)
+{
+    Written written;
+    must(store::save_settings(*written.store, Settings{}));
+    std::ignore = written.store->outside_change();
+    run({"sqlite3", "-cmd", ".timeout 9000", written.file,
+         "INSERT INTO sources (kind, display_name, account, state) VALUES ('imap', 'Mail', 'alex@example.com', 'ok')"});
+
+    EXPECT_TRUE(fs::exists(written.file.string() + "-wal"));
+    EXPECT_EQ(written.store->outside_change(), sql::OutsideChange::none);
+    must(store::save_trial(*written.store, trial("Canva", "2027-02-28")));
+    written.store.reset();
+    EXPECT_EQ(written.services_at_next_start(), "ok Figma Notion Canva");
 }
 
 } // namespace
