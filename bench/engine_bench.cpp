@@ -78,7 +78,7 @@ void first_scan(const Profile& profile, std::string_view sync = {})
     engine->save_settings({.subscriptions = true}).value();
 
     Scanner scanner{*engine, judge, scan::real_sources(folder, clock)};
-    scanner.scan_task(engine->connect_source({.kind = "thunderbird"}, {}, {}).value(), {});
+    scanner.scan_task(engine->connect_source({.kind = SourceKind::thunderbird}, {}, {}).value(), {});
     if (const auto state = engine->ui_state().value(); state.paid.empty() || !state.last_scan_at)
         throw std::logic_error{"the mailbox was not read"};
 }

@@ -8,12 +8,18 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
+
 #include <functional>
 #include <map>
 #include <ostream>
 
 namespace keldora::test {
 namespace {
+
+using testing::Each;
+using testing::HasSubstr;
+using testing::Not;
 
 /// How often each mail that should have been read was read.
 struct Tally {
@@ -64,8 +70,8 @@ protected:
         for (int page = 0; page < 100; ++page) {
             if (page > 0)
                 between();
-            const auto batch =
-                must(Imap{{"localhost", port, "ada"}, "key", secrets, network, 1}.fetch(cursor, Reach::trials));
+            const auto batch = must(
+                Imap{{"localhost", port, "ada"}, "key", secrets, network, 1, most_held}.fetch(cursor, Reach::trials));
             for (const auto& message : batch.messages)
                 read.push_back(message.subject);
             cursor = batch.cursor;
@@ -90,19 +96,24 @@ protected:
     }
 
     /// `count` trial mails spread over two months up to two days ago, and as many that no word of a first run
-    /// finds, in between. Gives the subjects of those that a first run should read.
+    /// finds, in between. Gives the subjects of those that a first run should read. `id_of` names the trial of
+    /// each place.
     template <class Server>
-    std::vector<std::string> fill(Server& server, int count)
+    std::vector<std::string> fill(Server& server, int count, const std::function<std::string(int)>& id_of = default_id)
     {
         std::vector<std::string> wanted;
         for (int i = 0; i < count; ++i) {
             const Duration ago = Days{2} + std::chrono::hours{58 * 24} * (count - i) / count;
-            // Some are known only by their headers and their arrival.
-            wanted.push_back(
-                arrive(server, fmt::format("{}trial-{}", i % 10 == 0 ? "none-" : "", i), "Your trial", ago));
+            wanted.push_back(arrive(server, id_of(i), fmt::format("Your trial {}", i), ago));
             arrive(server, fmt::format("lunch-{}", i), "Lunch", ago - std::chrono::minutes{1});
         }
         return wanted;
+    }
+
+    /// Some are known only by their headers and their arrival.
+    static std::string default_id(int place)
+    {
+        return fmt::format("{}trial-{}", place % 10 == 0 ? "none-" : "", place);
     }
 
     TestAuthority authority;
@@ -111,6 +122,7 @@ protected:
     Network network{clock, Trust{authority.file()}};
     MemorySecrets secrets;
     Cursor cursor;
+    std::size_t most_held = imap::most_held;
 };
 
 TEST_F(ReadingThroughRenumberings, ABacklogNumberedAnewBetweenPagesIsReadWholeAndOnce)
@@ -162,6 +174,87 @@ TEST_F(ReadingThroughRenumberings, CourierNumberingAnewAtEverySessionLosesNoMail
     wanted = {arrive(server, "restored", "Your trial ended", Days{40}),
               arrive(server, "none-tea", "Tea", std::chrono::hours{1})};
     EXPECT_EQ(tally_of(wanted, read_all(server.port())), all_once(2));
+}
+
+int bodies_in(const std::vector<Served>& sessions)
+{
+    return std::accumulate(sessions.begin(), sessions.end(), 0,
+                           [](int sum, const Served& session) { return sum + session.bodies; });
+}
+
+TEST_F(ReadingThroughRenumberings, CourierServesEachMailOfABacklogOnceAndEachSessionLittleBeyondItsBatch)
+{
+    // A backlog larger than what the cursor describes of the inbox besides it.
+    most_held = 100;
+    Courier server{certificate};
+    const auto wanted = fill(server, 160);
+    EXPECT_EQ(tally_of(wanted, read_all(server.port())), all_once(160));
+
+    const auto sessions = server.served();
+    EXPECT_EQ(bodies_in(sessions), 160);
+    // Four batches, and the fetch that finds nothing more.
+    EXPECT_EQ(sessions.size(), 5);
+    // Once the first has looked, a session neither searches the mail's text again nor asks about all that waits:
+    // it describes its batch and the few messages that tell it where it stands.
+    for (std::size_t session = 1; session < sessions.size(); ++session) {
+        EXPECT_LE(sessions[session].described - sessions[session].bodies, 70) << session;
+        EXPECT_THAT(sessions[session].commands, Each(Not(HasSubstr("TEXT")))) << session;
+    }
+}
+
+TEST_F(ReadingThroughRenumberings, CourierReadsOnceWhatARestorePutsBackUnderItsOldNameAndArrival)
+{
+    Courier server{certificate};
+    std::vector<std::string> first;
+    std::map<std::string, std::string> files;
+    const auto deliver = [&](const std::string& id, const std::string& subject, Duration ago) {
+        const auto arrived = clock.utc_now() - ago;
+        auto raw = raw_mail(subject, arrived);
+        if (!id.starts_with("none"))
+            raw = fmt::format("Message-ID: <{}@shop.example>\n{}", id, raw);
+        files[subject] = server.deliver(raw, arrived);
+        return subject;
+    };
+    // In the order of their arrival, some deleted before Keldora first looked: one older than a first scan
+    // reads, and one without a Message-ID.
+    std::vector<std::string> deleted = {deliver("trial-old", "Your trial, long ago", Days{120})};
+    for (int i = 0; i < 8; ++i) {
+        first.push_back(deliver(fmt::format("trial-{}", i), fmt::format("Your trial {}", i), Days{60 - i * 7}));
+        deliver(fmt::format("lunch-{}", i), fmt::format("Lunch {}", i), Days{59 - i * 7});
+        if (i == 1)
+            deleted.push_back(deliver("trial-a", "Your trial A", Days{50}));
+        if (i == 5)
+            deleted.push_back(deliver("none-trial-b", "Your trial B", Days{22}));
+    }
+    for (const auto& subject : deleted)
+        server.take_out(files.at(subject));
+    EXPECT_EQ(tally_of(first, read_all(server.port())), all_once(8));
+    const std::vector<std::string> dinner = {deliver("dinner", "Dinner", std::chrono::hours{2})};
+    EXPECT_EQ(read_all(server.port()), dinner);
+
+    const auto before = server.served().size();
+    for (const auto& subject : deleted)
+        server.put_back(files.at(subject));
+    auto wanted = deleted;
+    wanted.push_back(deliver("tea", "Tea", std::chrono::hours{1}));
+    EXPECT_EQ(tally_of(wanted, read_all(server.port())), all_once(4));
+    const auto sessions = server.served();
+    EXPECT_EQ(bodies_in({sessions.begin() + static_cast<std::ptrdiff_t>(before), sessions.end()}), 4);
+}
+
+TEST_F(ReadingThroughRenumberings, MailThatSharesAMessageIdWithOthersIsReadAsTheMailItIs)
+{
+    // Some bulk mailers write one id for all that they send. Three trials of it, a batch apart.
+    const auto id_of = [](int place) { return place % 50 == 5 ? "same-for-all" : default_id(place); };
+    Courier courier{certificate};
+    const auto wanted = fill(courier, 120, id_of);
+    EXPECT_EQ(tally_of(wanted, read_all(courier.port())), all_once(120));
+    EXPECT_EQ(bodies_in(courier.served()), 120);
+
+    cursor.reset();
+    Dovecot dovecot{certificate};
+    EXPECT_EQ(fill(dovecot, 120, id_of), wanted);
+    EXPECT_EQ(tally_of(wanted, read_all(dovecot.port())), all_once(120));
 }
 
 } // namespace

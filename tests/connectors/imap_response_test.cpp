@@ -28,10 +28,14 @@ TEST(ImapResponse, IsReadHoweverItsBytesArrive)
         {"* OK\r\n", Status{"*", Status::Word::ok}},
         {"* SEARCH\r\n", Found{}},
         {"* search 4294967295 2 (MODSEQ 7)\r\n", Found{{4'294'967'295, 2}}},
-        {"* 3 EXISTS\r\n", {}},
-        {"* 1 FETCH (BODY[]<0> {9}\r\nA1 OK\r\n)\" UID 7)\r\n", Fetched{7, {}, "A1 OK\r\n)\""}},
-        {"* 1 FETCH (X (a (\")\" {1}\r\n()) uid 7 INTERNALDATE \"d\" RFC822 \"a\\\"\")\r\n", Fetched{7, "d", "a\""}},
-        {"* 1 FETCH (BODY[HEADER.FIELDS (To)] {0}\r\n BODY[] NIL FLAGS (\\Seen))\r\n", Fetched{.headers = ""}},
+        {"* 3 EXISTS\r\n", Exists{3}},
+        {"* 3 RECENT\r\n", {}},
+        {"* 1 FETCH (BODY[]<0> {9}\r\nA1 OK\r\n)\" UID 7)\r\n", Fetched{.uid = 7, .text = "A1 OK\r\n)\"", .number = 1}},
+        {"* 1 FETCH (X (a (\")\" {1}\r\n()) uid 7 INTERNALDATE \"d\" RFC822 \"a\\\"\")\r\n",
+         Fetched{.uid = 7, .internal_date = "d", .text = "a\"", .number = 1}},
+        {"* 1 FETCH (BODY[HEADER.FIELDS (To)] {0}\r\n BODY[] NIL FLAGS (\\Seen))\r\n",
+         Fetched{.headers = "", .number = 1}},
+        {"* 12 FETCH (UID 9 RFC822.SIZE 4321)\r\n", Fetched{.uid = 9, .number = 12, .size = 4321}},
     };
     for (const auto& [bytes, expected] : cases)
         for (const std::size_t piece : {1, 4096})
@@ -42,7 +46,7 @@ TEST(ImapResponse, CannotTakeUnlimitedMemoryOrStack)
 {
     const std::string whole(most_message_bytes + 5000, 'x');
     EXPECT_EQ(must(first_response(fmt::format("* 1 FETCH (BODY[] {{{}}}\r\n{} UID 7)\r\n", whole.size(), whole))),
-              (Response{Fetched{7, {}, whole.substr(5000)}}));
+              (Response{Fetched{.uid = 7, .text = whole.substr(5000), .number = 1}}));
 
     const std::pair<std::string, std::string_view> cases[] = {
         {"* 1 FETCH (BODY[] {18446744073709551615}\r\nx", "connection lost"},

@@ -1,5 +1,7 @@
 #include "connectors/imap/imap.hpp"
 
+#include "connectors/imap/inbox_place.hpp"
+
 #include "base/text.hpp"
 #include "support/builders.hpp"
 #include "support/dovecot.hpp"
@@ -26,7 +28,7 @@ constexpr auto unreachable = "Couldn't reach localhost. Keldora will try again."
 std::string position_of(const Cursor& cursor)
 {
     auto place = must(json::parse(cursor.value_or("")));
-    for (const auto* const key : {"mark", "last", "window", "read", "server"})
+    for (const auto* const key : {"held", "server"})
         place.erase(key);
     return json::write(place);
 }
@@ -176,26 +178,69 @@ TEST_F(ImapSource, FollowsAnInboxNumberedAnewWithoutReadingAnythingTwiceOrSkippi
     EXPECT_EQ(anew.messages.at(1).id, first.messages.at(1).id);
 }
 
-TEST_F(ImapSource, FindsWhatIsStillToReadInAnInboxNumberedAnewWithoutStartingOver)
+// Earlier versions followed a renumbered inbox by marks of their own, which the place that they wrote still holds.
+TEST_F(ImapSource, GoesOnFromAPlaceThatAnEarlierVersionWrote)
 {
-    const auto day = unix_seconds(clock.utc_now());
-    const auto place = fmt::format(R"({{"validity":3,"uid":9,"mark":{},"last":"gone@shop.example"}})", day);
-    const ScriptedImap emptied{
-        certificate, {{"EXAMINE", "* OK [UIDVALIDITY 4]\r\nTAG OK\r\n"}, {"UID *", "* SEARCH 7\r\nTAG OK\r\n"}}};
-    EXPECT_EQ(position_of(must(fetch(emptied.port(), place)).cursor), R"({"validity":4,"uid":7})");
-    EXPECT_THAT(emptied.commands(), testing::Not(testing::Contains(testing::HasSubstr("OR TEXT"))));
+    Dovecot server{certificate};
+    server.deliver(raw_mail("Trial ends", clock.utc_now() - Days{3}), clock.utc_now() - Days{3});
+    const auto first = must(fetch(server.port()));
+    ASSERT_THAT(subjects_of(first.messages), ElementsAre("Trial ends"));
+    auto earlier = must(json::parse(first.cursor.value_or("")));
+    earlier.erase("held");
+    earlier["mark"] = 1'798'000'000;
+    earlier["last"] = "<trial@shop.example>";
+    earlier["window"] = "1-Dec-2026";
+    earlier["read"] = Json::array({Json::array({1'798'000'000, "a1b2"})});
 
-    std::string many = "* SEARCH";
-    for (int uid = 1; uid <= 60; ++uid)
-        many += fmt::format(" {}", uid);
-    const ScriptedImap renumbering{
-        certificate, {{"EXAMINE", "* OK [UIDVALIDITY 5]\r\nTAG OK\r\n"}, {"OR TEXT", many + "\r\nTAG OK\r\n"}}};
-    const auto backlog =
-        fmt::format(R"({{"validity":4,"uid":9,"waiting":[10],"window":"16-Dec-2023","mark":{}}})", day);
-    const auto going_on = must(fetch(renumbering.port(), backlog));
-    EXPECT_TRUE(going_on.more);
-    EXPECT_THAT(position_of(going_on.cursor), StartsWith(R"({"validity":5,"uid":60,"waiting":[51,)"));
-    EXPECT_THAT(renumbering.commands(), testing::Contains(StartsWith("UID SEARCH SINCE 16-Dec-2023 OR TEXT")));
+    server.deliver(raw_mail("Your trial", clock.utc_now() - 1h), clock.utc_now() - 1h);
+    const auto next = must(fetch(server.port(), json::write(earlier)));
+    EXPECT_THAT(subjects_of(next.messages), ElementsAre("Your trial"));
+}
+
+TEST_F(ImapSource, FindsWhatIsStillToReadInAnInboxNumberedAnewByTheArrivalAndSizeOfItsMessages)
+{
+    // Three messages were held, the last of them still to read; now their UIDs are 7 to 9.
+    const auto described = [](int hour, int ahead = 0) {
+        std::string answer;
+        for (int day = 1; day <= 3; ++day)
+            answer += fmt::format("* {} FETCH (UID {} INTERNALDATE \"0{}-Mar-2024 {}:00:00 +0000\" RFC822.SIZE {})\r\n",
+                                  day + ahead, day + 6, day, hour, day + 299);
+        return answer + "TAG OK\r\n";
+    };
+    imap::Place held{.validity = 4, .uid = 3, .waiting = {3}, .inventory = imap::Inventory{}};
+    for (const auto& [day, size, pending] :
+         {std::tuple{"2024-03-01", 300, false}, {"2024-03-02", 301, false}, {"2024-03-03", 302, true}})
+        held.inventory->held.push_back(
+            {{unix_seconds(utc(fmt::format("{} 10:00:00", day))), static_cast<std::uint8_t>(size)}, pending});
+    const auto examine = ScriptedImap::Rules::value_type{"EXAMINE", "* 3 EXISTS\r\n* OK [UIDVALIDITY 5]\r\nTAG OK\r\n"};
+
+    const ScriptedImap same{certificate, {examine, {"FETCH 1:3 (", described(10)}}};
+    EXPECT_EQ(position_of(must(fetch(same.port(), held.serialize())).cursor), R"({"validity":5,"uid":9})");
+    EXPECT_THAT(same.commands(),
+                ElementsAre(StartsWith("LOGIN"), R"(EXAMINE "INBOX")", "FETCH 1:3 (UID INTERNALDATE RFC822.SIZE)",
+                            "UID FETCH 9 (UID INTERNALDATE RFC822.SIZE BODY.PEEK[]<0.131072>)", "LOGOUT"));
+
+    // A message that has come in anywhere is read, and the rest is known as before.
+    const auto restored =
+        "* 1 FETCH (UID 6 INTERNALDATE \"15-Jan-2024 10:00:00 +0000\" RFC822.SIZE 9)\r\n" + described(10, 1);
+    const ScriptedImap moved{certificate,
+                             {{"EXAMINE", "* 4 EXISTS\r\n* OK [UIDVALIDITY 6]\r\nTAG OK\r\n"},
+                              {"FETCH 1:4 (", restored},
+                              {"FETCH 1:* (", restored}}};
+    must(fetch(moved.port(), held.serialize()));
+    EXPECT_THAT(moved.commands(),
+                testing::Contains("UID FETCH 6,9 (UID INTERNALDATE RFC822.SIZE BODY.PEEK[]<0.131072>)"));
+
+    // Nothing held is there any more: a server that gives its mail new arrivals with new numbers.
+    const ScriptedImap other{certificate,
+                             {examine,
+                              {"FETCH 1:3 (", described(11)},
+                              {"FETCH 1:* (", described(11)},
+                              {"UID SEARCH", "* SEARCH 7 8 9\r\nTAG OK\r\n"}}};
+    must(fetch(other.port(), held.serialize()));
+    EXPECT_THAT(other.commands(), testing::Contains(testing::HasSubstr("OR TEXT")));
+    EXPECT_THAT(other.commands(),
+                testing::Contains("UID FETCH 7,8,9 (UID INTERNALDATE RFC822.SIZE BODY.PEEK[]<0.131072>)"));
 }
 
 TEST_F(ImapSource, WorksOffABacklogFiftyAtATime)
@@ -411,13 +456,14 @@ TEST_F(ImapSource, CopesWithWhatServersLack)
     EXPECT_THAT(no_text.commands(),
                 ElementsAre(R"(LOGIN "ada" "s3cret\"imap\\pass")", R"(EXAMINE "INBOX")", "UID SEARCH SINCE 16-Dec-2023",
                             StartsWith(R"(UID SEARCH SINCE 16-Dec-2023 OR TEXT "trial" OR TEXT "prueba" )"),
-                            "UID FETCH 7,9 (UID INTERNALDATE BODY.PEEK[]<0.131072>)", "LOGOUT"));
+                            "UID FETCH 7,9 (UID INTERNALDATE RFC822.SIZE BODY.PEEK[]<0.131072>)", "LOGOUT"));
 
     // 11 arrived between the two searches; taking it now would skip 10, which matched no word.
     const ScriptedImap arriving{certificate,
                                 {{"TEXT", "* SEARCH 7 11\r\nTAG OK\r\n"}, {"SINCE", "* SEARCH 7 9\r\nTAG OK\r\n"}}};
     EXPECT_EQ(position_of(must(fetch(arriving.port())).cursor), R"({"validity":0,"uid":9})");
-    EXPECT_THAT(arriving.commands(), testing::Contains("UID FETCH 7 (UID INTERNALDATE BODY.PEEK[]<0.131072>)"));
+    EXPECT_THAT(arriving.commands(),
+                testing::Contains("UID FETCH 7 (UID INTERNALDATE RFC822.SIZE BODY.PEEK[]<0.131072>)"));
 
     const ScriptedImap no_mail{certificate, {{"EXAMINE", "* OK [UIDNEXT 13]\r\nTAG OK\r\n"}}};
     EXPECT_EQ(position_of(must(fetch(no_mail.port(), "damaged")).cursor), R"({"validity":0,"uid":12})");

@@ -89,6 +89,44 @@ private:
     pid_t child_ = 0;
 };
 
+/// Counts what the server says of messages, line by line. A line of a message's text that looked like
+/// such an answer would count too; the tests' mail has none.
+class Listening {
+public:
+    explicit Listening(Served& served) : served_{served} {}
+
+    void hear(std::string_view bytes)
+    {
+        for (const char byte : bytes) {
+            if (byte == '\n') {
+                count(line_);
+                line_.clear();
+            } else if (line_.size() < longest_kept) {
+                line_ += byte;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t longest_kept = 200;
+
+    void count(std::string_view line) const
+    {
+        if (!line.starts_with("* "))
+            return;
+        line.remove_prefix(2);
+        const auto number = line.find_first_not_of("0123456789");
+        if (number == 0 || number == std::string_view::npos || !line.substr(number).starts_with(" FETCH ("))
+            return;
+        ++served_.described;
+        if (text::contains(line, "BODY[]"))
+            ++served_.bodies;
+    }
+
+    Served& served_;
+    std::string line_;
+};
+
 } // namespace
 
 Courier::Courier(const Certificate& certificate) : server_{[this](Peer& peer) { serve(peer); }, certificate}
@@ -99,10 +137,41 @@ Courier::Courier(const Certificate& certificate) : server_{[this](Peer& peer) { 
         fs::create_directories(folder_ / name);
 }
 
-void Courier::deliver(std::string_view raw, UtcMoment arrived)
+std::string Courier::deliver(std::string_view raw, UtcMoment arrived)
 {
-    const auto file = folder_.write(fmt::format("Maildir/cur/{}.test:2,", 1'000'000'000 + ++delivered_), raw, 0644);
+    const auto name = fmt::format("{}.test:2,", 1'000'000'000 + ++delivered_);
+    const auto file = folder_.write("Maildir/cur/" + name, raw, 0644);
     fs::last_write_time(file, fs::file_time_type::clock::from_sys(arrived));
+    return name;
+}
+
+void Courier::take_out(const std::string& name)
+{
+    fs::create_directories(folder_ / "aside");
+    fs::rename(folder_ / "Maildir/cur" / name, folder_ / "aside" / name);
+}
+
+void Courier::put_back(const std::string& name)
+{
+    // A rename keeps the file's time, which Courier gives as the mail's arrival.
+    fs::rename(folder_ / "aside" / name, folder_ / "Maildir/cur" / name);
+}
+
+void Courier::keep_numbers()
+{
+    // Selecting the inbox for writing makes Courier keep the numbers that it has given in a file.
+    const Session session{folder_ / "Maildir"};
+    session.send("a SELECT INBOX\r\nb LOGOUT\r\n");
+    while (!session.receive().empty()) {
+    }
+}
+
+std::vector<Served> Courier::served() const
+{
+    std::unique_lock lock{mutex_};
+    // The client may be told its last answer before the server has heard it hang up.
+    ended_.wait_for(lock, std::chrono::minutes{1}, [&] { return under_way_ == 0; });
+    return served_;
 }
 
 void Courier::serve(Peer& peer)
@@ -129,16 +198,33 @@ void Courier::serve(Peer& peer)
         last_second_ = second();
     }
     const Session session{folder_ / "Maildir"};
-    // Courier greets a session that is logged in already; the client is waiting for its LOGIN's answer.
-    if (!session.read_line().starts_with("* PREAUTH") || !peer.write(tag + " OK LOGIN Ok.\r\n"))
-        return;
-    const std::jthread answers{[&] {
-        for (auto bytes = session.receive(); !bytes.empty() && peer.write(bytes); bytes = session.receive()) {
-        }
-    }};
-    for (auto line = peer.read_line(); line && session.send(*line + "\r\n"); line = peer.read_line()) {
+    Served served;
+    {
+        const std::scoped_lock lock{mutex_};
+        ++under_way_;
     }
-    session.hang_up();
+    const auto end = [&] {
+        const std::scoped_lock lock{mutex_};
+        served_.push_back(std::move(served));
+        --under_way_;
+        ended_.notify_all();
+    };
+    // Courier greets a session that is logged in already; the client is waiting for its LOGIN's answer.
+    if (!session.read_line().starts_with("* PREAUTH") || !peer.write(tag + " OK LOGIN Ok.\r\n")) {
+        end();
+        return;
+    }
+    {
+        const std::jthread answers{[&] {
+            Listening listening{served};
+            for (auto bytes = session.receive(); !bytes.empty() && peer.write(bytes); bytes = session.receive())
+                listening.hear(bytes);
+        }};
+        for (auto line = peer.read_line(); line && session.send(*line + "\r\n"); line = peer.read_line())
+            served.commands.push_back(line->substr(line->find(' ') + 1));
+        session.hang_up();
+    }
+    end();
 }
 
 } // namespace keldora::test

@@ -96,6 +96,8 @@ void note(std::string_view name, Token value, Fetched& fetched)
 {
     if (name == "UID")
         fetched.uid = text::parse_number<Uid>(value.text);
+    else if (name == "RFC822.SIZE")
+        fetched.size = text::parse_number<std::uint32_t>(value.text);
     else if (value.kind == string && name == "INTERNALDATE")
         fetched.internal_date = std::move(value.text);
     else if (value.kind == string && (name.starts_with("BODY[]") || name == "RFC822"))

@@ -52,7 +52,8 @@ SourceResult<Batch> Imap::read_batch(const Cursor& cursor, Reach reach, const st
     const auto read_from = [&](const Cursor& place) {
         return in_session(login_, *password, network_, reading_limit, stop,
                           [&](imap::Session& session, const std::stop_token& in_time) {
-                              return imap::read_inbox(session, place, reach, network_.clock.utc_now(), owner, in_time);
+                              return imap::read_inbox(session, place, reach, network_.clock.utc_now(), owner,
+                                                      most_held_, in_time);
                           });
     };
     auto outcome = read_from(cursor);

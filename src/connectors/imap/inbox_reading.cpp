@@ -1,5 +1,6 @@
 #include "connectors/imap/inbox_reading.hpp"
 
+#include "base/log.hpp"
 #include "connectors/imap/dates.hpp"
 #include "connectors/imap/inbox_place.hpp"
 #include "connectors/message/fingerprint.hpp"
@@ -12,16 +13,16 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace keldora::imap {
 namespace {
 
-/// What tells one message from another: enough of its headers for its id.
-constexpr auto id_part = "BODY.PEEK[HEADER.FIELDS (MESSAGE-ID)]";
-/// A message without a Message-ID is known by all its headers.
-constexpr auto headers_part = "BODY.PEEK[HEADER]";
-constexpr std::size_t headers_at_once = 200;
+/// Mail whose arrival lies a little before the oldest that is held may stand ahead of it in the inbox; a
+/// search by day also takes the server's time zone.
+constexpr Days around_the_oldest{2};
 
 /// A connection that drops is no fault of the mailbox's, and the next try may well get through.
 SourceError unreadable(const CommandError& error)
@@ -37,6 +38,17 @@ SourceError search_failure(const CommandError& error)
                          : SourceError::unreachable("the mail server");
 }
 
+SourceResult<std::vector<Uid>> search(Session& session, std::string_view query, const std::stop_token& stop)
+{
+    return session.search(query, stop).map_error(search_failure);
+}
+
+SourceResult<std::vector<Fetched>> describe(Session& session, std::string_view set, Numbers numbers,
+                                            const std::stop_token& stop)
+{
+    return session.describe(set, numbers, stop).map_error(unreadable);
+}
+
 /// IMAP's OR stands before its two operands.
 std::string any_of_the_terms(Reach reach)
 {
@@ -48,31 +60,87 @@ std::string any_of_the_terms(Reach reach)
 }
 
 /// The mail of `since` that holds one of the words. None when the server searches no text.
-CommandResult<std::optional<std::vector<Uid>>> likely_mail(Session& session, const std::string& since, Reach reach,
-                                                           const std::stop_token& stop)
+SourceResult<std::optional<std::vector<Uid>>> likely_mail(Session& session, const std::string& since, Reach reach,
+                                                          const std::stop_token& stop)
 {
     auto likely = session.search(since + " " + any_of_the_terms(reach), stop);
     if (!likely && likely.error().refused)
         return std::nullopt;
-    return TRY(std::move(likely));
+    return TRY(std::move(likely).map_error(search_failure));
 }
 
-CommandResult<Place> first_run(Session& session, const Inbox& inbox, Reach reach, UtcMoment now,
-                               const std::stop_token& stop)
+/// The last `most` messages of the inbox, and those from `first` on before them.
+SourceResult<std::vector<Fetched>> last_messages(Session& session, const Inbox& inbox, std::optional<Uid> first,
+                                                 std::size_t most, const std::stop_token& stop)
+{
+    if (inbox.messages == 0)
+        return std::vector<Fetched>{};
+    const auto from = inbox.messages > most ? inbox.messages - static_cast<std::uint32_t>(most) + 1 : 1;
+    auto described = TRY(describe(session, fmt::format("{}:*", from), Numbers::places, stop));
+    if (first && !described.empty() && *first < *described.front().uid) {
+        auto earlier =
+            TRY(describe(session, fmt::format("{}:{}", *first, *described.front().uid - 1), Numbers::uids, stop));
+        std::ranges::move(described, std::back_inserter(earlier));
+        described = std::move(earlier);
+    }
+    return described;
+}
+
+/// The inventory of `described`, of whose messages those that `is_to_read` are still to be read.
+template <class IsToRead>
+Inventory inventory_of(const std::vector<Fetched>& described, const IsToRead& is_to_read)
+{
+    Inventory inventory{.before = described.empty() ? 0 : *described.front().number - 1};
+    for (const auto& fetched : described)
+        inventory.held.push_back({Key::of(fetched), is_to_read(*fetched.uid)});
+    return inventory;
+}
+
+SourceResult<Place> first_run(Session& session, const Inbox& inbox, Reach reach, UtcMoment now, std::size_t most,
+                              const std::stop_token& stop)
 {
     const auto day = format_day(day_of(utc_wall_clock(now)) - connectors::look_back(reach));
     const auto since = "SINCE " + day;
-    const auto all = TRY(session.search(since, stop));
+    const auto all = TRY(search(session, since, stop));
     auto waiting = TRY(likely_mail(session, since, reach, stop)).value_or(all);
 
     const Uid newest = all.empty() ? std::max<Uid>(inbox.next_uid.value_or(0), 1) - 1 : std::ranges::max(all);
-    // Mail that arrived between the two searches is new, and the next fetch reads all of that. Taking
-    // some of it now would move the cursor past the rest.
+    // Mail that came in during the searches is new, and is read whatever it says: the inventory below takes
+    // all of it, where the word search may have found only some.
     std::erase_if(waiting, [newest](Uid uid) { return uid > newest; });
-    Place place{.validity = inbox.validity, .uid = newest, .waiting = std::move(waiting), .mark = unix_seconds(now)};
-    if (!place.waiting.empty())
-        place.window = day;
+    Place place{.validity = inbox.validity, .uid = newest, .waiting = std::move(waiting)};
+    const auto first = place.waiting.empty() ? std::nullopt : std::optional{std::ranges::min(place.waiting)};
+    const auto described = TRY(last_messages(session, inbox, first, most, stop));
+    // A server that tells nothing of its messages gives no inventory to go by.
+    if (described.empty() && (inbox.messages > 0 || !all.empty()))
+        return place;
+
+    const std::unordered_set<Uid> wanted{place.waiting.begin(), place.waiting.end()};
+    const auto is_to_read = [&](Uid uid) { return wanted.contains(uid) || uid > newest; };
+    place.inventory = inventory_of(described, is_to_read);
+    // Only what is still there waits, in the inventory's order.
+    place.waiting.clear();
+    for (const auto& fetched : described) {
+        if (is_to_read(*fetched.uid))
+            place.waiting.push_back(*fetched.uid);
+        place.uid = std::max(place.uid, *fetched.uid);
+    }
     return place;
+}
+
+/// A place kept from before inventories was read to `uid`: what stands up to there has been seen to.
+SourceResult<> take_inventory(Session& session, const Inbox& inbox, Place& place, std::size_t most,
+                              const std::stop_token& stop)
+{
+    auto described = TRY(last_messages(session, inbox, std::nullopt, most, stop));
+    if (described.empty() && inbox.messages > 0)
+        return {};
+    auto inventory = inventory_of(described, [](Uid) { return false; });
+    const auto newer =
+        std::ranges::find_if(described, [&](const Fetched& fetched) { return *fetched.uid > place.uid; });
+    inventory.held.resize(static_cast<std::size_t>(newer - described.begin()));
+    place.inventory = std::move(inventory);
+    return {};
 }
 
 Uid after(Uid uid)
@@ -80,14 +148,158 @@ Uid after(Uid uid)
     return uid == std::numeric_limits<Uid>::max() ? uid : uid + 1;
 }
 
-CommandResult<Place> follow(Session& session, Place place, const std::stop_token& stop)
+SourceResult<Place> follow(Session& session, Place place, const std::stop_token& stop)
 {
     if (!place.waiting.empty())
         return place;
-    place.waiting = TRY(session.search(fmt::format("UID {}:*", after(place.uid)), stop));
+    place.waiting = TRY(search(session, fmt::format("UID {}:*", after(place.uid)), stop));
     // A range that ends in "*" always holds the last message, however old.
     std::erase_if(place.waiting, [&](Uid uid) { return uid <= place.uid; });
     return place;
+}
+
+/// The places, and all from `from` to `to`, as IMAP writes a set of them, such as "3,7:9".
+std::string set_of(const std::set<std::uint32_t>& places, std::uint32_t from, std::uint32_t to)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    const auto add = [&](std::uint32_t first, std::uint32_t last) {
+        if (!ranges.empty() && ranges.back().second + 1 >= first)
+            ranges.back().second = std::max(ranges.back().second, last);
+        else
+            ranges.emplace_back(first, last);
+    };
+    for (const auto place : places)
+        add(place, place);
+    if (from <= to)
+        add(from, to);
+    std::string set;
+    for (const auto& [first, last] : ranges)
+        set += fmt::format("{}{}", set.empty() ? "" : ",",
+                           first == last ? std::to_string(first) : fmt::format("{}:{}", first, last));
+    return set;
+}
+
+/// Asks where the inventory's messages stand, and gives the answers when every message is where it was:
+/// the next ones to read, the last held and some before it at growing distances, which a message put in or
+/// taken out anywhere ahead of them moves, and all that has come in since at the end. None when one is not
+/// where it was.
+SourceResult<std::optional<std::vector<Fetched>>> confirmed(Session& session, const Inbox& inbox,
+                                                            const Inventory& inventory, std::size_t batch,
+                                                            const std::stop_token& stop)
+{
+    const auto end = inventory.end();
+    if (end > inbox.messages)
+        return std::nullopt;
+    std::set<std::uint32_t> places;
+    for (const auto index : inventory.first_pending(batch))
+        places.insert(inventory.before + static_cast<std::uint32_t>(index) + 1);
+    for (std::uint64_t step = 1; step <= end - inventory.before; step *= 2)
+        places.insert(end + 1 - static_cast<std::uint32_t>(step));
+    if (end > inventory.before)
+        places.insert(inventory.before + 1);
+    // What has come in since stands behind them all.
+    const auto set = set_of(places, end + 1, inbox.messages);
+    if (set.empty())
+        return std::vector<Fetched>{};
+
+    auto described = TRY(describe(session, set, Numbers::places, stop));
+    std::unordered_map<std::uint32_t, const Fetched*> at;
+    for (const auto& fetched : described)
+        at[*fetched.number] = &fetched;
+    for (const auto place : places) {
+        const auto found = at.find(place);
+        if (found == at.end())
+            return std::nullopt;
+        if (Key::of(*found->second) != inventory.held[place - inventory.before - 1].key)
+            return std::nullopt;
+    }
+    return described;
+}
+
+/// The messages from where the first that the inventory holds may now stand.
+SourceResult<std::vector<Fetched>> described_again(Session& session, const Inbox& inbox, const Inventory& inventory,
+                                                   const std::stop_token& stop)
+{
+    if (inbox.messages == 0)
+        return std::vector<Fetched>{};
+    // It held the inbox from its start.
+    if (inventory.before == 0)
+        return describe(session, "1:*", Numbers::places, stop);
+    // With nothing held, nothing tells what came in: the last message marks where new mail begins.
+    if (inventory.held.empty())
+        return describe(session, "*", Numbers::uids, stop);
+    const auto oldest = std::ranges::min(inventory.held, {}, [](const Held& held) { return held.key.arrived; });
+    const auto since = from_unix_seconds(oldest.key.arrived).value_or(UtcMoment{}) - around_the_oldest;
+    const auto found = TRY(search(session, "SINCE " + format_day(day_of(utc_wall_clock(since))), stop));
+    return describe(session, found.empty() ? std::string{"*"} : fmt::format("{}:*", std::ranges::min(found)),
+                    Numbers::uids, stop);
+}
+
+/// Describes all of the inbox that the inventory could still hold, and sets it against the inventory. None
+/// when nothing of it is found again.
+SourceResult<std::optional<std::vector<Fetched>>> taken_again(Session& session, const Inbox& inbox,
+                                                              Inventory& inventory, const std::stop_token& stop)
+{
+    auto described = TRY(described_again(session, inbox, inventory, stop));
+    auto again = held_again(inventory, described);
+    if (!again)
+        return std::nullopt;
+    inventory = std::move(*again);
+    return described;
+}
+
+/// The inbox has been numbered anew, or the messages still to read have lost their UIDs since: the inventory
+/// tells where they stand, and the server their new UIDs. What has come in since is read too, wherever it
+/// stands. None when the inventory doesn't fit the inbox at all.
+SourceResult<std::optional<Place>> find_again(Session& session, const Inbox& inbox, Place place,
+                                              const std::stop_token& stop)
+{
+    auto& inventory = *place.inventory;
+    auto described = TRY(confirmed(session, inbox, inventory, place.batch, stop));
+    if (described) {
+        for (const auto& fetched : *described)
+            if (*fetched.number > inventory.end())
+                inventory.held.push_back({Key::of(fetched), true});
+    } else {
+        log_line("imap", "the inbox's messages have moved: it is described again");
+        described = TRY(taken_again(session, inbox, inventory, stop));
+        if (!described)
+            return std::nullopt;
+    }
+
+    std::unordered_map<std::uint32_t, Uid> uid_at;
+    for (const auto& fetched : *described)
+        uid_at[*fetched.number] = *fetched.uid;
+    place.validity = inbox.validity;
+    place.uid = described->empty() ? std::max<Uid>(inbox.next_uid.value_or(0), 1) - 1
+                                   : std::ranges::max(*described, {}, &Fetched::uid).uid.value_or(0);
+    place.waiting.clear();
+    for (const auto index : inventory.first_pending(place.batch)) {
+        const auto uid = uid_at.find(inventory.before + static_cast<std::uint32_t>(index) + 1);
+        if (uid == uid_at.end())
+            break;
+        place.waiting.push_back(uid->second);
+    }
+    return place;
+}
+
+/// Where to go on from, and the UIDs that wait.
+SourceResult<Place> place_to_read(Session& session, const Inbox& inbox, std::optional<Place> stored, Reach reach,
+                                  UtcMoment now, std::size_t most, const std::stop_token& stop)
+{
+    if (!stored || (!stored->inventory && stored->validity != inbox.validity))
+        return first_run(session, inbox, reach, now, most, stop);
+    if (!stored->inventory) {
+        if (stored->waiting.empty())
+            TRY(take_inventory(session, inbox, *stored, most, stop));
+        return follow(session, std::move(*stored), stop);
+    }
+    if (stored->validity == inbox.validity && (!stored->waiting.empty() || stored->inventory->pending() == 0))
+        return follow(session, std::move(*stored), stop);
+    if (auto found = TRY(find_again(session, inbox, std::move(*stored), stop)))
+        return std::move(*found);
+    log_line("imap", "the inbox's messages keep no arrival: its first scan is made again");
+    return first_run(session, inbox, reach, now, most, stop);
 }
 
 /// The id that message reading gives a mail without a Message-ID: made from its headers and its arrival,
@@ -97,124 +309,6 @@ std::string fallback_id(const Fetched& fetched)
     const auto arrived = parse_date_time(fetched.internal_date.value_or(""));
     return "imap:" + message::digest(message::fingerprint(message::Headers{*fetched.text}) +
                                      (arrived ? std::to_string(unix_seconds(*arrived)) : ""));
-}
-
-std::optional<std::string> message_id(const Fetched& fetched)
-{
-    return mime::last_identifier(message::Headers{*fetched.text}.last("Message-ID"));
-}
-
-/// The id of each message, by its UID; only the headers are downloaded.
-CommandResult<std::vector<std::pair<Uid, std::string>>> ids_of(Session& session, std::span<const Uid> uids,
-                                                               const std::stop_token& stop)
-{
-    std::vector<std::pair<Uid, std::string>> ids;
-    std::vector<Uid> without;
-    for (const Fetched& fetched : TRY(session.fetch(uids, stop, id_part))) {
-        if (auto id = message_id(fetched))
-            ids.emplace_back(*fetched.uid, std::move(*id));
-        else
-            without.push_back(*fetched.uid);
-    }
-    if (!without.empty())
-        for (const Fetched& fetched : TRY(session.fetch(without, stop, headers_part)))
-            ids.emplace_back(*fetched.uid, fallback_id(fetched));
-    return ids;
-}
-
-/// Drops from the UIDs that wait those of mail that has been read already, by its id.
-CommandResult<> drop_read(Session& session, Place& place, const std::stop_token& stop)
-{
-    if (place.read.empty())
-        return {};
-    std::ranges::sort(place.waiting);
-    place.waiting.erase(std::ranges::unique(place.waiting).begin(), place.waiting.end());
-    // Thousands of each, after a renumbering in the middle of a first run.
-    std::unordered_set<std::string> digests;
-    for (const auto& message : place.read)
-        digests.insert(message.id);
-    std::unordered_set<Uid> read;
-    for (std::size_t from = 0; from < place.waiting.size(); from += headers_at_once) {
-        const auto uids =
-            std::span{place.waiting}.subspan(from, std::min(headers_at_once, place.waiting.size() - from));
-        for (const auto& [uid, id] : TRY(ids_of(session, uids, stop)))
-            if (digests.contains(message::digest(id)))
-                read.insert(uid);
-    }
-    std::erase_if(place.waiting, [&](Uid uid) { return read.contains(uid); });
-    return {};
-}
-
-/// Where the message with that Message-ID now stands. None when the inbox no longer holds it.
-CommandResult<std::optional<Uid>> uid_of(Session& session, const std::string& id, const std::stop_token& stop)
-{
-    const auto quoted_id = imap::quoted(id);
-    if (id.empty() || !quoted_id)
-        return std::nullopt;
-    const auto found = session.search("HEADER Message-ID " + *quoted_id, stop);
-    if (!found && found.error().refused)
-        return std::nullopt;
-    // The search matches part of a header: of several, the first leaves out the least.
-    const auto& uids = TRY(found);
-    return uids.empty() ? std::nullopt : std::optional{std::ranges::min(uids)};
-}
-
-/// The inbox has been numbered anew, so that its UIDs say nothing any more. What is still to be read is
-/// found again, and what of that has been read already is known by its id: the rest of a first run's
-/// window, all that arrived since shortly before the newest mail read, and all that stands behind the
-/// last mail accounted for, where mail moved back into the inbox goes, however old. None when nothing
-/// tells how far the inbox was read.
-CommandResult<std::optional<Place>> renumbered(Session& session, const Inbox& inbox, Place place, Reach reach,
-                                               const std::stop_token& stop)
-{
-    if (!place.mark)
-        return std::nullopt;
-    std::vector<Uid> found;
-    if (place.window && !place.waiting.empty()) {
-        const auto since = "SINCE " + *place.window;
-        auto likely = TRY(likely_mail(session, since, reach, stop));
-        found = likely ? std::move(*likely) : TRY(session.search(since, stop));
-    } else {
-        place.window.reset();
-    }
-    const auto recent = from_unix_seconds(*place.mark).value_or(UtcMoment{}) - Days{1};
-    std::ranges::copy(TRY(session.search("SINCE " + format_day(day_of(utc_wall_clock(recent))), stop)),
-                      std::back_inserter(found));
-
-    // Without the last mail, nothing tells what stands behind it: only the newest number is wanted then,
-    // which an empty inbox may refuse to give.
-    const auto last = TRY(uid_of(session, place.last, stop));
-    auto behind = session.search(last ? fmt::format("UID {}:*", after(*last)) : "UID *", stop);
-    if (!behind && (last || !behind.error().refused))
-        return fail(behind.error());
-    auto newer = behind.value_or(std::vector<Uid>{});
-    place.validity = inbox.validity;
-    place.uid = std::ranges::max(
-        {last.value_or(0), newer.empty() ? 0 : std::ranges::max(newer), found.empty() ? 0 : std::ranges::max(found)});
-    if (last) {
-        std::erase_if(newer, [&](Uid uid) { return uid <= *last; });
-        std::ranges::copy(newer, std::back_inserter(found));
-    } else {
-        place.last.clear();
-    }
-    place.waiting = std::move(found);
-    place.batch = batch_size;
-    TRY(drop_read(session, place, stop));
-    return place;
-}
-
-/// The Message-ID of the newest mail accounted for, when the batch doesn't bring it: a renumbering looks
-/// for what stands behind it. Only for a place that doesn't know where it was read to: mail that waits
-/// behind the last one known would be found no more.
-CommandResult<> learn_last(Session& session, Place& place, std::span<const Uid> batch, const std::stop_token& stop)
-{
-    if (place.uid == 0 || std::ranges::find(batch, place.uid) != batch.end())
-        return {};
-    const Uid newest[] = {place.uid};
-    for (const Fetched& fetched : TRY(session.fetch(newest, stop, id_part)))
-        if (auto id = message_id(fetched))
-            place.last = std::move(*id);
-    return {};
 }
 
 std::optional<MailMessage> message_of(const Fetched& fetched, UtcMoment now, const message::Inbox& owner)
@@ -243,26 +337,14 @@ message::Inbox reader_of(const std::vector<Fetched>& answers, Place& place, mess
     return owner;
 }
 
-/// The mail of the answers, of which `place` takes note. `boundary` is the newest UID accounted for before.
-std::vector<MailMessage> new_mail(const std::vector<Fetched>& answers, Place& place, Uid boundary, UtcMoment now,
-                                  const message::Inbox& inbox)
+std::vector<MailMessage> mail_of(const std::vector<Fetched>& answers, Place& place, UtcMoment now,
+                                 const message::Inbox& inbox)
 {
     const auto owner = reader_of(answers, place, inbox);
     std::vector<MailMessage> messages;
-    Uid newest_with_id = 0;
-    for (const Fetched& fetched : answers) {
-        auto mail = message_of(fetched, now, owner);
-        if (!mail)
-            continue;
-        const auto arrived = parse_date_time(fetched.internal_date.value_or("")).value_or(mail->received);
-        place.note({unix_seconds(arrived), message::digest(mail->id)});
-        // Of a backlog, only the newest mail of all tells where the inbox was read to.
-        if (*fetched.uid >= std::max(boundary, newest_with_id) && mail->id != fallback_id(fetched)) {
-            newest_with_id = *fetched.uid;
-            place.last = mail->id;
-        }
-        messages.push_back(std::move(*mail));
-    }
+    for (const Fetched& fetched : answers)
+        if (auto mail = message_of(fetched, now, owner))
+            messages.push_back(std::move(*mail));
     return messages;
 }
 
@@ -296,33 +378,32 @@ SourceError fetch_failure(const CommandError& failure, std::span<const Uid> uids
 } // namespace
 
 SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, Reach reach, UtcMoment now,
-                               const message::Inbox& owner, const std::stop_token& stop)
+                               const message::Inbox& owner, std::size_t most_held, const std::stop_token& stop)
 {
     const auto inbox = TRY(session.examine_inbox(stop).map_error(unreadable));
     const auto stored = connectors::read_place<Place>(cursor);
-    std::optional<Place> known;
-    if (stored && stored->validity == inbox.validity)
-        known = TRY(follow(session, *stored, stop).map_error(search_failure));
-    else if (stored)
-        known = TRY(renumbered(session, inbox, *stored, reach, stop).map_error(search_failure));
-    const bool fresh = !known || known->validity != stored->validity;
-    auto place = known ? std::move(*known) : TRY(first_run(session, inbox, reach, now, stop).map_error(search_failure));
+    auto place = TRY(place_to_read(session, inbox, stored, reach, now, most_held, stop));
     // The inbox's server stays the same whatever the numbering of its mail.
     if (stored && !place.learned)
         place.learned = stored->learned;
 
-    auto before = place;
-    const Uid boundary = place.uid;
-    const auto uids = place.take_batch();
-    if (fresh && place.last.empty())
-        TRY(learn_last(session, place, uids, stop).map_error(unreadable));
-    Batch batch{.cursor = place.serialize(), .more = !place.waiting.empty()};
-    if (uids.empty())
+    const auto before = place;
+    const auto taken = place.take_batch();
+    if (place.inventory)
+        place.inventory->keep_at_most(most_held);
+    // Mail still to read whose place couldn't be found waits for the next scan, rather than for a fetch that
+    // would find no more.
+    const bool pending = place.inventory && place.inventory->pending() > 0;
+    Batch batch{.cursor = place.serialize(), .more = !place.waiting.empty() || (pending && !taken.uids.empty())};
+    if (taken.uids.empty())
         return batch;
-    const auto answers = session.fetch(uids, stop);
+    const auto answers = session.fetch(taken.uids, stop);
     if (!answers)
-        return fail(fetch_failure(answers.error(), uids, std::move(before), place, stop));
-    batch.messages = new_mail(*answers, place, boundary, now, owner);
+        return fail(fetch_failure(answers.error(), taken.uids, before, place, stop));
+    batch.messages = mail_of(*answers, place, now, owner);
+    place.note(taken, *answers);
+    if (place.inventory)
+        place.inventory->keep_at_most(most_held);
     batch.cursor = place.serialize();
     return batch;
 }

@@ -61,8 +61,15 @@ Result<Response> data_in(std::string_view line, std::vector<std::string> literal
     if (text::equal_ignoring_ascii_case(first, "SEARCH"))
         return TRY(found_in(line));
     // Of a message's data the first word is its number, as in "* 12 FETCH (...)".
-    if (text::equal_ignoring_ascii_case(take_word(line), "FETCH"))
-        return TRY(read_fetch_items(line, std::move(literals)));
+    const auto what = take_word(line);
+    if (text::equal_ignoring_ascii_case(what, "FETCH")) {
+        auto fetched = TRY(read_fetch_items(line, std::move(literals)));
+        fetched.number = text::parse_number<std::uint32_t>(first);
+        return fetched;
+    }
+    if (const auto count = text::parse_number<std::uint32_t>(first);
+        count && text::equal_ignoring_ascii_case(what, "EXISTS") && line.empty())
+        return Exists{*count};
     return Response{};
 }
 

@@ -46,14 +46,23 @@ struct Found {
 struct Fetched {
     std::optional<Uid> uid;
     std::optional<std::string> internal_date;
-    std::optional<std::string> text;    ///< The message, or as much of it as was asked for.
-    std::optional<std::string> headers; ///< Those asked for by themselves.
+    std::optional<std::string> text;     ///< The message, or as much of it as was asked for.
+    std::optional<std::string> headers;  ///< Those asked for by themselves.
+    std::optional<std::uint32_t> number; ///< Its place in the inbox's order, counted from 1.
+    std::optional<std::uint32_t> size;   ///< Its RFC822.SIZE.
 
     bool operator==(const Fetched&) const = default;
 };
 
+/// How many messages the mailbox holds.
+struct Exists {
+    std::uint32_t count = 0;
+
+    bool operator==(const Exists&) const = default;
+};
+
 /// Anything else is `std::monostate`.
-using Response = std::variant<std::monostate, Status, Found, Fetched>;
+using Response = std::variant<std::monostate, Status, Found, Fetched, Exists>;
 
 /// Cuts all that a server sends over one connection into responses.
 class ResponseReader {

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace keldora::imap {
 namespace {
 
@@ -85,6 +87,8 @@ CommandResult<Inbox> Session::examine_inbox(const std::stop_token& stop)
 {
     Inbox inbox;
     const auto note_codes = [&](Response& response) {
+        if (const auto* const exists = std::get_if<Exists>(&response))
+            inbox.messages = exists->count;
         if (const auto* const remark = std::get_if<Status>(&response)) {
             inbox.validity = remark->code("UIDVALIDITY").value_or(inbox.validity);
             if (const auto next_uid = remark->code("UIDNEXT"))
@@ -106,21 +110,33 @@ CommandResult<std::vector<Uid>> Session::search(std::string_view query, const st
     return uids;
 }
 
-CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop,
-                                                   std::string_view part)
+CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop)
 {
     std::vector<Fetched> answers;
     const auto collect = [&](Response& response) {
-        auto* const fetched = std::get_if<Fetched>(&response);
-        if (fetched && !part.empty())
-            fetched->text = std::exchange(fetched->headers, std::nullopt);
         // A server also tells, unasked, of flags that another client has changed.
-        if (fetched && fetched->uid && fetched->text)
+        if (auto* const fetched = std::get_if<Fetched>(&response); fetched && fetched->uid && fetched->text)
             answers.push_back(std::move(*fetched));
     };
-    const auto item = part.empty() ? fmt::format("BODY.PEEK[]<0.{}>", most_message_bytes) : std::string{part};
-    const auto command = fmt::format("UID FETCH {} (UID INTERNALDATE {})", fmt::join(uids, ","), item);
+    const auto command = fmt::format("UID FETCH {} (UID INTERNALDATE RFC822.SIZE BODY.PEEK[]<0.{}>)",
+                                     fmt::join(uids, ","), most_message_bytes);
     TRY(run(command, collect, stop));
+    return answers;
+}
+
+CommandResult<std::vector<Fetched>> Session::describe(std::string_view set, Numbers numbers,
+                                                      const std::stop_token& stop)
+{
+    std::vector<Fetched> answers;
+    const auto collect = [&](Response& response) {
+        if (auto* const fetched = std::get_if<Fetched>(&response);
+            fetched && fetched->uid && fetched->internal_date && fetched->number)
+            answers.push_back(std::move(*fetched));
+    };
+    const auto command =
+        fmt::format("{}FETCH {} (UID INTERNALDATE RFC822.SIZE)", numbers == Numbers::uids ? "UID " : "", set);
+    TRY(run(command, collect, stop));
+    std::ranges::stable_sort(answers, {}, [](const Fetched& fetched) { return *fetched.number; });
     return answers;
 }
 

@@ -27,7 +27,11 @@ using CommandResult = Result<T, CommandError>;
 struct Inbox {
     std::uint32_t validity = 0; ///< UIDs mean the same messages only as long as this stays the same.
     std::optional<Uid> next_uid;
+    std::uint32_t messages = 0;
 };
+
+/// How a set of messages is named: by their UIDs, or by their places in the inbox's order.
+enum class Numbers { uids, places };
 
 /// A connection that is logged in. None of its commands changes anything on the server, not even
 /// whether a message has been seen.
@@ -39,11 +43,13 @@ public:
 
     [[nodiscard]] CommandResult<Inbox> examine_inbox(const std::stop_token& stop);
     [[nodiscard]] CommandResult<std::vector<Uid>> search(std::string_view query, const std::stop_token& stop);
-    /// The `part` of each message that the server still has: its headers or some of them, such as
-    /// "BODY.PEEK[HEADER]", or by default its first `most_message_bytes`. Every answer has its UID and
-    /// that part as its text.
-    [[nodiscard]] CommandResult<std::vector<Fetched>> fetch(std::span<const Uid> uids, const std::stop_token& stop,
-                                                            std::string_view part = {});
+    /// The first `most_message_bytes` of each message that the server still has. Every answer has its UID
+    /// and that part as its text.
+    [[nodiscard]] CommandResult<std::vector<Fetched>> fetch(std::span<const Uid> uids, const std::stop_token& stop);
+    /// The UID, arrival and size of each message of `set`, such as "4,9:12", in the inbox's order. Nothing
+    /// of the messages themselves is downloaded.
+    [[nodiscard]] CommandResult<std::vector<Fetched>> describe(std::string_view set, Numbers numbers,
+                                                               const std::stop_token& stop);
     /// A courtesy, for which it waits only briefly.
     void log_out(const Clock& clock, const std::stop_token& stop);
 
