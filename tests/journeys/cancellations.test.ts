@@ -58,18 +58,18 @@ test('only the service itself switches off a trial, never a name or a forged sig
 
   const spotify = (await keldora.trial('Spotify')).id;
   await receive(strangers);
+  // What a stranger claims is asked about, once, and changes nothing; what the reader's server found forged is not
+  // even asked about. The scan's time is written a moment before the state that the scan made reaches the views.
+  await expect.poll(() => questions('Netflix')).toHaveLength(1);
   expect(await record(netflix)).toMatchObject({ status: 'active', ends_on: daysFromToday(9) });
   expect(await record(spotify)).toMatchObject({ status: 'active' });
-  // What a stranger claims is asked about, once, and changes nothing; what the reader's server found forged is not
-  // even asked about.
-  expect(await questions('Netflix')).toHaveLength(1);
   expect(await questions('Spotify')).toHaveLength(0);
 
   // A mail's date has whole seconds, so one dated in the second of the adding can't be told to be newer, and
   // closes nothing.
   await new Promise((done) => setTimeout(done, Math.max(0, Math.floor(added / 1000) * 1000 + 1000 - Date.now())));
   await receive([...strangers, netflixItself]);
-  expect(await record(netflix)).toMatchObject({ status: 'cancelled' });
+  await expect.poll(() => record(netflix)).toMatchObject({ status: 'cancelled' });
   expect(await record(spotify)).toMatchObject({ status: 'active' });
   expect(await questions('Spotify')).toHaveLength(0);
   await keldora.main.shows('Spotify');
