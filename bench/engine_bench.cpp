@@ -101,8 +101,8 @@ struct Scans {
 Scans first_scans(Mailboxes& mailboxes, std::size_t mails, int runs, std::string_view sync = {})
 {
     Scans scans;
-    for (int run = 0; run < runs; ++run) {
-        const auto profile = mailboxes.next(mails);
+    for (int run = 0; run < runs_of(runs); ++run) {
+        const auto profile = mailboxes.next(sized(mails));
         peak_since_last();
         scans.best = std::min(scans.best, milliseconds([&] { first_scan(profile, sync); }, 1));
         scans.peak = std::max(scans.peak, peak_since_last());
@@ -119,7 +119,7 @@ void scans()
     const auto large = first_scans(mailboxes, 10'000, 5);
     const auto unsynced = first_scans(mailboxes, 10'000, 5, "NORMAL");
     g_mime_init();
-    const double gmime = milliseconds([&, profile = mailboxes.next(10'000)] { decode_with_gmime(profile); });
+    const double gmime = milliseconds([&, profile = mailboxes.next(sized(10'000))] { decode_with_gmime(profile); });
     report({"First scan of 10,000 mails, against GMime alone", large.best, gmime, "ms", 1});
     report({"Peak memory of that scan, against its budget", large.peak, 200, "MB", 1});
     report({"That scan, syncing each commit, against syncing only checkpoints", large.best, unsynced.best, "ms", 1.5});
@@ -167,6 +167,6 @@ int main()
 {
     using namespace keldora::bench;
     scans();
-    report({"The pages' state of 2,000 records, against 200", state_of(most_records), state_of(most_records / 10), "ms",
-            12});
+    report({"The pages' state of 2,000 records, against 200", state_of(static_cast<int>(sized(most_records))),
+            state_of(static_cast<int>(sized(most_records / 10))), "ms", 12});
 }

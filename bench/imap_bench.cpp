@@ -18,7 +18,7 @@ namespace keldora::bench {
 namespace {
 
 const SystemClock clock;
-constexpr int trials = 2'000;
+const int trials = static_cast<int>(sized(2'000));
 
 /// Trial mails over 85 days up to yesterday, each with a mail beside it that no word of a first scan finds.
 void fill(test::Dovecot& server)
@@ -59,7 +59,7 @@ void first_scan(std::uint16_t port, const std::filesystem::path& authority, cons
         if (!batch->more && batch->messages.empty())
             break;
     }
-    if (read.size() != trials)
+    if (read.size() != static_cast<std::size_t>(trials))
         throw std::logic_error{fmt::format("{} of {} trial mails were read", read.size(), trials)};
 }
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -15,12 +17,32 @@
 
 namespace keldora::bench {
 
+/// A quick run, as `./dev test benches` makes with KELDORA_BENCH_QUICK set, only shows that each bench runs
+/// and prints its rows: it does little work, once, and its figures say nothing.
+[[nodiscard]] inline bool quick()
+{
+    static const bool is_quick = std::getenv("KELDORA_BENCH_QUICK") != nullptr;
+    return is_quick;
+}
+
+/// An amount of work, such as a number of mails or records: a twentieth of it in a quick run.
+[[nodiscard]] inline std::size_t sized(std::size_t amount)
+{
+    return quick() ? std::max<std::size_t>(amount / 20, 2) : amount;
+}
+
+/// A number of runs: one in a quick run.
+[[nodiscard]] inline int runs_of(int runs)
+{
+    return quick() ? 1 : runs;
+}
+
 /// The wall time of `work` in milliseconds: the best of several runs, since noise only ever adds.
 template <class Work>
 [[nodiscard]] double milliseconds(Work&& work, int runs = 5)
 {
     double best = std::numeric_limits<double>::infinity();
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs_of(runs); ++run) {
         const auto start = std::chrono::steady_clock::now();
         work();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-constexpr int starts = 5;
-constexpr auto idle_time = 30s;
+const int starts = runs_of(5);
+const auto idle_time = quick() ? 1s : 30s;
 
 /// A program, together with every process that it starts.
 class Running {
@@ -153,6 +153,7 @@ void measure(const fs::path& programs)
 constexpr const char* on_own_desktop = R"(
     HOME=$(mktemp -d) && trap 'rm -rf "$HOME"' EXIT
     env -i PATH="$PATH" HOME="$HOME" XDG_RUNTIME_DIR="$HOME" LANG=C.UTF-8 NO_AT_BRIDGE=1 KELDORA_TIMING=1 \
+        ${KELDORA_BENCH_QUICK:+KELDORA_BENCH_QUICK=1} \
         xvfb-run -a -s '-screen 0 1600x1000x24' dbus-run-session "$0" --measure 2>&1 | grep '^|')";
 
 } // namespace

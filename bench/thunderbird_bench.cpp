@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr std::size_t file_size = 1 << 30;
+const std::size_t file_size = sized(std::size_t{1} << 30);
 
 /// About 2 KB of headers, and a body of 2 to 40 KB.
 std::string old_mail(std::size_t number)

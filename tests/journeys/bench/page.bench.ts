@@ -7,7 +7,10 @@ import { join } from 'node:path';
 import { bench } from 'vitest';
 import { buildFolder, Desktop, Keldora, program } from '../harness';
 
-const changes = 7;
+// A quick run only shows that the bench runs and prints its row; its figures say nothing.
+const quick = process.env.KELDORA_BENCH_QUICK !== undefined;
+const changes = quick ? 1 : 7;
+const [most, fewest] = quick ? [20, 2] : [10_000, 200];
 
 /** Fills a store with `count` running trials, and gives the program, on a desktop of its own, with its list open. */
 async function startWith(desktop: Desktop, count: number, file: string): Promise<Keldora> {
@@ -88,11 +91,13 @@ const optimised = join(buildFolder, '../bench/bin/keldora');
 bench(
   'page',
   async () => {
-    for (const [file, built] of [
+    // A quick run needs only the build that the tests have.
+    const builds = [
       [optimised, 'optimised'],
       [program, 'with sanitizers'],
-    ]) {
-      const [many, few] = [await measure(10_000, file), await measure(200, file)];
+    ].slice(quick ? 1 : 0);
+    for (const [file, built] of builds) {
+      const [many, few] = [await measure(most, file), await measure(fewest, file)];
       const ratio = many / few;
       console.log(
         `| The page's answer to a change with 10,000 records, against 200, median of ${changes}, ${built} | ` +
