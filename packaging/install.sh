@@ -45,7 +45,7 @@ join_desktop() {
             printf '%s\n' "$line"
         done <"$entry" >"$share/applications/${entry##*/}"
     done
-    cp -R "$folder/share/icons" "$share"
+    cp -R "$folder/share/icons" "$folder/share/man" "$share"
     touch "$share/icons/hicolor" # Makes a cache of the icons count as stale.
 
     ! command -v update-desktop-database >/dev/null || update-desktop-database --quiet "$share/applications"
@@ -55,7 +55,9 @@ join_desktop() {
 check_libraries
 place_folder
 mkdir -p "$commands"
-ln -sf "$folder"/keldora* "$commands"
+# Only Keldora runs its helper, from its own folder; an older install put it on PATH too.
+ln -sf "$folder"/keldora "$folder"/keldora-widget "$commands"
+[[ $(readlink "$commands/keldora-helper") != "$folder/keldora-helper" ]] || rm "$commands/keldora-helper"
 join_desktop
 
 echo "Keldora is installed in $folder, and in your desktop's menu."

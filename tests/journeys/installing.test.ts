@@ -47,6 +47,8 @@ test('the archive installs; its program finds the helper, takes a link and updat
   await desktop.run('tar', '-xf', archive);
   await desktop.run('./keldora/install.sh');
   await expectDesktopFiles(desktop, join(desktop.home, '.local/share'));
+  expect(readdirSync(join(desktop.home, '.local/bin'))).toEqual(['keldora', 'keldora-widget']);
+  expect(existsSync(join(desktop.home, '.local/share/man/man1/keldora.1.gz'))).toBe(true);
 
   const lib = realpathSync(join(desktop.home, '.local/lib'));
   const installed = join(lib, 'keldora/keldora');
@@ -93,7 +95,15 @@ test('the Debian package declares what it needs, and leaves updating to the pack
   const usr = join(desktop.home, 'root/usr');
   await expectDesktopFiles(desktop, join(usr, 'share'));
   expect(existsSync(join(usr, 'lib/keldora/installed'))).toBe(true);
+  // The helper is for Keldora alone, so it stays off PATH.
+  expect(readdirSync(join(usr, 'bin'))).toEqual(['keldora', 'keldora-widget']);
 
   const keldora = await Keldora.start(desktop, [], {}, join(usr, 'bin/keldora'));
   await expect(keldora.main.call('update_install')).rejects.toThrow('Update it the way you installed it.');
+  await keldora.set({ onboarded: true });
+  await keldora.addTrial('Figma', 5);
+  // Written for the widget only once the program has found its helper.
+  await expect
+    .poll(() => readFileSync(join(desktop.dataFolder, 'widget/widget-snapshot.json'), 'utf8'))
+    .toContain('Figma');
 });
