@@ -102,7 +102,7 @@ Scans first_scans(Mailboxes& mailboxes, std::size_t mails, int runs, std::string
 {
     Scans scans;
     for (int run = 0; run < runs_of(runs); ++run) {
-        const auto profile = mailboxes.next(sized(mails));
+        const auto profile = mailboxes.next(mails);
         peak_since_last();
         scans.best = std::min(scans.best, milliseconds([&] { first_scan(profile, sync); }, 1));
         scans.peak = std::max(scans.peak, peak_since_last());
@@ -119,12 +119,13 @@ void scans()
     const auto large = first_scans(mailboxes, 10'000, 5);
     const auto unsynced = first_scans(mailboxes, 10'000, 5, "NORMAL");
     g_mime_init();
-    const double gmime = milliseconds([&, profile = mailboxes.next(sized(10'000))] { decode_with_gmime(profile); });
+    const double gmime = milliseconds([&, profile = mailboxes.next(10'000)] { decode_with_gmime(profile); });
     report({"First scan of 10,000 mails, against GMime alone", large.best, gmime, "ms", 1});
     report({"Peak memory of that scan, against its budget", large.peak, 200, "MB", 1});
     report({"That scan, syncing each commit, against syncing only checkpoints", large.best, unsynced.best, "ms", 1.5});
 
-    const auto huge = first_scans(mailboxes, 100'000, 2);
+    // A quick run reads a twentieth: still enough for each subscription to be paid more than once.
+    const auto huge = first_scans(mailboxes, sized(100'000), 2);
     report({"First scan of 100,000 mails, against 10,000", huge.best, large.best, "ms", 11});
     report({"Peak memory of that scan, against 10,000's", huge.peak, large.peak, "MB", 1.5});
 }

@@ -102,13 +102,12 @@ inline std::string generated_mail(std::size_t number, Day sent)
         rows += table_row(words, count);
     }
 
-    auto mail =
-        fmt::format("From - Mon Jan  5 09:00:00 2026\nAuthentication-Results: mail.home.example; dkim=pass "
-                    "header.d={1}.example\nMessage-ID: <{0}@{1}.example>\nFrom: {1} <mail@{1}.example>\n"
-                    "To: me@home.example\nDate: {2} {3:.3} {4} 09:00:00 +0000\nSubject: {5}\nMIME-Version: 1.0\n",
-                    number, sender, day_of_month(sent), month_name(sent), year_of(sent), subject);
+    auto mail = fmt::format("From - Mon Jan  5 09:00:00 2026\nAuthentication-Results: mx.google.com; dkim=pass "
+                            "header.d={1}.example\nMessage-ID: <{0}@{1}.example>\nFrom: {1} <mail@{1}.example>\n"
+                            "To: me@gmail.com\nDate: {2} {3:.3} {4} 09:00:00 +0000\nSubject: {5}\nMIME-Version: 1.0\n",
+                            number, sender, day_of_month(sent), month_name(sent), year_of(sent), subject);
     for (int hop = 0; hop < 12; ++hop)
-        mail += "Received: from relay.example by mail.home.example\n\twith ESMTPS; Mon, 5 Jan 2026 09:00:00 +0100\n";
+        mail += "Received: from relay.example by mx.google.com\n\twith ESMTPS; Mon, 5 Jan 2026 09:00:00 +0100\n";
     if ((number + number / 100) % 2 == 0)
         return mail + part("plain", plain) + '\n';
     return mail + "Content-Type: multipart/alternative; boundary=twin\n\n--twin\n" + part("plain", plain) + "--twin\n" +

@@ -10,7 +10,7 @@
 
 namespace keldora::bench {
 
-/// A Thunderbird folder with one inbox, removed afterwards.
+/// A Thunderbird folder with one inbox, a Gmail address's, removed afterwards.
 struct Profile {
     std::filesystem::path root = std::filesystem::temp_directory_path() / fmt::format("keldora-bench-{}", ::getpid());
     std::filesystem::path inbox = root / "default/Mail/Local Folders/Inbox";
@@ -18,8 +18,7 @@ struct Profile {
     explicit Profile(const std::function<void(std::ostream&)>& fill)
     {
         create_directories(inbox.parent_path());
-        std::ofstream{root / "default/prefs.js"}
-            << "user_pref(\"mail.identity.id1.useremail\", \"me@home.example\");\n";
+        std::ofstream{root / "default/prefs.js"} << "user_pref(\"mail.identity.id1.useremail\", \"me@gmail.com\");\n";
         std::ofstream{inbox.string() + ".msf"};
         std::ofstream file{inbox};
         fill(file);
