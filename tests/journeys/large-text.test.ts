@@ -202,7 +202,7 @@ describe('Large Text in the island and the popover', () => {
 
   test('both grow with the text, a larger choice shows larger, and all they hold is in view', async ({ desktop }) => {
     const seen = new Map<number, { main: number; island: number; popover: number }>();
-    for (const scale of [1.25, 1.5]) {
+    for (const scale of [1.25, 1.5, 2]) {
       const env = { GDK_DPI_SCALE: String(scale) };
       const reminded = await Keldora.start(desktop, ['--demo', '--island'], env);
       const islandWindow = await desktop.window('Keldora reminder');
@@ -233,10 +233,13 @@ describe('Large Text in the island and the popover', () => {
       seen.set(scale, { main, island: islandWidth, popover: popoverHeight });
     }
 
-    const [smaller, larger] = [seen.get(1.25)!, seen.get(1.5)!];
+    const [smaller, larger, largest] = [seen.get(1.25)!, seen.get(1.5)!, seen.get(2)!];
     expect(larger.main).toBeGreaterThan(smaller.main * 1.01);
     expect(larger.island).toBeGreaterThan(smaller.island * 1.1);
     expect(larger.popover).toBeGreaterThan(smaller.popover * 1.1);
+    // Twice the size where the screen holds it.
+    expect(largest.island / larger.island).toBeCloseTo(2 / 1.5, 2);
+    expect(largest.popover).toBeGreaterThan(larger.popover * 1.2);
   });
 });
 
