@@ -310,10 +310,11 @@ for (const screen of ['1024x600', '1280x800'])
         for (const tab of ['Timeline', 'List', 'Settings']) {
           await open(desktop, keldora, tab);
           expect(await misfits(keldora.main), `${tab} at ${scale}`).toEqual([]);
-          expect(await outOfReach(keldora.main), `${tab} at ${scale}`).toEqual([]);
-          if (tab === 'Settings') expect(await underTabBar(keldora.main), `at ${scale}`).toEqual([]);
+          // Pictures of the page at rest, before the checks below scroll it.
           if (scale === 2 && screen === '1280x800')
             await inBothLooks(desktop, keldora, keldora.main, `text-2-${screen}-${tab}`);
+          expect(await outOfReach(keldora.main), `${tab} at ${scale}`).toEqual([]);
+          if (tab === 'Settings') expect(await underTabBar(keldora.main), `at ${scale}`).toEqual([]);
         }
         await keldora.quit();
       }
