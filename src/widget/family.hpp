@@ -22,4 +22,11 @@ struct Size {
     return {family == Family::small ? 170 : 364, family == Family::large ? 382 : 170};
 }
 
+/// In pixels of the window, with every length `scale` times as long.
+[[nodiscard]] Size size_of(Family family, double scale);
+
+/// How many times its usual size the widget is drawn for the desktop's Large Text factor, on a screen
+/// with that free room: as asked, up to twice the size, and smaller only where the screen can't hold it.
+[[nodiscard]] double widget_scale(Family family, double text_scale, Size room);
+
 } // namespace keldora::widget

@@ -2,6 +2,8 @@
 
 #include "base/log.hpp"
 
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
@@ -38,8 +40,6 @@ WidgetWindow::WidgetWindow(Family family, Feed& feed, Theme& theme) : family_{fa
     style->load_from_data(invisible_buttons);
     Gtk::StyleContext::add_provider_for_screen(get_screen(), style, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-    const auto [width, height] = size_of(family);
-    layer_.set_size_request(width, height);
     layer_.set_direction(Gtk::TEXT_DIR_LTR);
     layer_.show();
     add(layer_);
@@ -49,6 +49,8 @@ WidgetWindow::WidgetWindow(Family family, Feed& feed, Theme& theme) : family_{fa
     theme.changed.connect(on_change);
     get_settings()->property_gtk_font_name().signal_changed().connect(on_change);
     get_screen()->signal_composited_changed().connect(on_change);
+    // Large Text is the resolution of the screen's fonts.
+    get_settings()->property_gtk_xft_dpi().signal_changed().connect(on_change);
     update();
 }
 
@@ -89,10 +91,27 @@ void WidgetWindow::add_menu()
     menu_.attach_to_widget(*this);
 }
 
+double WidgetWindow::scale() const
+{
+    constexpr double usual_resolution = 96;
+    const double resolution = get_screen()->get_resolution();
+    const double text_scale = resolution > 0 ? resolution / usual_resolution : 1;
+
+    const auto display = Gdk::Display::get_default();
+    const auto native = Glib::RefPtr<Gdk::Window>::cast_const(get_window());
+    auto monitor = native ? display->get_monitor_at_window(native) : Glib::RefPtr<Gdk::Monitor>{};
+    if (!monitor)
+        monitor = display->get_primary_monitor() ? display->get_primary_monitor() : display->get_monitor(0);
+    Gdk::Rectangle room;
+    if (monitor)
+        monitor->get_workarea(room);
+    return widget_scale(family_, text_scale, {room.get_width(), room.get_height()});
+}
+
 Look WidgetWindow::look() const
 {
     const Pango::FontDescription font{Gtk::Settings::get_default()->property_gtk_font_name().get_value()};
-    Look look{.dark = theme_.is_dark(), .font_family = font.get_family()};
+    Look look{.dark = theme_.is_dark(), .font_family = font.get_family(), .scale = scale_};
     // Without a compositor, what is left out of a corner is black.
     if (!get_screen()->is_composited())
         look.corner_radius = 0;
@@ -101,6 +120,11 @@ Look WidgetWindow::look() const
 
 void WidgetWindow::update()
 {
+    scale_ = scale();
+    const auto [width, height] = size_of(family_, scale_);
+    // A window that the user can't resize takes the size of what it holds.
+    layer_.set_size_request(width, height);
+
     const auto nowhere = Cairo::Context::create(Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 0, 0));
     elements_.clear();
     for (const Element& element : draw_widget(nowhere->cobj(), feed_.entry(), family_, look()))

@@ -25,6 +25,8 @@ private:
     void follow_pointer();
     void add_menu();
 
+    /// For the text size that the desktop asks for, on the screen that the widget lies on.
+    [[nodiscard]] double scale() const;
     [[nodiscard]] Look look() const;
     void update();
     void add_element(const Element& element);
@@ -36,6 +38,7 @@ private:
     Family family_;
     Feed& feed_;
     Theme& theme_;
+    double scale_ = 1;
 
     /// Invisible controls over the drawing, which give it clicks, keyboard focus and names to read out.
     Gtk::Fixed layer_;

@@ -81,11 +81,16 @@ TEST(FloatingScale, GrowsWithLargeTextAndStaysOnTheScreen)
     for (const double scale : {1.0, 1.25, 1.5})
         EXPECT_DOUBLE_EQ(placement::popover_scale(scale, screen), scale) << scale;
     EXPECT_DOUBLE_EQ(placement::island_scale(1.5, screen), 1.5);
+    // A card of the usual height takes twice the size where the tallest could not.
+    EXPECT_LT(placement::island_scale(2, screen), 2);
+    EXPECT_DOUBLE_EQ(placement::island_scale(2, screen, {480, 200}), 2);
+    EXPECT_DOUBLE_EQ(placement::island_scale(3, screen, {480, 200}), 2);
+    EXPECT_DOUBLE_EQ(placement::popover_scale(3, screen), placement::popover_scale(2, screen));
 
     for (const auto& area : {screen, tiny}) {
         double popover = 0;
         double island = 0;
-        for (const double scale : {1.25, 1.5, 2.0, 3.0}) {
+        for (const double scale : {1.25, 1.5, 1.75, 2.0}) {
             EXPECT_GT(placement::popover_scale(scale, area), popover) << area.width << " at " << scale;
             EXPECT_GT(placement::island_scale(scale, area), island) << area.width << " at " << scale;
             popover = placement::popover_scale(scale, area);

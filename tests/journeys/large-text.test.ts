@@ -202,7 +202,7 @@ describe('Large Text in the island and the popover', () => {
 
   test('both grow with the text, a larger choice shows larger, and all they hold is in view', async ({ desktop }) => {
     const seen = new Map<number, { main: number; island: number; popover: number }>();
-    for (const scale of [1.25, 1.5]) {
+    for (const scale of [1.25, 1.5, 2]) {
       const env = { GDK_DPI_SCALE: String(scale) };
       const reminded = await Keldora.start(desktop, ['--demo', '--island'], env);
       const islandWindow = await desktop.window('Keldora reminder');
@@ -233,9 +233,94 @@ describe('Large Text in the island and the popover', () => {
       seen.set(scale, { main, island: islandWidth, popover: popoverHeight });
     }
 
-    const [smaller, larger] = [seen.get(1.25)!, seen.get(1.5)!];
+    const [smaller, larger, largest] = [seen.get(1.25)!, seen.get(1.5)!, seen.get(2)!];
     expect(larger.main).toBeGreaterThan(smaller.main * 1.01);
     expect(larger.island).toBeGreaterThan(smaller.island * 1.1);
     expect(larger.popover).toBeGreaterThan(smaller.popover * 1.1);
+    // Twice the size where the screen holds it.
+    expect(largest.island / larger.island).toBeCloseTo(2 / 1.5, 2);
+    expect(largest.popover).toBeGreaterThan(larger.popover * 1.2);
   });
 });
+
+/**
+ * What can't be brought into view: each tab, button, field, heading and row, scrolled to as the keyboard would, lies
+ * inside the window and inside every box that clips it.
+ */
+function outOfReach(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const found: string[] = [];
+    const selector = '[role=tab], button, input, h1, h2, .line, [role=row], .card';
+    for (const element of document.querySelectorAll<HTMLElement>(selector)) {
+      if (!element.getClientRects().length || element.closest('[inert], [data-leaving]')) continue;
+      element.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      const box = element.getBoundingClientRect();
+      const name = (element.textContent?.trim() || element.getAttribute('aria-label') || element.tagName).slice(0, 40);
+      const rooms = [new DOMRect(0, 0, innerWidth, innerHeight)];
+      for (let holder = element.parentElement; holder; holder = holder.parentElement)
+        if (getComputedStyle(holder).overflow !== 'visible') rooms.push(holder.getBoundingClientRect());
+      // A box wider or taller than its room is scrolled through instead.
+      const within = (start: number, end: number, roomStart: number, roomEnd: number) =>
+        end - start > roomEnd - roomStart
+          ? start < roomEnd && end > roomStart
+          : start >= roomStart - 1 && end <= roomEnd + 1;
+      const shown = (room: DOMRect) =>
+        within(box.left, box.right, room.left, room.right) && within(box.top, box.bottom, room.top, room.bottom);
+      if (!rooms.every(shown)) found.push(`"${name}" can’t be brought into view`);
+    }
+    document.getElementById('app')!.scrollTo(0, 0);
+    return found;
+  });
+}
+
+/** The settings that, reached by the keyboard, stand under the tab bar or in the fade below it. */
+function underTabBar(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const found: string[] = [];
+    const controls = document.querySelectorAll<HTMLElement>('[role=tabpanel] :is(button, input, summary, a)');
+    // From the last up, as Shift+Tab goes, so that each one scrolls its area back up to it.
+    for (const control of [...controls].reverse()) {
+      if (!control.getClientRects().length) continue;
+      control.focus();
+      const tabBar = document.querySelector('[role=tablist]')!.getBoundingClientRect();
+      const scroller = control.closest('.scrolls')!.getBoundingClientRect();
+      const { top } = control.getBoundingClientRect();
+      if (top < Math.max(tabBar.bottom, scroller.top + 24) - 1)
+        found.push(`"${(control.textContent?.trim() || control.ariaLabel || '').slice(0, 40)}" is under the tab bar`);
+    }
+    return found;
+  });
+}
+
+/** How many screen pixels the main page gives one of its own. */
+const drawnScale = (keldora: Keldora) => keldora.main.evaluate(() => outerWidth / innerWidth);
+
+for (const screen of ['1024x600', '1280x800'])
+  describe(`Text as large as asked on ${screen}`, () => {
+    test.scoped({ screen });
+
+    test('at 1.5 and 2 times, the pages are drawn that much larger than at 1, and all they hold can be reached', async ({
+      desktop,
+    }) => {
+      const drawn = new Map<number, number>();
+      for (const scale of [1, 1.5, 2]) {
+        const keldora = await Keldora.start(desktop, ['--demo'], { GDK_DPI_SCALE: String(scale) });
+        await keldora.main.settle();
+        drawn.set(scale, await drawnScale(keldora));
+        for (const tab of ['Timeline', 'List', 'Settings']) {
+          await open(desktop, keldora, tab);
+          expect(await misfits(keldora.main), `${tab} at ${scale}`).toEqual([]);
+          // Pictures of the page at rest, before the checks below scroll it.
+          if (scale === 2 && screen === '1280x800')
+            await inBothLooks(desktop, keldora, keldora.main, `text-2-${screen}-${tab}`);
+          expect(await outOfReach(keldora.main), `${tab} at ${scale}`).toEqual([]);
+          if (tab === 'Settings') expect(await underTabBar(keldora.main), `at ${scale}`).toEqual([]);
+        }
+        await keldora.quit();
+      }
+      // Never drawn smaller than usual, whatever the screen.
+      expect(drawn.get(1)).toBeCloseTo(1, 2);
+      expect(drawn.get(1.5)! / drawn.get(1)!).toBeCloseTo(1.5, 2);
+      expect(drawn.get(2)! / drawn.get(1)!).toBeCloseTo(2, 2);
+    });
+  });

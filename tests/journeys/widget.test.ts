@@ -1,5 +1,5 @@
 import { join } from 'node:path';
-import { expect } from 'vitest';
+import { describe, expect } from 'vitest';
 import { Keldora, buildFolder, daysFromToday, program, test, type Desktop } from './harness';
 
 const title = 'Next charges';
@@ -117,3 +117,47 @@ test.for(['light', 'dark'])('each size has its measures, empty and full, in %s',
     }
   }
 });
+
+for (const screen of ['1024x600', '1280x800'])
+  describe(`on ${screen}`, () => {
+    test.scoped({ screen });
+
+    test('with Large Text at 1.5 and 2 times, each size grows by as much and shows all its words', async ({
+      desktop,
+    }) => {
+      const trials = [
+        { id: 1, service: 'Figma Professional', ends_on: daysFromToday(2), price: '€15' },
+        { id: 2, service: 'Linear Business', ends_on: daysFromToday(6), price: '$14' },
+      ];
+      desktop.write(
+        snapshotFile,
+        JSON.stringify({ trials, still: [{ minor: 2900, currency: 'EUR' }], saved_total: [] }),
+      );
+      const [screenWidth, screenHeight] = screen.split('x').map(Number);
+      for (const size of ['small', 'medium', 'large']) {
+        const usual = new Map<string, { width: number; height: number }>();
+        for (const scale of [1, 1.5, 2]) {
+          const env = { GDK_DPI_SCALE: String(scale), GTK_THEME: 'Adwaita:light' };
+          const { process, window } = await startWidget(desktop, size, env);
+          await expectShown(desktop, window, size === 'small' ? 'Then €15' : 'Linear Business');
+          const { width, height } = await desktop.geometry(window);
+          if (scale === 1) usual.set(size, { width, height });
+          const { width: usualWidth, height: usualHeight } = usual.get(size)!;
+          // Grown as asked where the screen holds that, else as far as it holds, and never past it.
+          const grown = Math.max(1, Math.min(scale, screenWidth / usualWidth, screenHeight / usualHeight));
+          expect(width / usualWidth, `${size} at ${scale}`).toBeCloseTo(grown, 1);
+          expect(height / usualHeight, `${size} at ${scale}`).toBeCloseTo(grown, 1);
+          expect(height).toBeLessThanOrEqual(screenHeight);
+          if (scale === 2 && screen === '1280x800') {
+            await desktop.screenshot(`widget-2-${size}-light`, window);
+            await process.end();
+            const dark = await startWidget(desktop, size, { ...env, GTK_THEME: 'Adwaita:dark' });
+            await expectShown(desktop, dark.window, size === 'small' ? 'Then €15' : 'Linear Business');
+            await desktop.screenshot(`widget-2-${size}-dark`, dark.window);
+            await dark.process.end();
+          } else await process.end();
+          await expect.poll(() => desktop.windows(title)).toHaveLength(0);
+        }
+      }
+    });
+  });

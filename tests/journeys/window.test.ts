@@ -140,13 +140,22 @@ test("the look follows the setting, and the desktop's colour scheme while it cha
 describe('on a small screen', () => {
   test.override({ screen: '1280x720' });
 
-  test('the window fits, and the page still has the room that it needs', async ({ desktop }) => {
+  test('the window fits, its text keeps the usual size, and the page has the room that it needs', async ({
+    desktop,
+  }) => {
     const keldora = await Keldora.start(desktop, ['--demo']);
 
     const { width, height } = await geometry(desktop);
     expect(width).toBeLessThanOrEqual(1280);
     expect(height).toBeLessThan(720);
-    await expect.poll(() => keldora.main.evaluate(() => innerWidth >= 1280 && innerHeight >= 799)).toBe(true);
+    expect(await keldora.main.evaluate(() => outerWidth / innerWidth)).toBeCloseTo(1, 2);
+    // Up and down only, and only where the frame needs it.
+    const room = () =>
+      keldora.main.evaluate(() => {
+        const frame = document.getElementById('app')!;
+        return [frame.scrollWidth <= innerWidth, frame.scrollHeight <= Math.max(innerHeight, 640)];
+      });
+    await expect.poll(room).toEqual([true, true]);
     await keldora.main.settle();
     await desktop.screenshot('small-screen');
   });

@@ -28,12 +28,29 @@ Entry charging_in(std::initializer_list<int> days, std::optional<std::string> pr
 }
 
 struct Drawing {
-    Drawing(const Entry& entry, Family family, bool dark = false)
-        : surface{cairo_image_surface_create(CAIRO_FORMAT_RGB24, size_of(family).width, size_of(family).height)}
+    Drawing(const Entry& entry, Family family, bool dark = false, double scale = 1)
+        : surface{cairo_image_surface_create(CAIRO_FORMAT_RGB24, size_of(family, scale).width,
+                                             size_of(family, scale).height)}
     {
         const Handle<cairo_t, cairo_destroy> cairo{cairo_create(surface.get())};
-        elements = draw_widget(cairo.get(), entry, family, {.dark = dark});
+        elements = draw_widget(cairo.get(), entry, family, {.dark = dark, .scale = scale});
         cairo_surface_flush(surface.get());
+    }
+
+    /// How many rows and columns of the picture hold something other than the surface.
+    [[nodiscard]] std::pair<int, int> inked_extent() const
+    {
+        const auto surface_colour = rgb_at(0, cairo_image_surface_get_height(surface.get()) / 2);
+        int rows = 0;
+        int columns = 0;
+        for (int y = 0; y < cairo_image_surface_get_height(surface.get()); ++y) {
+            int inked = 0;
+            for (int x = 0; x < cairo_image_surface_get_width(surface.get()); ++x)
+                inked += rgb_at(x, y) != surface_colour ? 1 : 0;
+            rows += inked > 0 ? 1 : 0;
+            columns = std::max(columns, inked);
+        }
+        return {rows, columns};
     }
 
     [[nodiscard]] std::uint32_t rgb_at(int x, int y) const
@@ -90,6 +107,42 @@ TEST(WidgetViews, ColourTheBarByUrgencyAndFollowTheAppearance)
         EXPECT_EQ(drawing.rgb_at(17, 24), colour) << days;
         EXPECT_EQ(drawing.rgb_at(85, 5), dark ? 0x1b1e37U : 0xffffffU);
     }
+}
+
+TEST(WidgetViews, GrowWholeWithLargeText)
+{
+    for (const Family family : {Family::small, Family::medium, Family::large}) {
+        const auto entry = charging_in({1, 4, 9});
+        const Drawing usual{entry, family};
+        const Drawing larger{entry, family, false, 1.5};
+        EXPECT_EQ(larger.labels(), usual.labels());
+        for (std::size_t index = 0; index < usual.elements.size(); ++index) {
+            const auto& [area, label, link] = usual.elements[index];
+            const auto& grown = larger.elements[index].area;
+            // Words placed after others move by a pixel or two with the font's hinting.
+            EXPECT_NEAR(grown.x, area.x * 1.5, 3) << label;
+            EXPECT_NEAR(grown.bottom(), area.bottom() * 1.5, 3) << label;
+        }
+        // The words themselves are drawn larger, not only placed further apart.
+        const auto [rows, columns] = usual.inked_extent();
+        const auto [grown_rows, grown_columns] = larger.inked_extent();
+        EXPECT_NEAR(grown_rows, rows * 1.5, rows * 0.1) << name_of(family);
+        EXPECT_NEAR(grown_columns, columns * 1.5, columns * 0.1) << name_of(family);
+    }
+}
+
+TEST(WidgetScale, FollowsLargeTextUpToTwiceAndStaysOnTheScreen)
+{
+    const Size screen{1280, 760};
+    const std::tuple<Family, double, Size, double> cases[] = {
+        {Family::medium, 1, screen, 1},         {Family::medium, 1.5, screen, 1.5},
+        {Family::large, 2, screen, 1.9895},     {Family::small, 2, screen, 2},
+        {Family::small, 3, screen, 2},          {Family::medium, 0.8, screen, 0.8},
+        {Family::large, 1.5, {300, 300}, 1},    {Family::medium, 2, {1024, 560}, 2},
+        {Family::large, 2, {1024, 560}, 1.466}, {Family::small, 0, screen, 1},
+    };
+    for (const auto& [family, text_scale, room, expected] : cases)
+        EXPECT_NEAR(widget_scale(family, text_scale, room), expected, 0.001) << name_of(family) << " at " << text_scale;
 }
 
 TEST(WidgetViews, LayFourCardsOverTheWeekBeforeEachCharge)

@@ -10,8 +10,6 @@ namespace {
 
 constexpr int side_margin = 8;
 constexpr int panel_gap = 4;
-/// The island's card at its widest and tallest, in its page's own pixels.
-constexpr Size largest_island{480, 400};
 
 /// Where the room is too small, the beginning stays in view.
 int keep_inside(int position, int length, int room_start, int room_length, int margin)
@@ -48,11 +46,13 @@ Size island_size(double width, double height)
             static_cast<int>(std::ceil(std::clamp(height, 20.0, 1.0 * largest_island.height)))};
 }
 
-double island_scale(double text_scale, Area screen)
+double island_scale(double text_scale, Area screen, Size card)
 {
-    // The card hangs over whatever is at the top of the screen, and even at its tallest stays on it.
-    const double most = std::min(static_cast<double>(screen.width) / largest_island.width,
-                                 static_cast<double>(screen.height) / largest_island.height);
+    // The card hangs over whatever is at the top of the screen, and stays on it. Measured by the card that
+    // it shows, a short one takes the size asked for on a screen where the tallest could not.
+    const auto [width, height] = island_size(card.width, card.height);
+    const double most =
+        std::min(static_cast<double>(screen.width) / width, static_cast<double>(screen.height) / height);
     return shown_scale(text_scale, most);
 }
 

@@ -42,8 +42,12 @@ inline constexpr Size popover_size{340, 392};
 /// What the island's page asks for, within reason, in the page's own pixels.
 [[nodiscard]] Size island_size(double width, double height);
 
-/// How many times its usual size the island is drawn on that screen, for the desktop's Large Text factor.
-[[nodiscard]] double island_scale(double text_scale, Area screen);
+/// The island's card at its widest and tallest, in its page's own pixels.
+inline constexpr Size largest_island{480, 400};
+
+/// How many times its usual size the island is drawn on that screen, for the desktop's Large Text factor,
+/// with a card of that size in its page's own pixels.
+[[nodiscard]] double island_scale(double text_scale, Area screen, Size card = largest_island);
 
 /// The island's corner: it hangs from the middle of the screen's top edge, over any panel.
 [[nodiscard]] Point island(Size size, Area screen);

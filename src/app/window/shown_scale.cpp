@@ -22,12 +22,15 @@ double eased(double asked)
 
 double shown_scale(double text_scale, double most, double most_at_usual)
 {
+    // Larger text than this would leave too few words on a line to read.
+    constexpr double largest = 2;
     // Smaller text than usual never needs more room than the usual text, which a small screen shrinks as
     // much as it has to and no more.
     const double usual = std::min(1.0, most_at_usual);
-    if (text_scale <= 1 || most <= 0)
-        return std::max(0.0, text_scale) * usual;
-    return std::max(usual, most * eased(text_scale / most));
+    const double asked = std::min(text_scale, largest);
+    if (asked <= 1 || most <= 0)
+        return std::max(0.0, asked) * usual;
+    return std::max(usual, most * eased(asked / most));
 }
 
 } // namespace keldora

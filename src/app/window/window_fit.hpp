@@ -10,11 +10,15 @@ namespace keldora {
 struct WindowFit {
     WindowSize size;
     WindowSize minimum;
-    /// Below 1 on a screen that is smaller than the pages' layout needs.
+    /// Below 1 only where the desktop asks for more than `most_text_scale`.
     double zoom = 1;
 
+    /// Larger text than this would leave too few words on a line to read.
+    static constexpr double most_text_scale = 2;
+
     /// `room` is what the desktop leaves for a window's content. `text_scale` is the desktop's Large Text
-    /// factor, by which the webview enlarges the pages on top of `zoom`.
+    /// factor, by which the webview enlarges the pages on top of `zoom`. On a screen smaller than the
+    /// pages' layout needs, the window fills the room and the pages scroll.
     [[nodiscard]] static WindowFit within(WindowSize room, std::optional<WindowSize> wanted, double text_scale = 1);
 
     bool operator==(const WindowFit&) const = default;

@@ -10,10 +10,10 @@ namespace {
 constexpr placement::Size first_size{480, 200};
 constexpr FloatingWindow::Corners corners{.bottom = 38};
 
-/// How large the card is drawn on the screen that it hangs from.
-double scale_on(const Glib::RefPtr<Gdk::Monitor>& monitor)
+/// How large a card of that size is drawn on the screen that it hangs from.
+double scale_on(const Glib::RefPtr<Gdk::Monitor>& monitor, placement::Size card)
 {
-    return monitor ? placement::island_scale(desktop::text_scale(), desktop::whole_area(*monitor.get())) : 1;
+    return monitor ? placement::island_scale(desktop::text_scale(), desktop::whole_area(*monitor.get()), card) : 1;
 }
 
 } // namespace
@@ -32,8 +32,8 @@ void IslandWindow::follow(const IslandPayload& payload)
         app_.shell.emit_to(Page::island, "island", payload);
     } else {
         // A new page asks for the payload, and the window stays hidden until the page has measured it.
-        window_.emplace(pages_, Page::island, "Keldora reminder", first_size, scale_on(desktop::primary_monitor()),
-                        corners);
+        window_.emplace(pages_, Page::island, "Keldora reminder", first_size,
+                        scale_on(desktop::primary_monitor(), first_size), corners);
         window_->set_accept_focus(false);
         window_->set_focus_on_map(false);
         // A window manager keeps any other kind of window clear of the panels.
@@ -46,7 +46,7 @@ void IslandWindow::fit(placement::Size size)
     if (!window_)
         return;
     const auto monitor = desktop::primary_monitor();
-    const double scale = scale_on(monitor);
+    const double scale = scale_on(monitor, size);
     window_->set_size(size, scale);
     if (monitor) {
         const auto [x, y] = placement::island(placement::scaled(size, scale), desktop::whole_area(*monitor.get()));

@@ -27,6 +27,7 @@ struct Rect {
     [[nodiscard]] Rect without_right(double length) const { return {x, y, width - length, height}; }
     [[nodiscard]] Rect without_top(double length) const { return {x, y + length, width, height - length}; }
     [[nodiscard]] Rect without_bottom(double length) const { return {x, y, width, height - length}; }
+    [[nodiscard]] Rect scaled(double by) const { return {x * by, y * by, width * by, height * by}; }
     /// A band of that height across the middle.
     [[nodiscard]] Rect middle(double length) const { return {x, y + (height - length) / 2, width, length}; }
 };
@@ -62,6 +63,8 @@ struct Look {
     bool dark = false;
     std::string font_family = "Sans";
     double corner_radius = 22;
+    /// Of every length, text and all, for the desktop's Large Text.
+    double scale = 1;
 };
 
 class Canvas {

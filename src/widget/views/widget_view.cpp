@@ -128,6 +128,9 @@ std::vector<Element> draw_widget(cairo_t* cairo, const Entry& entry, Family fami
     const auto [width, height] = size_of(family);
     const Rect whole{0, 0, static_cast<double>(width), static_cast<double>(height)};
     const Rect area = whole.inset(margin);
+    // The layout is the same at every text size, so it fits as well when all of it grows.
+    cairo_save(cairo);
+    cairo_scale(cairo, look.scale, look.scale);
     Canvas canvas{cairo, look};
     canvas.fill(whole, tokens::surface, look.corner_radius);
 
@@ -142,7 +145,12 @@ std::vector<Element> draw_widget(cairo_t* cairo, const Entry& entry, Family fami
         draw_medium(canvas, entry, area);
     else
         draw_large(canvas, entry, area);
-    return canvas.elements();
+    cairo_restore(cairo);
+
+    auto elements = canvas.elements();
+    for (Element& element : elements)
+        element.area = element.area.scaled(look.scale);
+    return elements;
 }
 
 } // namespace keldora::widget

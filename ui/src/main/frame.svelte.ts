@@ -3,10 +3,16 @@ import type { Tab } from '$lib/store.svelte';
 export const tabLabels: Record<Tab, string> = { timeline: 'Timeline', list: 'List', settings: 'Settings' };
 
 /**
+ * The least room that the frame lays itself out in, where the toolbar and the rows have given way as far as they can.
+ * A window with less, on a small screen or with large text, scrolls the frame rather than shrink its text.
+ */
+export const narrowest = { width: 1024, height: 640 };
+
+/**
  * How wide a tab is in a window `width` wide: less the window's padding (12 px a side), the side panel (260 px) and the
  * gap after it (12 px), and the main pane's border and padding (25 px a side).
  */
-export const tabWidth = (width: number) => Math.max(0, width - 346);
+export const tabWidth = (width: number) => Math.max(narrowest.width, width) - 346;
 
 /** What the toolbar shares with the tabs. It outlives a change of tab. */
 export const frame = $state({
