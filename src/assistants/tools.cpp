@@ -245,6 +245,14 @@ Json tools()
     return json::parse(embedded::tools()).value();
 }
 
+std::vector<std::string_view> tool_bodies()
+{
+    std::vector<std::string_view> names;
+    for (const auto& [name, body] : bodies)
+        names.push_back(name);
+    return names;
+}
+
 Result<ToolOutcome> call_tool(Engine& engine, const Json& request)
 {
     const auto state = TRY(engine.ui_state());

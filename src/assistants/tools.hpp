@@ -1,10 +1,13 @@
 #pragma once
 
-/// The eight tools through which an assistant reads and changes trials. They use the same engine
+/// The tools through which an assistant reads and changes trials. They use the same engine
 /// operations as the pages, and never show an assistant any mail.
 
 #include "base/json.hpp"
 #include "core/trial.hpp"
+
+#include <string_view>
+#include <vector>
 
 namespace keldora {
 
@@ -29,6 +32,9 @@ struct ToolOutcome {
 
 /// Their definitions, from data/tools.json.
 [[nodiscard]] Json tools();
+
+/// The names of the tools that have a body here, in their order; the definitions list the same.
+[[nodiscard]] std::vector<std::string_view> tool_bodies();
 
 /// `request` names the "tool", its arguments under "with", and "who" is asking. Any of them may be anything.
 [[nodiscard]] Result<ToolOutcome> call_tool(Engine& engine, const Json& request);

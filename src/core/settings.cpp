@@ -18,6 +18,8 @@ struct Key {
         member;
 };
 
+// The order is a format, not a choice of layout: settings sent as an array of their values are read by position,
+// and the stored document lists them in this order. A new setting goes at the end, and none moves or goes.
 constexpr Key keys[] = {
     {"first_warning_days", &Settings::first_warning_days},
     {"final_warning", &Settings::final_warning},

@@ -70,14 +70,6 @@ bool Service::bills_from(std::string_view address) const
     });
 }
 
-bool Service::sends_from(std::string_view address) const
-{
-    const auto host = host_of(address);
-    return std::ranges::any_of(domains, [&](const std::string& domain) {
-        return url::is_in_domain(host, domain) && speaks_on(*this, domain, address);
-    });
-}
-
 namespace catalogue {
 namespace {
 

@@ -38,10 +38,6 @@ struct Service {
 
     [[nodiscard]] static Result<Service> deserialize(const Json& json);
 
-    /// Whether mail from that address is the service's own: on one of its domains, and where others' words come
-    /// from there too, one of its billing senders.
-    [[nodiscard]] bool sends_from(std::string_view address) const;
-
     /// Whether the address is one of its billing senders. An address in brackets may follow a name.
     [[nodiscard]] bool bills_from(std::string_view address) const;
 };

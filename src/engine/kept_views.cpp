@@ -37,13 +37,13 @@ const Trial* record_of(TrialId id, std::span<const Trial> records)
 
 } // namespace
 
-void KeptViews::follow(const store::ListedTrials& records, Day today, bool subscriptions)
+void KeptViews::follow(const store::ListedTrials& records, Day today, Reach reach)
 {
-    const bool same_day = basis_ && basis_->today == today && basis_->subscriptions == subscriptions;
+    const bool same_day = basis_ && basis_->today == today && basis_->reach == reach;
     const auto written = same_day ? records.written_since(basis_->followed) : std::nullopt;
     if (!written) {
         today_ = today;
-        with_subscriptions_ = subscriptions;
+        reach_ = reach;
         make_whole(records.trials);
     } else {
         const std::set<TrialId> ids{written->begin(), written->end()};
@@ -53,13 +53,13 @@ void KeptViews::follow(const store::ListedTrials& records, Day today, bool subsc
         if (regroup)
             group_subscriptions();
     }
-    basis_ = Basis{today, subscriptions, records.end()};
+    basis_ = Basis{today, reach, records.end()};
 }
 
-void KeptViews::make(std::span<const Trial> records, Day today, bool subscriptions)
+void KeptViews::make(std::span<const Trial> records, Day today, Reach reach)
 {
     today_ = today;
-    with_subscriptions_ = subscriptions;
+    reach_ = reach;
     make_whole(records);
     basis_.reset();
 }
@@ -211,7 +211,7 @@ void KeptViews::note_if_changed(TrialId id, const std::optional<TrialView>& was,
 
 bool KeptViews::is_listed(const Trial& trial) const
 {
-    return with_subscriptions_ || trial.kind != TrialKind::subscription;
+    return reach_ == Reach::subscriptions || trial.kind != TrialKind::subscription;
 }
 
 void KeptViews::group_subscriptions()

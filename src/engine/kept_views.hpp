@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/reach.hpp"
 #include "core/stats.hpp"
 #include "core/view.hpp"
 #include "engine/by_service.hpp"
@@ -39,9 +40,9 @@ namespace engine {
 class KeptViews {
 public:
     /// Brings them up to date with the records that the store keeps.
-    void follow(const store::ListedTrials& records, Day today, bool subscriptions);
+    void follow(const store::ListedTrials& records, Day today, Reach reach);
     /// Makes them of records that the store does not keep, and so whole again at the next `follow`.
-    void make(std::span<const Trial> records, Day today, bool subscriptions);
+    void make(std::span<const Trial> records, Day today, Reach reach);
 
     /// In the order of the list, without the dismissed.
     [[nodiscard]] const std::vector<TrialView>& trials() const { return trials_; }
@@ -57,7 +58,7 @@ public:
 private:
     struct Basis {
         Day today;
-        bool subscriptions = false;
+        Reach reach = Reach::trials;
         store::ListingPosition followed; ///< How far the store's records have been taken in.
     };
 
@@ -90,7 +91,7 @@ private:
 
     std::optional<Basis> basis_;
     Day today_;
-    bool with_subscriptions_ = false;
+    Reach reach_ = Reach::trials;
     std::vector<TrialView> trials_;
     std::vector<TrialView> refused_;
     /// Where each entry stands, to find it again once its record has changed.

@@ -102,10 +102,11 @@ StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now)
 {
     const Day today = now.today();
     auto settings = TRY(store::load_settings(store));
+    const auto reach = settings.subscriptions ? Reach::subscriptions : Reach::trials;
     if (const auto* kept = TRY(store::kept_trials(store)))
-        views.follow(*kept, today, settings.subscriptions);
+        views.follow(*kept, today, reach);
     else
-        views.make(TRY(store::list_trials(store)), today, settings.subscriptions);
+        views.make(TRY(store::list_trials(store)), today, reach);
 
     UiState state{.today = today, .now = now.instant, .settings = std::move(settings)};
     for (const Source& source : TRY(store::list_sources(store))) {

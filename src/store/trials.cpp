@@ -2,34 +2,89 @@
 
 #include "store/events.hpp"
 
+#include <fmt/ranges.h>
+
 #include <algorithm>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace keldora::store {
 namespace {
 
-// `columns` and `fields` name the same things in the same order.
+/// A column of the trials table, and the field of the record that it holds.
+template <class T>
+struct Column {
+    std::string_view name;
+    T Trial::* field;
+    bool made_once = false; ///< Written when the row is made, and never changed by saving the record again.
+};
 
-constexpr std::string_view columns =
-    "id, service, account_hint, source, source_message_id, subject, started_on, ends_on, ends_time, price_minor, "
-    "currency, billing_period, status, cancel_url, notes, confidence, warn_days, snoozed_until, closed_on, "
-    "created_at, updated_at, snoozed_time, warned_for, warned_at, kind, category";
+// The one list of what a record stores: the statements and the reading of a row are made from it, so that a column
+// can't be named in one of them and forgotten in another.
+constexpr std::tuple trial_columns{
+    Column{"id", &Trial::id, true},
+    Column{"service", &Trial::service},
+    Column{"account_hint", &Trial::account_hint},
+    Column{"source", &Trial::source},
+    Column{"source_message_id", &Trial::source_message_id},
+    Column{"subject", &Trial::subject},
+    Column{"started_on", &Trial::started_on},
+    Column{"ends_on", &Trial::ends_on},
+    Column{"ends_time", &Trial::ends_time},
+    Column{"price_minor", &Trial::price_minor},
+    Column{"currency", &Trial::currency},
+    Column{"billing_period", &Trial::billing_period},
+    Column{"status", &Trial::status},
+    Column{"cancel_url", &Trial::cancel_url},
+    Column{"notes", &Trial::notes},
+    Column{"confidence", &Trial::confidence},
+    Column{"warn_days", &Trial::warn_days},
+    Column{"snoozed_until", &Trial::snoozed_until},
+    Column{"closed_on", &Trial::closed_on},
+    Column{"created_at", &Trial::created_at, true},
+    Column{"updated_at", &Trial::updated_at},
+    Column{"snoozed_time", &Trial::snoozed_time},
+    Column{"warned_for", &Trial::warned_for},
+    Column{"warned_at", &Trial::warned_at},
+    Column{"kind", &Trial::kind},
+    Column{"category", &Trial::category},
+};
 
-auto fields(Trial& t)
+auto fields(Trial& trial)
 {
-    return std::tie(t.id, t.service, t.account_hint, t.source, t.source_message_id, t.subject, t.started_on, t.ends_on,
-                    t.ends_time, t.price_minor, t.currency, t.billing_period, t.status, t.cancel_url, t.notes,
-                    t.confidence, t.warn_days, t.snoozed_until, t.closed_on, t.created_at, t.updated_at, t.snoozed_time,
-                    t.warned_for, t.warned_at, t.kind, t.category);
+    return std::apply([&](const auto&... column) { return std::tie(trial.*(column.field)...); }, trial_columns);
 }
 
-constexpr std::string_view upsert =
-    "INSERT INTO trials ({}) VALUES "
-    "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,?25,?26) "
-    "ON CONFLICT(id) DO UPDATE SET service=?2, account_hint=?3, source=?4, source_message_id=?5, subject=?6, "
-    "started_on=?7, ends_on=?8, ends_time=?9, price_minor=?10, currency=?11, billing_period=?12, status=?13, "
-    "cancel_url=?14, notes=?15, confidence=?16, warn_days=?17, snoozed_until=?18, closed_on=?19, updated_at=?21, "
-    "snoozed_time=?22, warned_for=?23, warned_at=?24, kind=?25, category=?26";
+/// The columns' names, in the order of `fields`.
+const std::string& columns()
+{
+    static const std::string names = std::apply(
+        [](const auto&... column) { return fmt::format("{}", fmt::join({column.name...}, ", ")); }, trial_columns);
+    return names;
+}
+
+/// Makes a record's row, or writes its fields over those of the row with its id.
+const std::string& upsert()
+{
+    static const std::string statement = [] {
+        std::vector<std::string> values;
+        std::vector<std::string> updates;
+        std::apply(
+            [&](const auto&... column) {
+                (..., [&] {
+                    const auto parameter = fmt::format("?{}", values.size() + 1);
+                    if (!column.made_once)
+                        updates.push_back(fmt::format("{}={}", column.name, parameter));
+                    values.push_back(parameter);
+                }());
+            },
+            trial_columns);
+        return fmt::format("INSERT INTO trials ({}) VALUES ({}) ON CONFLICT(id) DO UPDATE SET {}", columns(),
+                           fmt::join(values, ","), fmt::join(updates, ", "));
+    }();
+    return statement;
+}
 
 StoreResult<> read_trial(const sql::Statement& row, Trial& trial)
 {
@@ -53,7 +108,7 @@ StoreResult<std::vector<Trial>> list_trials(Store& store)
 {
     if (const auto* kept = TRY(kept_trials(store)))
         return kept->trials;
-    return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns));
+    return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns()));
 }
 
 StoreResult<const ListedTrials*> kept_trials(Store& store)
@@ -65,12 +120,12 @@ StoreResult<const ListedTrials*> kept_trials(Store& store)
     const auto written = store.take_written("trials");
     auto& cache = store.cache();
     if (!cache.can_follow(*mark, written.size())) {
-        auto trials = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns)));
+        auto trials = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns())));
         return &cache.list_whole(*mark, std::move(trials));
     }
     cache.make_room(written.size());
     for (const TrialId id : written) {
-        auto row = store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns), id);
+        auto row = store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns()), id);
         if (!row) {
             // The rows not read yet have been taken from the store's notes.
             cache.forget_records();
@@ -91,13 +146,13 @@ StoreResult<std::vector<Trial>> list_ended(Store& store, Day today)
 {
     // Days are stored as ISO text, which sorts as the days do.
     return store.rows(read_trial,
-                      fmt::format("SELECT {} FROM trials WHERE status = ?1 AND ends_on < ?2 ORDER BY id", columns),
+                      fmt::format("SELECT {} FROM trials WHERE status = ?1 AND ends_on < ?2 ORDER BY id", columns()),
                       Status::active, today);
 }
 
 StoreResult<Trial> get_trial(Store& store, TrialId id)
 {
-    auto found = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns), id));
+    auto found = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns()), id));
     if (found.empty())
         return fail(StoreError{StoreError::Kind::gone});
     return std::move(found.front());
@@ -108,8 +163,7 @@ StoreResult<TrialId> save_trial(Store& store, const Trial& trial)
     Trial row = trial;
     if (row.id == 0)
         row.id = TRY(next_id(store, "trial"));
-    const auto statement = fmt::format(upsert, columns);
-    TRY(std::apply([&](const auto&... field) { return store.run(statement, field...); }, fields(row)));
+    TRY(std::apply([&](const auto&... field) { return store.run(upsert(), field...); }, fields(row)));
     return row.id;
 }
 

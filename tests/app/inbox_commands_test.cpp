@@ -2,6 +2,7 @@
 #include "base/files.hpp"
 #include "connectors/imap/login.hpp"
 #include "core/source.hpp"
+#include "core/source_label.hpp"
 #include "store/trials.hpp"
 
 namespace keldora::test {
@@ -123,23 +124,33 @@ TEST_F(InboxCommands, StartSparkByItsDesktopEntry)
 
 TEST_F(InboxCommands, ShowAMailInItsProgramOrSayWhatToSearchFor)
 {
-    const std::pair<const char*, std::string> links[] = {
-        {"Apple Mail", "message://%3Ca%20b%2B%2F*%40x.com%3E"},
-        {"Thunderbird", "mid:a%20b%2B%2F*%40x.com"},
-        {"Gmail", "https://mail.google.com/mail/#search/rfc822msgid%3Aa%20b%2B%2F*%40x.com"},
+    const auto* const search = "Keldora can't open this one. Search your mail for “Welcome”.";
+    // A record names its inbox by the kind's label, as the inbox's row does; only the kind decides the program.
+    const std::pair<SourceKind, std::optional<std::string>> kinds[] = {
+        {SourceKind::apple_mail, "message://%3Ca%20b%2B%2F*%40x.com%3E"},
+        {SourceKind::thunderbird, "mid:a%20b%2B%2F*%40x.com"},
+        {SourceKind::gmail, "https://mail.google.com/mail/#search/rfc822msgid%3Aa%20b%2B%2F*%40x.com"},
+        {SourceKind::outlook, std::nullopt},
+        {SourceKind::spark, std::nullopt},
     };
-    for (const auto& [source, link] : links) {
-        EXPECT_TRUE(must(read_email(source, "a b+/*@x.com")).is_null());
-        EXPECT_THAT(opener.opened.take(), ElementsAre(link));
+    for (const auto& [kind, link] : kinds) {
+        const auto shown = read_email(std::string{core::label(kind)}, "a b+/*@x.com");
+        if (link) {
+            EXPECT_TRUE(must(shown).is_null()) << name_of(kind);
+            EXPECT_THAT(opener.opened.take(), ElementsAre(*link));
+        } else {
+            EXPECT_EQ(error_of(shown), search) << name_of(kind);
+        }
     }
 
-    const auto* const search = "Keldora can't open this one. Search your mail for “Welcome”.";
-    EXPECT_EQ(error_of(read_email("Gmail", "gmail:18c")), search);
+    const auto gmail = std::string{core::label(SourceKind::gmail)};
+    EXPECT_EQ(error_of(read_email(gmail, "gmail:18c")), search);
     EXPECT_EQ(error_of(read_email("imap.gmail.com", "a@x.com")), search);
-    EXPECT_EQ(error_of(read_email("Gmail", std::nullopt)), "This one wasn't found in an email.");
+    EXPECT_EQ(error_of(read_email("", "a@x.com")), search);
+    EXPECT_EQ(error_of(read_email(gmail, std::nullopt)), "This one wasn't found in an email.");
     EXPECT_THAT(opener.opened.take(), IsEmpty());
     opener.works = false;
-    EXPECT_EQ(error_of(read_email("Thunderbird", "a@x.com")), search);
+    EXPECT_EQ(error_of(read_email(std::string{core::label(SourceKind::thunderbird)}, "a@x.com")), search);
 }
 
 TEST_F(InboxCommands, ReadAMailFromSparkAgain)

@@ -1,4 +1,5 @@
 #include "assistants/server.hpp"
+#include "assistants/tools.hpp"
 #include "engine/engine_fixture.hpp"
 
 #include <sys/resource.h>
@@ -21,6 +22,16 @@ protected:
         return json::write(json::sorted(outcome->result)) + (outcome->note ? " " + outcome->note->text : "");
     }
 };
+
+TEST(ToolDefinitions, AreThoseOfTheToolsThatHaveABody)
+{
+    // An assistant is offered what the definitions list and can call only what has a body.
+    std::vector<std::string> defined;
+    for (const Json& tool : assistants::tools())
+        defined.push_back(tool.at("name").get<std::string>());
+    const auto bodies = assistants::tool_bodies();
+    EXPECT_EQ(defined, std::vector<std::string>(bodies.begin(), bodies.end()));
+}
 
 TEST_F(Tools, ListWithoutAnythingHiddenInTheNames)
 {

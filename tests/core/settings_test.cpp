@@ -19,6 +19,31 @@ TEST(Settings, TakeDefaultsForWhatIsMissing)
               R"("island":false,"tell_found":true,"offers":false,"updates":true})");
 }
 
+TEST(Settings, KeepTheOrderInWhichTheyAreStoredAndSentByPosition)
+{
+    // Each value differs from its default, so a setting moved in the order reads into another's place.
+    const std::pair<std::string_view, Json> in_order[] = {
+        {"first_warning_days", 5}, {"final_warning", false},  {"notify_at", "06:15"},
+        {"quiet_hours", false},    {"quiet_from", "21:00"},   {"quiet_to", "07:00"},
+        {"appearance", "dark"},    {"menu_bar_icon", false},  {"menu_bar_days", false},
+        {"menu_bar_only", true},   {"launch_at_login", true}, {"currency", "USD"},
+        {"onboarded", true},       {"subscriptions", true},   {"renewal_warning_days", 9},
+        {"assistants", true},      {"island", false},         {"tell_found", false},
+        {"offers", true},          {"updates", false},
+    };
+    auto values = Json::array();
+    for (const auto& [name, value] : in_order)
+        values.push_back(value);
+    const Json written = must(Settings::deserialize(values));
+    ASSERT_EQ(written.size(), std::size(in_order));
+    auto stored = written.begin();
+    for (const auto& [name, value] : in_order) {
+        EXPECT_EQ(stored.key(), name);
+        EXPECT_EQ(stored.value(), value) << name;
+        ++stored;
+    }
+}
+
 TEST(Settings, SayWhatIsWrongWithThem)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {

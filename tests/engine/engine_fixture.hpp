@@ -5,6 +5,7 @@
 #include "core/mail_message.hpp"
 #include "core/money.hpp"
 #include "engine/engine.hpp"
+#include "engine/found_mail.hpp"
 #include "engine/opening.hpp"
 #include "store/events.hpp"
 #include "store/sources.hpp"
@@ -101,6 +102,23 @@ inline MailMessage to_the_reader(MailMessage mail)
         mail.to_identity = mail.to == "me@example.org";
     }
     return mail;
+}
+
+/// A mail of Figma's billing to the reader, that the reader's server proved, with what the rules found in it.
+inline FoundMail figma_billing(std::string id, UtcMoment received, Finding finding)
+{
+    return {{.id = std::move(id),
+             .from_address = "billing@figma.com",
+             .subject = "Hello",
+             .to = "me@example.org",
+             .received = received,
+             .authentication = {"mx.example.org; dkim=pass header.d=figma.com"},
+             .plain_sender = true,
+             .recipients = {"me@example.org"},
+             .reached = "me@example.org",
+             .to_identity = true,
+             .to_owner = true},
+            std::move(finding)};
 }
 
 /// The value with `change` applied, for rows of a table.

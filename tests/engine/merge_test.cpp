@@ -10,19 +10,8 @@ using enum Status;
 
 FoundMail mail_on(std::string_view on, Finding finding)
 {
-    const auto id = fmt::format("{}/{}/{}", on, finding.service, static_cast<int>(finding.level));
-    return {{.id = id,
-             .from_address = "billing@figma.com",
-             .subject = "Hello",
-             .to = "me@example.org",
-             .received = as_utc(at(day(on), time_of_day(9, 0))),
-             .authentication = {"mx.example.org; dkim=pass header.d=figma.com"},
-             .plain_sender = true,
-             .recipients = {"me@example.org"},
-             .reached = "me@example.org",
-             .to_identity = true,
-             .to_owner = true},
-            std::move(finding)};
+    auto id = fmt::format("{}/{}/{}", on, finding.service, static_cast<int>(finding.level));
+    return figma_billing(std::move(id), as_utc(at(day(on), time_of_day(9, 0))), std::move(finding));
 }
 
 /// The mail as another service's billing sends it, proved.

@@ -12,12 +12,18 @@ async function assistant(desktop: Desktop, [command, ...args]: string[], env?: R
   await client.connect(new StdioClientTransport({ command, args, env: env ?? { HOME: desktop.home } }));
   onTestFinished(() => client.close());
 
+  const called = new Set<string>();
   async function call(name: string, values: Record<string, unknown> = {}) {
+    called.add(name);
     const { content, isError }: any = await client.callTool({ name, arguments: values });
     if (isError) throw new Error(content[0].text);
     return JSON.parse(content[0].text);
   }
-  return { client, call };
+  /** The names of the tools that the bridge lists. */
+  async function listed() {
+    return (await client.listTools()).tools.map((tool) => tool.name).sort();
+  }
+  return { call, called, listed };
 }
 
 function copyOfProgram(desktop: Desktop, folder: string) {
@@ -27,11 +33,11 @@ function copyOfProgram(desktop: Desktop, folder: string) {
   return copy;
 }
 
-test('an assistant uses all eight tools, and the user sees what it does', async ({ desktop }) => {
+test('an assistant uses every tool, and the user sees what it does', async ({ desktop }) => {
   const keldora = await Keldora.start(desktop);
   await keldora.set({ onboarded: true, subscriptions: true, assistants: true });
-  const { client, call } = await assistant(desktop, [program, '--mcp']);
-  expect((await client.listTools()).tools).toHaveLength(8);
+  const { call, called, listed } = await assistant(desktop, [program, '--mcp']);
+  const tools = await listed();
 
   const { id } = await call('add_trial', { service: 'Netflix', ends_on: daysFromToday(10), price: 13.99 });
   await keldora.main.shows('Claude added Netflix.');
@@ -47,13 +53,15 @@ test('an assistant uses all eight tools, and the user sees what it does', async 
   await keldora.main.click('Undo');
   await expect.poll(async () => (await keldora.trial('Netflix')).status).toBe('active');
 
+  expect([...called].sort()).toEqual(tools);
+
   await keldora.set({ assistants: false });
   await expect(call('list_trials')).rejects.toThrow("Keldora isn't letting assistants in.");
 });
 
 test('a data folder given as empty text is still the one the bridge was told of', async ({ desktop }) => {
-  const { client, call } = await assistant(desktop, [program, '--mcp'], { KELDORA_DATA_DIR: '' });
-  expect((await client.listTools()).tools).toHaveLength(8);
+  const { call, listed } = await assistant(desktop, [program, '--mcp'], { KELDORA_DATA_DIR: '' });
+  expect(await listed()).toContain('list_trials');
   await expect(call('list_trials')).rejects.toThrow("Keldora isn't letting assistants in.");
 });
 
@@ -104,9 +112,10 @@ test('Keldora registers with both Claude apps, from a path with a quote and a sp
   const unpacked = join(desktop.home, 'extension');
   await desktop.run('unzip', extension, '-d', unpacked);
   const { server, compatibility, tools } = JSON.parse(readFileSync(join(unpacked, 'manifest.json'), 'utf8'));
-  expect([compatibility.platforms, tools.length]).toEqual([['linux'], 8]);
   const { command, args } = server.mcp_config;
-  const { call } = await assistant(desktop, [command, args[0].replace('${__dirname}', unpacked)]);
+  const { call, listed } = await assistant(desktop, [command, args[0].replace('${__dirname}', unpacked)]);
+  expect(compatibility.platforms).toEqual(['linux']);
+  expect(tools.map((tool: { name: string }) => tool.name).sort()).toEqual(await listed());
   expect(await call('list_trials')).toMatchObject({ trials: [] });
 });
 

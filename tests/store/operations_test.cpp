@@ -57,6 +57,11 @@ TEST_F(StoreOperations, ARecordComesBackAsItWasSavedButKeepsWhenItWasMade)
     EXPECT_EQ(get(full.id), full);
     EXPECT_EQ(must(store.value<std::string>("SELECT updated_at || '|' || warned_at || '|' || ends_time FROM trials")),
               "2026-12-02 10:11:12.345678+00:00|2026-12-29 09:00:00|15:30:00");
+
+    // A column that the schema gained and the record's list of columns lacks would be left empty.
+    for (const auto& column : must(store.column<std::string>("SELECT name FROM pragma_table_info('trials')")))
+        EXPECT_EQ(must(store.value<std::int64_t>(fmt::format("SELECT {} IS NOT NULL FROM trials", column))), 1)
+            << column;
 }
 
 TEST_F(StoreOperations, IdsAreNeverUsedTwice)

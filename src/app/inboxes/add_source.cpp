@@ -8,6 +8,7 @@
 #include "connectors/mail_paths.hpp"
 #include "connectors/outlook/outlook.hpp"
 #include "connectors/spark/tool.hpp"
+#include "core/source_label.hpp"
 
 namespace keldora {
 namespace {
@@ -29,20 +30,20 @@ Result<Inbox> check_apple_mail()
 {
     if (!connectors::can_read_mail())
         return fail("Keldora isn't allowed to read Apple Mail's folder.");
-    return Inbox{"Apple Mail"};
+    return Inbox{std::string{core::label(SourceKind::apple_mail)}};
 }
 
 Result<Inbox> check_thunderbird()
 {
     TRY(app::find_thunderbird_mail());
-    return Inbox{"Thunderbird"};
+    return Inbox{std::string{core::label(SourceKind::thunderbird)}};
 }
 
 Result<Inbox> check_spark(const std::stop_token& stop)
 {
     if (TRY(app::spark_shared(stop)) == 0)
         return fail(error_text(spark::not_shared()));
-    return Inbox{"Spark"};
+    return Inbox{std::string{core::label(SourceKind::spark)}};
 }
 
 Result<Inbox> check_imap(const App& app, const std::optional<ImapLogin>& typed, const std::stop_token& stop)

@@ -6,6 +6,7 @@
 #include "base/url.hpp"
 #include "connectors/mail_paths.hpp"
 #include "connectors/spark/tool.hpp"
+#include "core/source_label.hpp"
 
 namespace keldora::app {
 namespace {
@@ -25,18 +26,29 @@ Result<Json> read_from_spark(std::string_view id, const std::stop_token& stop)
     return Json{{"from", from}, {"date", mail->received}, {"subject", mail->subject}, {"body", mail->text}};
 }
 
+/// Has the mail program of the record's kind show the mail; false where there is none to ask.
+Result<bool> ask_mail_program(SourceKind kind, const std::string& encoded, Opener& opener, const std::stop_token& stop)
+{
+    switch (kind) {
+    case SourceKind::gmail:
+        TRY(open_url(opener, "https://mail.google.com/mail/#search/rfc822msgid%3A" + encoded, stop));
+        return true;
+    case SourceKind::apple_mail: return opener.open("message://%3C" + encoded + "%3E", stop);
+    case SourceKind::thunderbird: return opener.open("mid:" + encoded, stop);
+    // Spark's mail is read again instead; Outlook's web pages and an IMAP server's have no link to one mail.
+    case SourceKind::spark:
+    case SourceKind::outlook:
+    case SourceKind::imap: return false;
+    }
+    return false;
+}
+
 Result<> show_elsewhere(const Trial& trial, std::string_view id, Opener& opener, const std::stop_token& stop)
 {
     // An id without "@" is one that a source has made up. No mail program knows it.
-    if (text::contains(id, "@")) {
-        const auto encoded = url::encode(id, "*-._");
-        if (trial.source == "Gmail")
-            return open_url(opener, "https://mail.google.com/mail/#search/rfc822msgid%3A" + encoded, stop);
-        if (trial.source == "Apple Mail" && opener.open("message://%3C" + encoded + "%3E", stop))
-            return {};
-        if (trial.source == "Thunderbird" && opener.open("mid:" + encoded, stop))
-            return {};
-    }
+    const auto kind = core::kind_labelled(trial.source);
+    if (kind && text::contains(id, "@") && TRY(ask_mail_program(*kind, url::encode(id, "*-._"), opener, stop)))
+        return {};
     return fail("Keldora can't open this one. Search your mail for “{}”.", trial.subject.value_or(""));
 }
 

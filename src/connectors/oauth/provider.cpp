@@ -2,6 +2,7 @@
 
 #include "base/environment.hpp"
 #include "base/text.hpp"
+#include "core/source_label.hpp"
 
 namespace keldora::oauth {
 namespace {
@@ -31,7 +32,7 @@ SourceResult<OAuthProvider> google()
         .token_url = "https://oauth2.googleapis.com/token",
         .api_url = "https://gmail.googleapis.com/gmail/v1/users/me",
         .client_secret = setting("KELDORA_GOOGLE_CLIENT_SECRET"),
-        .name = "Gmail",
+        .name = std::string{core::label(SourceKind::gmail)},
         .scope = "https://www.googleapis.com/auth/gmail.readonly",
         .extra = {{"access_type", "offline"}, {"prompt", "consent"}},
         .redirect_host = "127.0.0.1",
@@ -45,7 +46,7 @@ SourceResult<OAuthProvider> microsoft()
         .auth_url = "https://login.microsoftonline.com/common/oauth2/v2.0/authorize",
         .token_url = "https://login.microsoftonline.com/common/oauth2/v2.0/token",
         .api_url = "https://graph.microsoft.com/v1.0",
-        .name = "Outlook",
+        .name = std::string{core::label(SourceKind::outlook)},
         .scope = "https://graph.microsoft.com/Mail.Read offline_access",
         .extra = {{"prompt", "select_account"}},
         .redirect_host = "localhost",
