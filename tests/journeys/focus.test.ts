@@ -191,5 +191,7 @@ test('each time of day says which time it is, and what is shown is what is spoke
   }
   await page.click('Keep it');
   await page.shows('No more reminders.');
-  expect(await page.evaluate(() => document.querySelector('.toast button')?.ariaLabel)).toMatch(/^Undo: Keeping /);
+  expect(await page.evaluate(() => document.querySelector('.toast button')?.ariaLabel)).toBe(
+    'Undo keeping Figma Professional',
+  );
 });
