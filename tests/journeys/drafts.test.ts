@@ -45,6 +45,12 @@ test('an Add sheet with a draft comes back with it after Ctrl+Q and after a logo
     });
     await next.main.settle();
     await desktop.screenshot(`draft-after-${way}`, await desktop.window('Keldora'));
+    await next.set({ appearance: way === 'a logout' ? 'dark' : 'system' });
+    await next.main.settle();
+    await desktop.screenshot(
+      `draft-after-${way}-${way === 'a logout' ? 'dark' : 'light'}`,
+      await desktop.window('Keldora'),
+    );
     await press(desktop, 'Escape');
     await until('the sheet to close', async () => (await fields(next)) === null);
     expect(await next.quit()).toBe(0);

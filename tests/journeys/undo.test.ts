@@ -41,12 +41,16 @@ test('Undo is reached by Tab at a second a stop, as a person listening to each n
     await sleep(Math.max(0, 1000 - (Date.now() - pressed)));
   });
   expect(reached.role).toBe('push button');
+  await desktop.screenshot('undo-reached-by-tab', await desktop.window('Keldora'));
   await press(desktop, 'Return');
   await expect.poll(() => statusOf(keldora, service)).toBe('active');
 
-  // Ctrl+Z from wherever the focus went after the change.
+  // Ctrl+Z from wherever the focus went after the change, in the dark look.
+  await keldora.set({ appearance: 'dark' });
   const again = await cancelFirstCard(desktop, main);
   expect(again).toBe(service);
+  await main.settle();
+  await desktop.screenshot('undo-toast-dark', await desktop.window('Keldora'));
   await until('the focus to leave the menu', async () => (await focusedControl(desktop))?.role === 'toggle button');
   await press(desktop, 'ctrl+z');
   await expect.poll(() => statusOf(keldora, service)).toBe('active');
@@ -80,6 +84,9 @@ test('in the popover, an action hands the focus to the next row, and its Undo is
     `Undo cancelling ${service}`,
   );
   await desktop.screenshot('popover-undo-named');
+  await keldora.set({ appearance: 'dark' });
+  await popover.settle();
+  await desktop.screenshot('popover-undo-named-dark');
 
   await key('ctrl+z');
   await expect.poll(() => statusOf(keldora, service)).toBe('active');
