@@ -1,5 +1,5 @@
 import { expect } from 'vitest';
-import { Keldora, test, until } from './harness';
+import { Keldora, Panel, test, until, type Desktop } from './harness';
 import { press } from './harness/spoken';
 
 /** What the open sheet's fields hold, by their labels. */
@@ -14,12 +14,26 @@ const fields = (keldora: Keldora) =>
     return { title: dialog.querySelector('h2')?.textContent, service: value('Service'), notes: value('Notes') };
   });
 
-test('an Add sheet with a draft comes back with it after Ctrl+Q and after a logout, and only once', async ({
+/** Chooses "Quit Keldora", the last entry of the tray icon's menu. */
+async function quitFromTray(desktop: Desktop, keldora: Keldora): Promise<number | string> {
+  const panel = await Panel.start(desktop, 'bottom');
+  await panel.awaitIcon();
+  await panel.click('right');
+  const { x, y, height } = await until('the menu', async () => {
+    const places = await Promise.all((await desktop.windows('wrapper-2.0')).map((id) => desktop.geometry(id)));
+    return places.find((place) => place.height > 2 * Panel.height);
+  });
+  await desktop.run('xdotool', 'mousemove', `${x + 40}`, `${y + height - 20}`, 'sleep', '0.6', 'click', '1');
+  return keldora.process.ended;
+}
+
+test('an Add sheet with a draft comes back with it after Ctrl+Q, a logout and the tray’s Quit, and only once', async ({
   desktop,
 }) => {
   const ways: [string, (keldora: Keldora) => Promise<number | string>][] = [
     ['Ctrl+Q', (keldora) => press(desktop, 'ctrl+q').then(() => keldora.process.ended)],
     ['a logout', (keldora) => keldora.quit()],
+    ['the tray’s Quit', (keldora) => quitFromTray(desktop, keldora)],
   ];
   for (const [way, quit] of ways) {
     const keldora = await Keldora.start(desktop);
