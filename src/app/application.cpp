@@ -10,6 +10,7 @@
 #include "app/settings/save_settings.hpp"
 #include "app/trials/trial_commands.hpp"
 #include "app/window/open_main.hpp"
+#include "app/window/open_sheet.hpp"
 #include "base/version.hpp"
 #include "connectors/apple_mail/index.hpp"
 
@@ -24,6 +25,7 @@ Application::Application(Platform platform, Store store) : app{std::move(platfor
     app::add_feedback_commands(app);
     app::read_when_dropped(app);
     app::add_open_main_command(app);
+    app::add_open_sheet_commands(app);
     app::add_notifications(app, island);
     app.commands.add("version", {}, [] { return version(); });
 }

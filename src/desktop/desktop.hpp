@@ -41,6 +41,9 @@ public:
 
     [[nodiscard]] bool wants_restart() const { return application_.updater.wants_restart(); }
 
+    /// Quits as the tray's Quit and Ctrl+Q do: the pages first hand over what is typed and the sheet that is open.
+    void quit_as_asked() { quit(); }
+
 private:
     [[nodiscard]] Platform platform(const Setup& setup);
 

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <future>
+#include <utility>
 
 namespace keldora::desktop {
 namespace {
@@ -107,9 +108,15 @@ private:
         return EXIT_SUCCESS;
     }
 
+    /// A logout asks as the tray's Quit does, so that nothing typed is lost with it; asked again, Keldora waits no
+    /// longer for its pages.
     static gboolean quit_on_signal(void* self)
     {
-        static_cast<Launcher*>(self)->quit();
+        auto& launcher = *static_cast<Launcher*>(self);
+        if (launcher.desktop_ && !std::exchange(launcher.signalled_, true))
+            launcher.desktop_->quit_as_asked();
+        else
+            launcher.quit();
         return G_SOURCE_CONTINUE;
     }
 
@@ -205,6 +212,7 @@ private:
     std::optional<Gtk::MessageDialog> salvaged_;
     bool failed_ = false;
     bool wants_restart_ = false;
+    bool signalled_ = false;
     std::vector<guint> signal_sources_; ///< They call on this object, and must not outlive it.
 };
 

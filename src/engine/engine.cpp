@@ -3,6 +3,7 @@
 #include "engine/categories.hpp"
 #include "engine/kept_offers.hpp"
 #include "engine/lifecycle.hpp"
+#include "engine/open_sheet.hpp"
 #include "engine/snooze.hpp"
 #include "store/events.hpp"
 #include "store/sources.hpp"
@@ -216,6 +217,23 @@ void Engine::remember_window_size(WindowSize size)
     // A size that is lost costs the user one drag.
     if (!setup_.demo)
         std::ignore = locked([&] { return engine::save_window_size(store_, size); });
+}
+
+Result<> Engine::keep_open_sheet(const Json& sheet)
+{
+    if (setup_.demo)
+        return {};
+    return with_store([&] { return engine::save_open_sheet(store_, sheet); });
+}
+
+Result<Json> Engine::take_open_sheet()
+{
+    return with_store([&]() -> StoreResult<Json> {
+        auto sheet = TRY(engine::load_open_sheet(store_));
+        if (!sheet.is_null())
+            TRY(engine::save_open_sheet(store_, nullptr));
+        return sheet;
+    });
 }
 
 } // namespace keldora

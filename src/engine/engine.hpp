@@ -136,6 +136,10 @@ public:
     [[nodiscard]] std::optional<WindowSize> window_size();
     /// The demo remembers none.
     void remember_window_size(WindowSize size);
+    /// Keeps the sheet open in the main window, with what was typed into it, for the next start. The demo keeps none.
+    [[nodiscard]] Result<> keep_open_sheet(const Json& sheet);
+    /// The sheet kept at the last quit, or null; it comes back once.
+    [[nodiscard]] Result<Json> take_open_sheet();
 
     // Mailboxes. The keyring may wait for a person, so never change them on the main thread.
 

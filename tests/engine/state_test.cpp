@@ -95,6 +95,27 @@ TEST_F(State, OnlyAPlausibleWindowSizeIsGivenBack)
     }
 }
 
+TEST_F(State, TheSheetOpenAtAQuitComesBackOnceAndOnlyAsTheObjectThatThePageWrote)
+{
+    const Json sheet = {{"kind", "trial"}, {"trial", nullptr}, {"form", {{"service", "Linear"}}}};
+    must(engine.keep_open_sheet(sheet));
+    EXPECT_EQ(must(engine.take_open_sheet()), sheet);
+    EXPECT_EQ(must(engine.take_open_sheet()), nullptr);
+
+    const Json too_large = {{"notes", std::string(70'000, 'x')}};
+    for (const Json& kept : {Json{"trial"}, Json::array({1}), too_large}) {
+        must(engine.keep_open_sheet(kept));
+        EXPECT_EQ(must(engine.take_open_sheet()), nullptr) << json::write(kept).substr(0, 20);
+    }
+    must(store::put_value(store, "open_sheet", "{\"kind\":"));
+    EXPECT_EQ(must(engine.take_open_sheet()), nullptr);
+
+    const FixedClock fixed{demo::now};
+    Engine demo{must(engine::open_demo_store()), {.clock = fixed, .secrets = secrets, .demo = true}};
+    must(demo.keep_open_sheet(sheet));
+    EXPECT_EQ(must(demo.take_open_sheet()), nullptr);
+}
+
 TEST_F(State, ThePagesHearOfWhatIsKeptInMemoryOnlyWhenItChanges)
 {
     // The state loop tells the pages of the notifications' state itself, without a pass of its own.

@@ -89,42 +89,89 @@ test('the set-up ends with the focus on the timeline', async ({ desktop }) => {
   await landsOn(desktop, 'the timeline', named('Timeline'));
 });
 
-test('after a keep and an Undo, the card that the detail line names is in view', async ({ desktop }) => {
+test('after Keep it on a card far down the timeline stays where it was, on the card that came next', async ({
+  desktop,
+}) => {
   const keldora = await Keldora.start(desktop, ['--demo']);
   const page = keldora.main;
-  for (let day = 1; day <= 9; day++) await keldora.addTrial(`Service ${day}`, day, { started_on: daysFromToday(-1) });
+  for (let day = 1; day <= 12; day++) await keldora.addTrial(`Service ${day}`, day, { started_on: daysFromToday(-1) });
   await page.settle();
 
-  const namedCardInView = () =>
+  /** The services of the trials' cards in the rows' order, the chosen one, and how far the rows have scrolled. */
+  const where = () =>
     page.evaluate(() => {
-      const area = document.querySelector('.scroll')!.getBoundingClientRect();
-      const chosen = document.querySelector('.card[aria-pressed=true]')?.getBoundingClientRect();
-      return !!chosen && chosen.top >= area.top && chosen.bottom <= area.bottom;
-    });
-  const lastCard = async () => {
-    await page.evaluate(() => {
       const area = document.querySelector('.scroll')!;
-      area.scrollTop = area.scrollHeight;
+      const cards = [...document.querySelectorAll<HTMLElement>('.card')].filter(
+        (card) => !card.ariaLabel!.includes(', subscription,'),
+      );
+      const box = area.getBoundingClientRect();
+      const chosen = document.querySelector('.card[aria-pressed=true]');
+      const shown =
+        chosen && chosen.getBoundingClientRect().top >= box.top && chosen.getBoundingClientRect().bottom <= box.bottom;
+      return {
+        services: cards.map((card) => card.ariaLabel!.split(', ')[0]),
+        inView: cards
+          .filter(
+            (card) => card.getBoundingClientRect().top >= box.top && card.getBoundingClientRect().bottom <= box.bottom,
+          )
+          .map((card) => card.ariaLabel!.split(', ')[0]),
+        chosen: chosen?.ariaLabel?.split(', ')[0],
+        shown,
+        scrolled: area.scrollTop,
+      };
     });
-    await page.settle();
-    await page.evaluate(() =>
-      [...document.querySelectorAll<HTMLElement>('.card')]
-        .filter((card) => !card.ariaLabel!.includes(', subscription,'))
-        .at(-1)!
-        .click(),
-    );
-    await page.settle();
-  };
 
-  await lastCard();
-  await page.click('Keep it');
-  await page.shows('No more reminders.');
+  // Half way down, where there is more below to scroll to.
+  await page.evaluate(() => {
+    const area = document.querySelector('.scroll')!;
+    area.scrollTop = (area.scrollHeight - area.clientHeight) / 2;
+  });
   await page.settle();
-  await expect.poll(namedCardInView).toBe(true);
+  const before = await where();
+  const kept = before.inView.at(-2)!;
+  await page.evaluate(
+    (service) => document.querySelector<HTMLElement>(`.card[aria-label^="${service},"]`)!.click(),
+    kept,
+  );
+  await page.settle();
+  const following = before.services[before.services.indexOf(kept) + 1];
+  const scrolled = (await where()).scrolled;
+
+  await page.click('Keep it');
+  await page.shows(`Keeping ${kept}. No more reminders.`);
+  await page.settle();
+  await expect.poll(async () => (await where()).chosen).toBe(following);
+  expect(await where()).toMatchObject({ scrolled, shown: true });
+  expect(await page.text('.actions')).toContain(following);
+  await desktop.screenshot('kept-far-down', await desktop.window('Keldora'));
 
   await page.click('Undo');
   await page.settle();
-  await expect.poll(namedCardInView).toBe(true);
+  await expect.poll(async () => (await where()).chosen).toBe(kept);
+  expect((await where()).shown).toBe(true);
+});
+
+test('after a quick add the focus is on the new trial’s card', async ({ desktop }) => {
+  const { main: page } = await startReadable(desktop);
+  await Promise.all([page.settle(), readable(desktop)]);
+
+  await focusOn(page, '.card');
+  await landsOn(desktop, 'the first card', card);
+  await press(desktop, 'ctrl+n');
+  await landsOn(desktop, 'the quick line', named('Type it in one line'));
+  await page.type('input[aria-label="Type it in one line"]', 'Quokka Pro 10 days €12');
+  await until('the line to fill in the form', () =>
+    page.evaluate(() => document.querySelector<HTMLInputElement>('dialog input[list]')?.value === 'Quokka Pro'),
+  );
+  await press(desktop, 'Return');
+  await page.shows('Quokka Pro added.');
+  const landed = await landsOn(
+    desktop,
+    'the new trial’s card',
+    (control) => card(control) && serviceOf(control) === 'Quokka Pro',
+  );
+  expect(landed.name).toContain('10 days left');
+  await expect.poll(() => page.text('.actions')).toContain('Quokka Pro');
 });
 
 test('a choice of a few moves by the arrows, and is one Tab stop', async ({ desktop }) => {
@@ -191,5 +238,7 @@ test('each time of day says which time it is, and what is shown is what is spoke
   }
   await page.click('Keep it');
   await page.shows('No more reminders.');
-  expect(await page.evaluate(() => document.querySelector('.toast button')?.ariaLabel)).toMatch(/^Undo: Keeping /);
+  expect(await page.evaluate(() => document.querySelector('.toast button')?.ariaLabel)).toBe(
+    'Undo keeping Figma Professional',
+  );
 });

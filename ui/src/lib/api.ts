@@ -20,6 +20,10 @@ export const api = {
   ready: (painted: boolean) => invoke('ready', { painted }),
   keepPicture: () => invoke('keep_picture'),
   openMain: (target: string) => invoke('open_main', { target }),
+  /** The main window's open sheet and what is typed in it, for the next start; null for none. */
+  keepSheet: (sheet: object | null) => invoke('keep_sheet', { sheet }),
+  /** The sheet kept at the last quit, once. */
+  takeSheet: () => invoke<unknown>('take_sheet'),
   saveSettings: (settings: Settings) => invoke('save_settings', { settings }),
 
   saveTrial: (draft: Draft) => invoke<number>('save_trial', { draft }),

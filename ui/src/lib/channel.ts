@@ -29,12 +29,22 @@ window.__KELDORA_RECEIVE__ = (message) => {
   else call?.resolve(message.result);
 };
 
+const finishers: (() => void)[] = [];
+
+/** Runs `hand` as Keldora quits, after the field being typed in has handed over its text. */
+export function beforeQuit(hand: () => void): () => void {
+  finishers.push(hand);
+  return () => void finishers.splice(finishers.indexOf(hand), 1);
+}
+
 /**
- * Before Keldora quits: the field being typed in is left, so that it hands over its text, and every call that this
- * or anything else started is let finish. A call may start another once answered, as the settings' saves do.
+ * Before Keldora quits, however it is quit: the field being typed in is left, so that it hands over its text, what
+ * the page keeps for the next start is handed over, and every call that this or anything else started is let
+ * finish. A call may start another once answered, as the settings' saves do.
  */
 window.__KELDORA_FINISH__ = async () => {
   (document.activeElement as HTMLElement | null)?.blur();
+  for (const hand of finishers) hand();
   do await new Promise((next) => setTimeout(next, 10));
   while (waiting.size);
 };

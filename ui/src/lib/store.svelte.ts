@@ -35,7 +35,8 @@ class PageStore {
   readonly actions = new Actions(this.program, this.place, this.lists, this.toasts);
 
   async start() {
-    const { program, place, actions } = this;
+    const { program, place, actions, toasts } = this;
+    toasts.followActivity(document);
     if (window.__KELDORA_FIRST__) program.take(window.__KELDORA_FIRST__);
     listen('changed', (change) => program.changed(change));
     listen('navigate', (route) => place.go(route));

@@ -60,6 +60,12 @@ export function statusChangeText(trial: TrialView, status: Status) {
   return trial.status === 'detected' ? `${service} is on your timeline.` : `${service} is running again.`;
 }
 
+const undone: Partial<Record<Status, string>> = { cancelled: 'cancelling', kept: 'keeping', dismissed: 'removing' };
+
+/** The spoken name of the Undo that takes a change of status back: "Undo cancelling Linear". */
+export const undoName = ({ service }: TrialView, status: Status) =>
+  `Undo ${undone[status] ?? 'the change to'} ${service}`;
+
 /** The same rule as the reminder planner's. */
 export function isQuiet({ quiet_hours, quiet_from, quiet_to }: Settings, time: string) {
   if (!quiet_hours) return false;

@@ -2,6 +2,7 @@ import { pageStore, tabs } from '$lib/store.svelte';
 import { frame } from './frame.svelte';
 
 export function onShortcut(event: KeyboardEvent) {
+  if (undoShortcut(event)) return;
   if (!(event.ctrlKey || event.metaKey) || !pageStore.program.snap?.settings.onboarded) return;
   const action = actionFor(keyOf(event));
   if (!action) return;
@@ -18,6 +19,16 @@ export function keyOf({ key, code }: KeyboardEvent) {
   const latin = /^Key([A-Z])$/.exec(code)?.[1] ?? /^Digit(\d)$/.exec(code)?.[1];
   if (latin) return latin.toLowerCase();
   return code === 'Comma' ? ',' : key;
+}
+
+/** Ctrl+Z does what the toast's Undo does, as in every desktop program; in a field it undoes the typing. */
+export function undoShortcut(event: KeyboardEvent) {
+  const typing = (event.target as Element | null)?.closest?.('input, textarea, select, [contenteditable]');
+  if (!(event.ctrlKey || event.metaKey) || event.shiftKey || keyOf(event) !== 'z' || typing) return false;
+  if (!pageStore.toasts.toast?.undo) return false;
+  event.preventDefault();
+  pageStore.toasts.undo();
+  return true;
 }
 
 function actionFor(key: string) {

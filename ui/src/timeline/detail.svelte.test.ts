@@ -3,6 +3,7 @@ import { answer, calls } from '$lib/program';
 import { sample } from '$lib/sample';
 import { show } from '$lib/shown';
 import { pageStore } from '$lib/store.svelte';
+import type { UiState } from '$lib/types';
 import { flushSync } from 'svelte';
 import { expect, test } from 'vitest';
 import DetailLine from './DetailLine.svelte';
@@ -39,7 +40,28 @@ test('a kept trial leaves the focus on the line, which names the next; a second 
 
   await answer(calls[0]);
   expect(pageStore.toasts.toast).toMatchObject({ text: 'Keeping Figma Professional. No more reminders.' });
-  expect(pageStore.toasts.toast?.undo).toBeTypeOf('function');
+  expect(pageStore.toasts.toast?.undo?.name).toBe('Undo keeping Figma Professional');
+});
+
+test('an entry kept far down hands the page on to the one after it, and the last to the one before', async () => {
+  const trials = [1, 2, 3, 4].map((id) => sample({ id, kind: 'trial', service: `Trial ${id}`, days_left: id }));
+  const state = (left: typeof trials) =>
+    ({ today: '2026-12-19', trials: left, refused: [], settings: {} }) as unknown as UiState;
+  pageStore.program.take(state(trials));
+  const keep = async (id: number, left: typeof trials) => {
+    pageStore.place.select(id);
+    const keeping = pageStore.actions.setStatus(trials[id - 1], 'kept');
+    // The new state comes before the answer.
+    pageStore.program.take(state(left));
+    expect(pageStore.place.current?.id).not.toBe(1);
+    await answer(calls.at(-1)!);
+    await keeping;
+  };
+
+  await keep(3, [trials[0], trials[1], trials[3]]);
+  expect(pageStore.place.current?.id).toBe(4);
+  await keep(4, [trials[0], trials[1]]);
+  expect(pageStore.place.current?.id).toBe(2);
 });
 
 test('a press acts on the entry that was shown when it began', () => {

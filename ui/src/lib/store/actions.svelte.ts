@@ -3,11 +3,11 @@ import { errorText } from '../channel';
 import { landOnEntry } from '../landing';
 import { clearLocal } from '../local';
 import type { Day, Events, Question, Settings, Status, TrialView } from '../types';
-import { plural, statusChangeText } from '../words';
+import { plural, statusChangeText, undoName } from '../words';
 import { isActive, type Lists } from './lists.svelte';
 import type { Place } from './place.svelte';
 import type { Program } from './program.svelte';
-import type { Toasts } from './toasts.svelte';
+import type { Toasts, Undo } from './toasts.svelte';
 
 /** The user's answer about one find. */
 export interface Decision {
@@ -78,17 +78,21 @@ export class Actions {
   }
 
   /** Undo brings the entry back where the focus can find it. */
-  #reopen(id: number) {
-    return () => {
-      landOnEntry(id);
-      this.#place.select(id);
-      return this.run(api.setStatus(id, 'active'));
+  #reopen(trial: TrialView, status: Status): Undo {
+    return {
+      name: undoName(trial, status),
+      run: () => {
+        landOnEntry(trial.id);
+        this.#place.select(trial.id);
+        return this.run(api.setStatus(trial.id, 'active'));
+      },
     };
   }
 
   assisted({ id, text }: Events['assistant']) {
-    const status = this.#program.snap?.trials.find((trial) => trial.id === id)?.status;
-    this.#toasts.say(text, status === 'cancelled' || status === 'kept' ? this.#reopen(id) : undefined);
+    const trial = this.#program.snap?.trials.find((trial) => trial.id === id);
+    const undone = trial && (trial.status === 'cancelled' || trial.status === 'kept');
+    this.#toasts.say(text, undone ? this.#reopen(trial, trial.status) : undefined);
   }
 
   pictured(read: Events['picture']) {
@@ -100,8 +104,9 @@ export class Actions {
   setStatus(trial: TrialView, status: Status) {
     return this.#alone(async () => {
       if (this.#place.asking === trial.id) this.#place.stopAsking();
+      if (status !== 'active') this.#place.passOn(trial.id);
       await api.setStatus(trial.id, status);
-      this.#toasts.say(statusChangeText(trial, status), isActive(trial) ? this.#reopen(trial.id) : undefined);
+      this.#toasts.say(statusChangeText(trial, status), isActive(trial) ? this.#reopen(trial, status) : undefined);
     });
   }
 
@@ -125,7 +130,11 @@ export class Actions {
       // A question's yes changes the record that it asks about, and the question goes.
       if (mine.length) this.#place.select(questions.get(mine[0])?.about ?? mine[0]);
       close();
-      this.#toasts.say(settledText(decisions, questions), () => this.run(api.unsettle(number)));
+      const about = decisions.length === 1 ? decisions[0].trial.service : plural(decisions.length, 'find');
+      this.#toasts.say(settledText(decisions, questions), {
+        name: `Undo the ${decisions.length === 1 ? 'answer' : 'answers'} about ${about}`,
+        run: () => this.run(api.unsettle(number)),
+      });
     });
   }
 

@@ -6,7 +6,7 @@ export const tabs = ['timeline', 'list', 'settings'] as const;
 export type Tab = (typeof tabs)[number];
 
 export type Sheet =
-  | { kind: 'trial'; trial: TrialView | null; filled?: QuickGuess }
+  | { kind: 'trial'; trial: TrialView | null; filled?: QuickGuess; kept?: unknown }
   | { kind: 'email' | 'wrong' | 'refund'; trial: TrialView }
   | { kind: 'inbox'; start?: SourceKind }
   | { kind: 'category'; name: string }
@@ -19,6 +19,8 @@ export class Place {
   #selected = $state<number | null>(null);
   #asking = $state<number | null>(null);
   #category = $state<string | null>(null);
+  /** The entry that is leaving the dated ones, and the one after it, which takes its place once it has gone. */
+  #heir = $state<{ from: number; to: number | undefined } | null>(null);
   readonly #program: Program;
   readonly #lists: Lists;
 
@@ -45,11 +47,18 @@ export class Place {
     return this.#category;
   }
 
-  /** The dated entry that the page is on: the chosen one, or else the first running trial or dated entry. */
+  /**
+   * The dated entry that the page is on: the chosen one, or the one that took its place when it left, or else the
+   * first running trial or dated entry.
+   */
   readonly current = $derived.by(
     // By a function, since the lists are handed in only after the fields are made.
-    () =>
-      this.#lists.dated.find(({ id }) => id === this.#selected) ?? this.#lists.running.at(0) ?? this.#lists.dated.at(0),
+    () => {
+      const { dated, running } = this.#lists;
+      const find = (wanted: number | undefined) => dated.find(({ id }) => id === wanted);
+      const heir = this.#heir?.from === this.#selected ? find(this.#heir?.to) : undefined;
+      return find(this.#selected ?? undefined) ?? heir ?? running.at(0) ?? dated.at(0);
+    },
   );
 
   show(tab: Tab) {
@@ -78,6 +87,18 @@ export class Place {
 
   select(id: number | null) {
     this.#selected = id;
+  }
+
+  /**
+   * The entry that the page is on is about to leave the dated ones (kept, cancelled, removed): the page then goes on
+   * with the one after it, or before it at the end, and not back at the first, wherever the timeline had scrolled to.
+   */
+  passOn(id: number) {
+    if (this.current?.id !== id) return;
+    const dated = this.#lists.dated;
+    const at = dated.findIndex((entry) => entry.id === id);
+    this.#selected = id;
+    this.#heir = { from: id, to: (dated[at + 1] ?? dated[at - 1])?.id };
   }
 
   /** Goes to the entry whose cancel page was opened, and asks about it. */
@@ -122,6 +143,6 @@ export class Place {
   /** Back where a new page starts. */
   reset() {
     this.#tab = 'timeline';
-    this.#selected = this.#asking = this.#category = null;
+    this.#selected = this.#asking = this.#category = this.#heir = null;
   }
 }

@@ -1,6 +1,14 @@
+import { on } from 'svelte/events';
+
+/** What a toast's Undo takes back, and its spoken name: "Undo cancelling Linear". */
+export interface Undo {
+  name: string;
+  run(): unknown;
+}
+
 interface Toast {
   text: string;
-  undo?: () => void;
+  undo?: Undo;
 }
 
 /** The one toast that the page shows, which goes by itself after a while, and its Undo. */
@@ -13,7 +21,7 @@ export class Toasts {
     return this.#toast;
   }
 
-  say(text: string, undo?: () => void) {
+  say(text: string, undo?: Undo) {
     this.#toast = { text, undo };
     this.#held.clear();
     this.#dropLater();
@@ -26,6 +34,16 @@ export class Toasts {
     this.#dropLater();
   }
 
+  /**
+   * A person who listens to each control as the Tab key reaches it may need far longer than the toast's time to come
+   * to its Undo: while they go on pressing keys or moving the focus, a toast with Undo counts its time afresh.
+   */
+  followActivity(page: Document): () => void {
+    const busy = () => this.#toast?.undo && this.#dropLater();
+    const stops = [on(page, 'keydown', busy, { capture: true }), on(page, 'focusin', busy)];
+    return () => stops.forEach((stop) => stop());
+  }
+
   #dropLater() {
     clearTimeout(this.#timer);
     const toast = this.#toast;
@@ -34,7 +52,7 @@ export class Toasts {
   }
 
   readonly undo = () => {
-    this.#toast?.undo?.();
+    this.#toast?.undo?.run();
     this.#toast = null;
   };
 
