@@ -46,19 +46,24 @@ const mostStops = 120;
 /**
  * Every fault of the controls that are showing once one whose name begins with `shown` is among them, and of every
  * control that Tab reaches from there, round the whole place until the first stop comes again; a Tab after which
- * nothing has the focus is a fault too. A menu closes at a Tab, so its round is left out.
+ * nothing has the focus is a fault too. `tab` presses Tab where the place is; a menu closes at a Tab, so its round
+ * is left out.
  */
-async function faultsOnceShown(desktop: Desktop, shown: string, round = true): Promise<string[]> {
+async function faultsOnceShown(
+  desktop: Desktop,
+  shown: string,
+  tab: (() => Promise<unknown>) | null = () => press(desktop, 'Tab'),
+): Promise<string[]> {
   const seen = await until(`“${shown}” over the accessibility bus`, async () => {
     const found = await controls(desktop);
     return found.some(({ name }) => name.startsWith(shown)) ? found : undefined;
   });
   const faults = seen.flatMap(misread);
-  if (!round) return faults;
+  if (!tab) return faults;
   const key = ({ role, name }: Control) => `${role} ${name}`;
   let first: string | undefined;
   for (let stop = 0; stop < mostStops; stop++) {
-    await press(desktop, 'Tab');
+    await tab();
     const control = await focusedControl(desktop);
     if (!control || holders.has(control.role)) {
       faults.push(`a Tab after ${stop} stops lands on no control (${control?.role ?? 'nothing'})`);
@@ -102,7 +107,7 @@ test('every control a screen reader reaches has a role and says what it is for, 
 
   await press(desktop, 'ctrl+1');
   await page.evaluate(() => document.querySelector<HTMLElement>('.range .when')!.click());
-  expect(await faultsOnceShown(desktop, 'Previous month', false), 'the day picker').toEqual([]);
+  expect(await faultsOnceShown(desktop, 'Previous month', null), 'the day picker').toEqual([]);
   // A day is named by its date first, as no card is.
   const days = (await controls(desktop)).filter(({ name }) => /^\w+day \d{1,2} \w+, /.test(name));
   expect(days.length, 'days that something charges on').toBeGreaterThan(0);
@@ -120,7 +125,7 @@ test('every control a screen reader reaches has a role and says what it is for, 
     description: 'opens a dialog',
   });
   await page.click('Actions for Figma Professional');
-  expect(await faultsOnceShown(desktop, 'Edit…', false), 'a row’s menu').toEqual([]);
+  expect(await faultsOnceShown(desktop, 'Edit…', null), 'a row’s menu').toEqual([]);
   await page.click('Edit…');
   expect(await faultsOnceShown(desktop, 'Price after the trial'), 'a trial’s editor').toEqual([]);
   await press(desktop, 'Escape');
@@ -135,5 +140,7 @@ test('every control a screen reader reaches has a role and says what it is for, 
   await panel.awaitIcon();
   await panel.click('left');
   await (await keldora.page('popover')).settle();
-  expect(await faultsOnceShown(desktop, 'Open Keldora', false), 'popover').toEqual([]);
+  // The popover has the keyboard's focus once it is open: the main window must not take it back.
+  const tabInPopover = () => desktop.run('xdotool', 'key', 'Tab');
+  expect(await faultsOnceShown(desktop, 'Open Keldora', tabInPopover), 'popover').toEqual([]);
 }, 400_000);
