@@ -2,12 +2,14 @@ import '$lib/styles/tokens.css';
 import '$lib/styles/base.css';
 import '$lib/styles/shared.css';
 import { mount } from 'svelte';
+import { tabRound } from '$lib/tabRound';
 import { later } from './main/later';
 import Main from './main/Main.svelte';
 
 // All three windows load this one document; the address says which of them it is.
 const target = document.getElementById('app')!;
 const view = new URLSearchParams(location.search).get('view');
+tabRound(document);
 
 // Laying a page out in the fallback fonts, and again once Inter has come, takes longer than waiting for it.
 const fonts = Promise.race([

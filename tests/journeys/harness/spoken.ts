@@ -7,7 +7,11 @@ import { until } from './process';
 export interface Control {
   role: string;
   name: string;
+  /** What is said after the name, such as what a press does. */
+  description: string;
   placeholder: string;
+  /** What a field holds: its text, its number or its chosen entry; empty for other controls. */
+  value: string;
   focused: boolean;
 }
 

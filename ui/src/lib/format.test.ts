@@ -3,7 +3,7 @@ import { dayNumber, dayRange, shortDate, weekdayDate } from './days';
 import { money, moneyList, parsePrice } from './money';
 import { sample } from './sample';
 import type { Settings } from './types';
-import { isQuiet, lastScanText, statusChangeText, statusLabel } from './words';
+import { dueText, isQuiet, lastScanText, statusChangeText, statusLabel } from './words';
 
 test.each([
   ['15', 1500],
@@ -67,3 +67,10 @@ test('a trial and a subscription are spoken of differently', () => {
     'Figma cancelled. That’s €10 a month back.',
   );
 });
+
+test.each([
+  [[], ''],
+  [['Figma'], 'Figma charges'],
+  [['Figma', 'Notion'], 'Figma and Notion charge'],
+  [['Figma', 'Notion', 'Slack'], 'Figma, Notion and Slack charge'],
+])('a calendar day with %j due says %j', (services, text) => expect(dueText(services)).toBe(text));

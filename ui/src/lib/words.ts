@@ -80,3 +80,13 @@ export const quietHoursNote = (settings: Settings) =>
 
 // Without a locale, Intl takes the system's, and throws when that is "C".
 export const compareTexts = new Intl.Collator('en').compare;
+
+/** "Figma", "Figma and Notion", "Figma, Notion and Slack" */
+export function namesText(names: readonly string[]): string {
+  return names.length < 2 ? (names[0] ?? '') : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
+}
+
+/** What a day of the calendar says is due on it: "Figma charges", "Figma and Notion charge". */
+export function dueText(services: readonly string[]): string {
+  return services.length ? `${namesText(services)} ${services.length === 1 ? 'charges' : 'charge'}` : '';
+}
