@@ -55,10 +55,13 @@ StoreResult<std::vector<Offer>> visible(Store& store, Day today)
     if (!TRY(store::load_settings(store)).offers)
         return {};
     auto kept = TRY(load(store));
+    std::erase_if(kept.list,
+                  [&](const Offer& offer) { return today - offer.opened > shown_for || kept.hides(offer.id); });
+    // Every state asks, and with no offer left there is no need to go through thousands of records.
+    if (kept.list.empty())
+        return {};
     const RecordsByService records(TRY(store::list_trials(store)));
-    std::erase_if(kept.list, [&](const Offer& offer) {
-        return today - offer.opened > shown_for || kept.hides(offer.id) || is_tracked(offer, records);
-    });
+    std::erase_if(kept.list, [&](const Offer& offer) { return is_tracked(offer, records); });
     return std::move(kept.list);
 }
 

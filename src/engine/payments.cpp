@@ -86,6 +86,11 @@ StoreResult<std::vector<Paid>> load(Store& store)
     return store::load_document<std::vector<Paid>>(store, key);
 }
 
+StoreResult<std::shared_ptr<const std::vector<Paid>>> load_shared(Store& store)
+{
+    return store::load_shared_document<std::vector<Paid>>(store, key);
+}
+
 StoreResult<> record(Store& store, std::span<const Paid> seen, const RecordsByService& records, Day today)
 {
     auto list = TRY(load(store));
@@ -111,10 +116,15 @@ std::vector<PaidSummary> summaries(std::span<const Paid> list, const RecordsBySe
 {
     std::map<TrialId, std::vector<Money>> amounts;
     std::set<TrialId> in_doubt;
+    // A year of payments names each service a dozen times, and finding its records means finding its name.
+    std::map<std::pair<std::string_view, std::optional<std::string_view>>, std::vector<TrialId>> known_owners;
     for (const Paid& paid : list) {
         if (!is_recent(paid, today))
             continue;
-        const auto owners = owners_of(paid, records).listed;
+        const auto [found, is_new] = known_owners.try_emplace({paid.service, paid.account});
+        if (is_new)
+            found->second = owners_of(paid, records).listed;
+        const auto& owners = found->second;
         if (owners.size() == 1)
             amounts[owners.front()].push_back(paid.price);
         else

@@ -7,6 +7,7 @@
 #include "store/store.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,8 @@ namespace payments {
 
 /// In the order in which they were recorded.
 [[nodiscard]] StoreResult<std::vector<Paid>> load(Store& store);
+/// The same, shared with every reader until they change: a year of payments is read for every state.
+[[nodiscard]] StoreResult<std::shared_ptr<const std::vector<Paid>>> load_shared(Store& store);
 
 /// Adds those not known yet. Drops what is a year old, and what belongs only to dismissed records.
 [[nodiscard]] StoreResult<> record(Store& store, std::span<const Paid> seen, const RecordsByService& records,

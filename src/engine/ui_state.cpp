@@ -125,7 +125,7 @@ StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now)
             return entry && entry->trial.status == Status::active;
         },
         today));
-    state.paid = payments::summaries(TRY(payments::load(store)), views.subscriptions(), today);
+    state.paid = payments::summaries(*TRY(payments::load_shared(store)), views.subscriptions(), today);
     state.offers = TRY(offers::visible(store, today));
     state.offers_possible = offers::site_url("offers").has_value();
     return state;

@@ -5,6 +5,7 @@
 #include "base/json.hpp"
 #include "store/values.hpp"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,16 +22,23 @@ template <class T>
 /// A default `T` until one has been saved. A key that another version of Keldora added is skipped, also when it
 /// is there twice. A text that has not changed since it was last read is not parsed again.
 template <class T>
-[[nodiscard]] StoreResult<T> load_document(Store& store, std::string_view key)
+[[nodiscard]] StoreResult<std::shared_ptr<const T>> load_shared_document(Store& store, std::string_view key)
 {
     auto text = TRY(get_value(store, key));
     if (!text)
-        return T{};
-    if (const T* known = store.cache().documents().find<T>(key, *text))
-        return *known;
+        return std::make_shared<const T>();
+    if (auto known = store.cache().documents().find<T>(key, *text))
+        return known;
     auto value = TRY(parse_document<T>(*text));
-    store.cache().documents().keep(key, std::move(*text), value);
-    return value;
+    store.cache().documents().keep(key, *text, std::move(value));
+    return store.cache().documents().find<T>(key, *text);
+}
+
+/// As `load_shared_document`, for a caller that changes what it reads.
+template <class T>
+[[nodiscard]] StoreResult<T> load_document(Store& store, std::string_view key)
+{
+    return *TRY(load_shared_document<T>(store, key));
 }
 
 [[nodiscard]] inline StoreResult<> save_document(Store& store, std::string_view key, const Json& document)
@@ -46,7 +54,7 @@ template <class T>
     if (more.empty())
         return {};
     const auto text = TRY(get_value(store, key));
-    const auto* known = text ? store.cache().documents().find<std::vector<T>>(key, *text) : nullptr;
+    const auto known = text ? store.cache().documents().find<std::vector<T>>(key, *text) : nullptr;
     const auto end = text ? text->find_last_not_of(" \t\r\n") : std::string::npos;
     if (!known || end == std::string::npos || (*text)[end] != ']') {
         auto list = TRY(load_document<std::vector<T>>(store, key));

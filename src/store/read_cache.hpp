@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,19 +25,25 @@ namespace keldora::store {
 /// that was rolled back, can only cost a parse.
 class ParsedDocuments {
 public:
-    /// The value parsed from `text`, if it is that of `key` here and a `T`.
+    /// The value parsed from `text`, if it is that of `key` here and a `T`. Shared, since the states that read a
+    /// long list one after another would otherwise each copy it whole.
     template <class T>
-    [[nodiscard]] const T* find(std::string_view key, std::string_view text) const
+    [[nodiscard]] std::shared_ptr<const T> find(std::string_view key, std::string_view text) const
     {
         const auto found = entries_.find(key);
-        return found != entries_.end() && found->second.text == text ? std::any_cast<T>(&found->second.value) : nullptr;
+        if (found == entries_.end() || found->second.text != text)
+            return nullptr;
+        const auto* value = std::any_cast<std::shared_ptr<const T>>(&found->second.value);
+        return value ? *value : nullptr;
     }
 
     /// `value` must be what `text` reads as.
     template <class T>
     void keep(std::string_view key, std::string text, T value)
     {
-        entries_.insert_or_assign(std::string{key}, Entry{std::move(text), std::move(value)});
+        entries_.insert_or_assign(
+            std::string{key},
+            Entry{std::move(text), std::shared_ptr<const T>{std::make_shared<const T>(std::move(value))}});
     }
 
 private:

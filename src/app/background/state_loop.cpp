@@ -4,6 +4,7 @@
 #include "app/reminders/news.hpp"
 #include "app/reminders/pace.hpp"
 #include "base/log.hpp"
+#include "base/memory.hpp"
 #include "core/snapshot.hpp"
 
 namespace keldora {
@@ -52,6 +53,9 @@ void StateLoop::pass(const std::stop_token& stop)
         app_.send_state();
     // Last, so that no reminder waits for a slow helper.
     update_widget(stop);
+    // The pass and the change before it made states, their text and the widget's listing of every record, and
+    // dropped them again.
+    memory::give_back();
 }
 
 Permission StateLoop::read_permission(const ReminderPlan& plan, bool& has_changed, const std::stop_token& stop)

@@ -3,6 +3,7 @@
 #include "app/commands/commands.hpp"
 #include "base/log.hpp"
 #include "base/text.hpp"
+#include "engine/state_text.hpp"
 #include "engine/ui_state.hpp"
 
 namespace keldora::channel {
@@ -11,9 +12,14 @@ namespace {
 using CallId = std::int64_t;
 
 /// Without a "<", no text from mail can close a script element, wherever the script ends up.
+std::string literal(const std::string& written)
+{
+    return text::replace_all(written, "<", "\\u003c");
+}
+
 std::string literal(const Json& value)
 {
-    return text::replace_all(json::write(value), "<", "\\u003c");
+    return literal(json::write(value));
 }
 
 std::string delivery(const Json& message)
@@ -74,7 +80,7 @@ std::string event_script(std::string_view event, const Json& payload)
 
 std::string first_state_script(const UiState& state)
 {
-    return fmt::format("window.__KELDORA_FIRST__ = {};", literal(state));
+    return fmt::format("window.__KELDORA_FIRST__ = {};", literal(state_text(state)));
 }
 
 } // namespace keldora::channel

@@ -1,62 +1,99 @@
 #include "app/state/sent_state.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace keldora {
 namespace {
 
+using SentEntry = SentState::SentEntry;
+using ChangedIds = std::optional<std::unordered_set<TrialId>>;
+
+std::uint64_t digest_of(const TrialView& entry)
+{
+    return std::hash<std::string>{}(json::write(Json(entry)));
+}
+
+/// What is kept of `next`: for an entry that can't have changed since `before`, the digest that it had, and for
+/// the rest a new one. `changed` are the ids of the only entries that may differ, when those are known.
+std::vector<SentEntry> kept_of(const std::vector<SentEntry>& before, const std::vector<TrialView>& next,
+                               const ChangedIds& changed)
+{
+    const auto entry_id = [](const TrialView& entry) { return entry.trial.id; };
+    // Most changes touch a few entries and move none, and then only those few are digested again.
+    if (changed && std::ranges::equal(before, next, {}, &SentEntry::id, entry_id)) {
+        auto kept = before;
+        for (std::size_t at = 0; at < next.size(); ++at)
+            if (changed->contains(next[at].trial.id))
+                kept[at].digest = digest_of(next[at]);
+        return kept;
+    }
+
+    std::unordered_map<TrialId, std::uint64_t> old;
+    if (changed) {
+        old.reserve(before.size());
+        for (const SentEntry& entry : before)
+            old.emplace(entry.id, entry.digest);
+    }
+    std::vector<SentEntry> kept;
+    kept.reserve(next.size());
+    for (const TrialView& entry : next) {
+        const auto known = old.find(entry.trial.id);
+        const bool same = known != old.end() && !changed->contains(entry.trial.id);
+        kept.push_back({entry.trial.id, same ? known->second : digest_of(entry)});
+    }
+    return kept;
+}
+
 /// The entries of `next` that `before` lacks or had otherwise, the ids that left, and the order if it moved.
-/// Nothing when the list is as it was. `changed` are the ids of the only entries that may differ, when
-/// those are known.
-std::optional<Json> entries_change(const std::vector<TrialView>& before, const std::vector<TrialView>& next,
-                                   const std::optional<std::unordered_set<TrialId>>& changed)
+/// Nothing when the list is as it was. `kept` is what is kept of `next`.
+std::optional<Json> entries_change(const std::vector<SentEntry>& before, const std::vector<TrialView>& next,
+                                   const std::vector<SentEntry>& kept)
 {
     // Most changes leave the order as it was, and the entries can then be compared side by side.
-    const auto id = [](const TrialView& entry) { return entry.trial.id; };
-    if (std::ranges::equal(before, next, {}, id, id)) {
+    if (std::ranges::equal(before, kept, {}, &SentEntry::id, &SentEntry::id)) {
         Json put = Json::array();
         for (std::size_t at = 0; at < next.size(); ++at)
-            if ((!changed || changed->contains(next[at].trial.id)) && !(before[at] == next[at]))
+            if (before[at].digest != kept[at].digest)
                 put.push_back(next[at]);
         if (put.empty())
             return std::nullopt;
         return Json{{"put", std::move(put)}, {"gone", Json::array()}};
     }
 
-    std::unordered_map<TrialId, const TrialView*> old;
+    std::unordered_map<TrialId, std::uint64_t> old;
     old.reserve(before.size());
-    for (const TrialView& entry : before)
-        old.emplace(entry.trial.id, &entry);
+    for (const SentEntry& entry : before)
+        old.emplace(entry.id, entry.digest);
 
     Json put = Json::array();
     std::vector<TrialId> added;
     std::unordered_set<TrialId> staying;
-    staying.reserve(next.size());
-    for (const TrialView& entry : next) {
-        staying.insert(entry.trial.id);
-        const auto known = old.find(entry.trial.id);
+    staying.reserve(kept.size());
+    for (std::size_t at = 0; at < kept.size(); ++at) {
+        staying.insert(kept[at].id);
+        const auto known = old.find(kept[at].id);
         if (known == old.end())
-            added.push_back(entry.trial.id);
-        const bool may_differ = !changed || changed->contains(entry.trial.id);
-        if (known == old.end() || (may_differ && !(*known->second == entry)))
-            put.push_back(entry);
+            added.push_back(kept[at].id);
+        if (known == old.end() || known->second != kept[at].digest)
+            put.push_back(next[at]);
     }
 
     Json gone = Json::array();
     std::vector<TrialId> expected;
-    expected.reserve(next.size());
-    for (const TrialView& entry : before) {
-        if (staying.contains(entry.trial.id))
-            expected.push_back(entry.trial.id);
+    expected.reserve(kept.size());
+    for (const SentEntry& entry : before) {
+        if (staying.contains(entry.id))
+            expected.push_back(entry.id);
         else
-            gone.push_back(entry.trial.id);
+            gone.push_back(entry.id);
     }
     expected.insert(expected.end(), added.begin(), added.end());
 
-    std::vector<TrialId> order(next.size());
-    std::ranges::transform(next, order.begin(), [](const TrialView& entry) { return entry.trial.id; });
+    std::vector<TrialId> order(kept.size());
+    std::ranges::transform(kept, order.begin(), &SentEntry::id);
     if (put.empty() && gone.empty() && order == expected)
         return std::nullopt;
 
@@ -73,15 +110,17 @@ Json SentState::change_to(UiState state, const std::optional<Json>& whole)
     std::optional<Json> full;
     if (version_ == 0)
         full = whole ? *whole : Json(state);
-    std::optional<std::unordered_set<TrialId>> changed;
+    ChangedIds changed;
     if (const auto ids = state.history.changed_since(entries_version_))
         changed.emplace(ids->begin(), ids->end());
     entries_version_ = state.history.version;
-    auto trials = std::exchange(state.trials, {});
-    auto refused = std::exchange(state.refused, {});
+    const auto trials = std::exchange(state.trials, {});
+    const auto refused = std::exchange(state.refused, {});
     Json members = state;
     members.erase("trials");
     members.erase("refused");
+    auto kept_trials = kept_of(trials_, trials, changed);
+    auto kept_refused = kept_of(refused_, refused, changed);
 
     Json change;
     if (full) {
@@ -92,9 +131,9 @@ Json SentState::change_to(UiState state, const std::optional<Json>& whole)
             if (const auto old = members_.find(key); old == members_.end() || *old != value)
                 differing[key] = value;
         Json entries = Json::object();
-        if (auto listed = entries_change(trials_, trials, changed))
+        if (auto listed = entries_change(trials_, trials, kept_trials))
             entries["trials"] = std::move(*listed);
-        if (auto listed = entries_change(refused_, refused, changed))
+        if (auto listed = entries_change(refused_, refused, kept_refused))
             entries["refused"] = std::move(*listed);
         change = Json{{"version", version_ + 1},
                       {"since", version_},
@@ -104,8 +143,8 @@ Json SentState::change_to(UiState state, const std::optional<Json>& whole)
 
     ++version_;
     members_ = std::move(members);
-    trials_ = std::move(trials);
-    refused_ = std::move(refused);
+    trials_ = std::move(kept_trials);
+    refused_ = std::move(kept_refused);
     return change;
 }
 

@@ -25,12 +25,19 @@ public:
     /// Of the last state sent; 0 before the first.
     [[nodiscard]] std::int64_t version() const { return version_; }
 
+    /// What is kept of an entry that was sent: enough to tell whether it has changed. The pages hold the entries
+    /// themselves, and a copy of thousands of them here would cost as much memory again.
+    struct SentEntry {
+        TrialId id = 0;
+        std::uint64_t digest = 0; ///< Of its JSON.
+    };
+
 private:
     std::int64_t version_ = 0;
     std::uint64_t entries_version_ = 0; ///< Of the last state's entries.
     Json members_;                      ///< All of the last state but its long lists.
-    std::vector<TrialView> trials_;
-    std::vector<TrialView> refused_;
+    std::vector<SentEntry> trials_;
+    std::vector<SentEntry> refused_;
 };
 
 } // namespace keldora

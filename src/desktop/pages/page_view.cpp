@@ -150,6 +150,11 @@ void PageView::follow_loading()
             document_ = std::make_shared<PageView*>(this);
         else if (page_ == Page::main && event != WEBKIT_LOAD_REDIRECTED)
             host_.app_.timing(event == WEBKIT_LOAD_STARTED ? "page Started" : "page Finished");
+        // WebKit keeps the first state's script, thousands of records long, in this process and the page's for
+        // as long as the view lives, and a page loaded again would start from that stale state. Once the first
+        // document has it, a later one asks for the state as the other pages do.
+        if (event == WEBKIT_LOAD_FINISHED)
+            webkit_user_content_manager_remove_all_scripts(content_.get());
     });
     connections_.emplace_back(web_view(), "web-process-terminated",
                               [this](WebKitWebView*, WebKitWebProcessTerminationReason) { reload_later(); });

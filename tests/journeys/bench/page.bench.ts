@@ -85,6 +85,9 @@ async function measure(count: number, file: string): Promise<number> {
   }
 }
 
+/** The highest ratio that passes. */
+const goal = 1.5;
+
 /** The optimised program, as users run it, with the driver let in. */
 const optimised = join(buildFolder, '../bench/bin/keldora');
 
@@ -101,7 +104,7 @@ bench(
       const ratio = many / few;
       console.log(
         `| The page's answer to a change with 10,000 records, against 200, median of ${changes}, ${built} | ` +
-          `${many.toFixed(2)} ms | ${few.toFixed(2)} ms | ${ratio.toFixed(2)} | 3 | ${ratio <= 3 ? 'met' : 'MISSED'} |`,
+          `${many.toFixed(2)} ms | ${few.toFixed(2)} ms | ${ratio.toFixed(2)} | ${goal} | ${ratio <= goal ? 'met' : 'MISSED'} |`,
       );
     }
   },

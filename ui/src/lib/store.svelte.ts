@@ -37,7 +37,10 @@ class PageStore {
   async start() {
     const { program, place, actions, toasts } = this;
     toasts.followActivity(document);
-    if (window.__KELDORA_FIRST__) program.take(window.__KELDORA_FIRST__);
+    const first = window.__KELDORA_FIRST__;
+    // Held by the page's global, thousands of records would outlive the state that replaces them.
+    delete window.__KELDORA_FIRST__;
+    if (first) program.take(first);
     listen('changed', (change) => program.changed(change));
     listen('navigate', (route) => place.go(route));
     listen('assistant', (note) => actions.assisted(note));
@@ -45,7 +48,7 @@ class PageStore {
     program.followClock();
 
     // The first frame already has the injected state: asking again only after it is painted lets it come sooner.
-    if (window.__KELDORA_FIRST__) await afterFirstFrame();
+    if (first) await afterFirstFrame();
     await program.catchUp();
     place.go(new URLSearchParams(location.search).get('tab') ?? '');
   }

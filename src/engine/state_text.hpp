@@ -1,0 +1,19 @@
+#pragma once
+
+/// The pages' state as the text that they read, written straight from the state: a tree of thousands of records
+/// would cost more to build and free than the text itself.
+
+#include "base/json_text.hpp"
+#include "engine/ui_state.hpp"
+
+#include <string>
+
+namespace keldora {
+
+/// What `json::write` gives of `Json(state)`.
+[[nodiscard]] std::string state_text(const UiState& state);
+
+/// Writes one entry of the list, as its JSON has it.
+void write_entry(JsonText& text, const TrialView& entry);
+
+} // namespace keldora

@@ -1,0 +1,39 @@
+#include "core/demo.hpp"
+#include "engine/engine_fixture.hpp"
+#include "engine/state_text.hpp"
+
+namespace keldora::test {
+namespace {
+
+using StateText = EngineFixture;
+
+TEST_F(StateText, IsWhatTheTreeOfTheStateWrites)
+{
+    const FixedClock fixed{demo::now};
+    Engine demo{must(engine::open_demo_store()), {.clock = fixed, .secrets = secrets, .demo = true}};
+    demo.set_update(UpdateInfo{"1.1.0", "Better \"soon\""});
+    auto state = must(demo.ui_state());
+    ASSERT_FALSE(state.trials.empty());
+    state.paid.push_back({state.trials.front().trial.id, 3, {{150'000, "JPY"}, {999, "EUR"}}});
+
+    // What mail puts into a record: text that needs escapes, text beyond ASCII, bytes that aren't UTF-8, and
+    // numbers that the tree writes in its own way.
+    const std::pair<std::string_view, std::function<void(Trial&)>> cases[] = {
+        {"quotes and backslashes", [](Trial& t) { t.service = R"(The "Best" \ Service)"; }},
+        {"control characters", [](Trial& t) { t.notes = "line\none\ttab\x01"; }},
+        {"beyond ASCII", [](Trial& t) { t.subject = "Ihr Probemonat endet — 9,99 €"; }},
+        {"not UTF-8", [](Trial& t) { t.account_hint = "me\xff\xfe@home.example"; }},
+        {"a category", [](Trial& t) { t.category = "Música"; }},
+        {"no category and a whole confidence", [](Trial& t) { t.category.reset(), t.confidence = 1.0; }},
+        {"a confidence with decimals", [](Trial& t) { t.confidence = 0.1 + 0.2; }},
+        {"a large price and few days", [](Trial& t) { t.price_minor = -9'007'199'254'740'993, t.warn_days = 255; }},
+    };
+    for (const auto& [what, change] : cases) {
+        change(state.trials.front().trial);
+        change(state.refused.empty() ? state.trials.back().trial : state.refused.front().trial);
+        EXPECT_EQ(state_text(state), json::write(Json(state))) << what;
+    }
+}
+
+} // namespace
+} // namespace keldora::test
