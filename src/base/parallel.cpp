@@ -14,14 +14,16 @@ namespace {
 
 /// Fewer calls than this are not worth a thread.
 constexpr std::size_t smallest_share = 16;
-/// This is background work: more threads would take over a large computer, for little gain.
+/// This is background work: more threads for one call would take over a large computer, for little gain.
 constexpr std::size_t most_threads = 8;
+/// A scan decodes mail and runs the rules at once, each with its share of threads.
+constexpr std::size_t most_workers = 2 * most_threads;
 
 /// The worker threads of the whole process, started once. A scan hands them thousands of small shares, and starting
 /// a thread for each cost more than some shares themselves. They hold nothing of anyone's between two pieces.
 ThreadPool& workers()
 {
-    static ThreadPool pool{std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_threads), "work"};
+    static ThreadPool pool{std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_workers), "work"};
     return pool;
 }
 
@@ -66,7 +68,7 @@ void for_each_in_parallel(std::size_t count, const std::function<void(std::size_
 
     // The caller takes turns too, so that the work gets done even while every worker is busy, or waits on this call.
     auto& pool = workers();
-    const auto threads = std::min(count / smallest_share, pool.size());
+    const auto threads = std::min({count / smallest_share, most_threads, pool.size()});
     for (std::size_t helper = 1; helper < threads; ++helper)
         pool.post([share] { take_turns(*share); });
     take_turns(*share);

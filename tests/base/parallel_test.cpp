@@ -60,8 +60,8 @@ TEST(ForEachInParallel, UsesTheSameFewThreadsForEveryCall)
             const std::scoped_lock lock{mutex};
             threads.insert(::gettid());
         });
-    // The workers, and this thread.
-    EXPECT_LE(threads.size(), 9U);
+    // At most sixteen workers, and this thread.
+    EXPECT_LE(threads.size(), 17U);
 }
 
 } // namespace
