@@ -94,8 +94,9 @@ double peak_since_last()
 }
 
 struct Scans {
-    double best = std::numeric_limits<double>::infinity(); ///< In milliseconds.
-    double peak = 0;                                       ///< The highest memory of any, in megabytes.
+    double best = std::numeric_limits<double>::infinity();      ///< In milliseconds.
+    double processor = std::numeric_limits<double>::infinity(); ///< The least of any, in milliseconds.
+    double peak = 0;                                            ///< The highest memory of any, in megabytes.
 };
 
 /// The best of `runs` first scans of as many mailboxes, none of which the process has read before.
@@ -105,7 +106,9 @@ Scans first_scans(Mailboxes& mailboxes, std::size_t mails, int runs, std::string
     for (int run = 0; run < runs_of(runs); ++run) {
         const auto profile = mailboxes.next(mails);
         peak_since_last();
-        scans.best = std::min(scans.best, milliseconds([&] { first_scan(profile, sync); }, 1));
+        const auto took = timing([&] { first_scan(profile, sync); }, 1);
+        scans.best = std::min(scans.best, took.wall);
+        scans.processor = std::min(scans.processor, took.processor);
         scans.peak = std::max(scans.peak, peak_since_last());
     }
     return scans;
@@ -120,8 +123,9 @@ void scans()
     const auto large = first_scans(mailboxes, 10'000, 5);
     const auto unsynced = first_scans(mailboxes, 10'000, 5, "NORMAL");
     g_mime_init();
-    const double gmime = milliseconds([&, profile = mailboxes.next(10'000)] { decode_with_gmime(profile); });
-    report({"First scan of 10,000 mails, against GMime alone", large.best, gmime, "ms", 1});
+    const auto gmime = timing([&, profile = mailboxes.next(10'000)] { decode_with_gmime(profile); });
+    report({"First scan of 10,000 mails, against GMime alone on one thread", large.best, gmime.wall, "ms", 0.4});
+    report({"Processor time of that scan, against GMime's", large.processor, gmime.processor, "ms", 1.5});
     report({"Peak memory of that scan, against its budget", large.peak, 200, "MB", 1});
     report({"That scan, syncing each commit, against syncing only checkpoints", large.best, unsynced.best, "ms", 1.5});
 

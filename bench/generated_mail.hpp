@@ -27,8 +27,9 @@ inline Letter letter(std::size_t number)
         return {fmt::format("Trying{}", number), "Your free trial has started",
                 "Your 30-day free trial has started. After that you will be charged €9.99 per month."};
     if (kind < 3)
-        return {fmt::format("Paying{}", number % 2000), "Your receipt",
-                "Total paid: €12.99. Your monthly subscription renews automatically."};
+        return {
+            fmt::format("Paying{}", number % 2000), "Your receipt",
+            fmt::format("Total paid: €12.99. Your monthly Paying{} subscription renews automatically.", number % 2000)};
     if (kind < 8)
         return {"Streambox", "Try it free for a month", "Start your free trial today. Then €7.99/month. Unsubscribe"};
     if (kind < 20)

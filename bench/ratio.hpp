@@ -4,6 +4,7 @@
 /// so that it says the same on a fast machine as on a slow one.
 
 #include <fmt/core.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,38 @@ template <class Work>
         work();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
+    }
+    return best;
+}
+
+/// The processor time that the whole process has taken so far, in all its threads, user and system, in milliseconds.
+[[nodiscard]] inline double processor_milliseconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto milliseconds_of = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) * 1000 + static_cast<double>(time.tv_usec) / 1000;
+    };
+    return milliseconds_of(usage.ru_utime) + milliseconds_of(usage.ru_stime);
+}
+
+/// The time that one run of some work took, on the wall and of the processors.
+struct Timing {
+    double wall = std::numeric_limits<double>::infinity();
+    double processor = std::numeric_limits<double>::infinity();
+};
+
+/// The best wall time and the least processor time of `runs` runs of `work`, each in milliseconds. Unlike the wall
+/// time, the processor time hardly moves with the machine's load, since waiting for a turn costs none.
+template <class Work>
+[[nodiscard]] Timing timing(Work&& work, int runs = 5)
+{
+    Timing best;
+    for (int run = 0; run < runs; ++run) {
+        const double processor_before = processor_milliseconds();
+        const double wall = milliseconds(work, 1);
+        best.wall = std::min(best.wall, wall);
+        best.processor = std::min(best.processor, processor_milliseconds() - processor_before);
     }
     return best;
 }

@@ -40,6 +40,11 @@ constexpr std::pair<char32_t, char32_t> plain_forms[] = {
     {0x095D, 0x0922}, {0x095E, 0x092B}, {0x095F, 0x092F},
 };
 
+bool is_ascii(char byte)
+{
+    return static_cast<unsigned char>(byte) < 0x80;
+}
+
 bool is_dropped(char32_t character)
 {
     if (character < 0x80)
@@ -53,9 +58,23 @@ bool is_dropped(char32_t character)
 /// A trade mark sign stays a sign, not the letters "TM" glued to a name.
 std::string composed(std::string_view text)
 {
-    if (std::ranges::all_of(text, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
-        return std::string{text};
-    return text::compatible(text::replace_all(text::replace_all(text, "\u2122", " "), "\u2120", " "));
+    // Mail is mostly ASCII, which these forms leave as it is, so only the stretches around other characters are
+    // composed: each from the ASCII character before it, with which a mark may combine, up to the next ASCII one. No
+    // composition joins a character to the ASCII one after it, so the stretches compose as the whole would.
+    std::string whole;
+    whole.reserve(text.size());
+    std::size_t done = 0;
+    for (;;) {
+        const auto other = std::find_if_not(text.begin() + done, text.end(), is_ascii);
+        if (other == text.end())
+            return whole.append(text.substr(done));
+        const auto from = static_cast<std::size_t>(other - text.begin()) - (other > text.begin() + done ? 1 : 0);
+        const auto to = static_cast<std::size_t>(std::find_if(other, text.end(), is_ascii) - text.begin());
+        const auto stretch = text.substr(from, to - from);
+        whole.append(text.substr(done, from - done))
+            .append(text::compatible(text::replace_all(text::replace_all(stretch, "\u2122", " "), "\u2120", " ")));
+        done = to;
+    }
 }
 
 /// A letter, then something drawn as nothing, then a letter: a name written so that filters miss it.
@@ -64,6 +83,15 @@ bool hides_between_letters(std::string_view text)
     bool after_letter = false;
     bool hidden = false;
     for (std::size_t offset = 0; offset < text.size();) {
+        // No ASCII character is drawn as nothing, so most of a mail needs no lookup.
+        if (is_ascii(text[offset])) {
+            const bool letter = text::is_ascii_letter(text[offset++]);
+            if (hidden && letter)
+                return true;
+            after_letter = letter;
+            hidden = false;
+            continue;
+        }
         const char32_t character = text::next_character(text, offset);
         // Mathematical letters only dress a name up as something else.
         if (character >= 0x1D400 && character <= 0x1D7FF)
@@ -109,9 +137,13 @@ std::string normalise(std::string_view raw)
     int line_breaks = 0;
 
     for (std::size_t offset = 0; offset < text.size();) {
-        // Most of any mail takes this way.
+        // Most of any mail takes this way: plain words with one space between them, which stay as they are.
         if (line_breaks == 0 && is_visible_ascii(text[offset])) {
-            plain += text[offset++];
+            auto end = offset + 1;
+            while (end < text.size() && (is_visible_ascii(text[end]) || (text[end] == ' ' && text[end - 1] != ' ')))
+                ++end;
+            plain.append(text, offset, end - offset);
+            offset = end;
             continue;
         }
 

@@ -35,6 +35,9 @@ TEST(Normalise, JoinsWrappedLinesAndKeepsParagraphs)
         // As a reader sees it: compatibility forms, and nothing that is drawn as nothing.
         {"\U0001D40D\U0001D41E\U0001D42D \uFB01nal Net\u200B\U000E0041fl\u034Fix\uFE0F\u2122 ＰＲＯ",
          "Net final Netflix PRO"},
+        // A mark combines with the plain letter before it, at the start of a text and after other characters too.
+        {"cafe\u0301 \u0301e Zoe\u0308\u00E9e\u0301 A\u030A\uFB01x\u2122y",
+         "caf\u00E9 \u0301e Zo\u00EB\u00E9\u00E9 \u00C5fix y"},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(detect::normalise(text), expected);
@@ -47,6 +50,7 @@ TEST(Disguise, IsALetterHiddenBetweenLettersOrAMathematicalOne)
         {"Net\U000E0020flix", true},  {"\U0001D40D\U0001D41E\U0001D42D", true},
         {"Schiff\u00ADfahrt", false}, {"Netflix\u200B ", false},
         {"क्\u200Dष", false},          {"Netflix", false},
+        {"Net\u200B flix", false},
     };
     for (const auto& [subject, disguised] : cases)
         EXPECT_EQ(detect::is_disguised({.subject = std::string{subject}}), disguised) << subject;

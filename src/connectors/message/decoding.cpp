@@ -59,7 +59,7 @@ void Decoding::hand_on()
     if (gathered_.empty())
         return;
     take_under_way();
-    under_way_ = std::async(std::launch::async, [mails = std::move(gathered_)] { return decode(mails); });
+    under_way_ = in_background([mails = std::move(gathered_)] { return decode(mails); });
     gathered_.clear();
     gathered_bytes_ = 0;
 }
