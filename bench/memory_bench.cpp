@@ -8,9 +8,9 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <vector>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace keldora::bench {
 namespace {

@@ -75,7 +75,7 @@ template <class Work>
 [[nodiscard]] Timing timing(Work&& work, int runs = 5)
 {
     Timing best;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs_of(runs); ++run) {
         const double processor_before = processor_milliseconds();
         const double wall = milliseconds(work, 1);
         best.wall = std::min(best.wall, wall);
