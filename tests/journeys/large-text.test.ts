@@ -47,7 +47,8 @@ function misfits(page: Page): Promise<string[]> {
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         const range = document.createRange();
         range.selectNodeContents(node);
-        if (unseen(node.parentElement)) continue;
+        // Words kept for screen readers, clipped or hidden, take no room.
+        if (unseen(node.parentElement) || !node.parentElement?.getClientRects().length) continue;
         if (node.nodeType === Node.TEXT_NODE ? node.textContent!.trim() : node.nodeName === 'svg')
           boxes.push(
             node.nodeType === Node.TEXT_NODE
