@@ -293,6 +293,16 @@ function underTabBar(page: Page): Promise<string[]> {
   });
 }
 
+/** The boxes that scroll sideways: the page should only ever scroll up and down. */
+function sideways(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    [document.documentElement, document.getElementById('app')!]
+      // A page a fraction of a pixel wide rounds its two widths apart.
+      .filter((box) => box.scrollWidth > box.clientWidth + 1)
+      .map((box) => `${box.id || box.tagName} is ${box.scrollWidth} wide in ${box.clientWidth}`),
+  );
+}
+
 /** How many screen pixels the main page gives one of its own. */
 const drawnScale = (keldora: Keldora) => keldora.main.evaluate(() => outerWidth / innerWidth);
 
@@ -300,7 +310,7 @@ for (const screen of ['1024x600', '1280x800'])
   describe(`Text as large as asked on ${screen}`, () => {
     test.scoped({ screen });
 
-    test('at 1.5 and 2 times, the pages are drawn that much larger than at 1, and all they hold can be reached', async ({
+    test('at 1.5 and 2 times, the pages are drawn that much larger than at 1, scroll only up and down, and all they hold can be reached', async ({
       desktop,
     }) => {
       const drawn = new Map<number, number>();
@@ -311,6 +321,7 @@ for (const screen of ['1024x600', '1280x800'])
         for (const tab of ['Timeline', 'List', 'Settings']) {
           await open(desktop, keldora, tab);
           expect(await misfits(keldora.main), `${tab} at ${scale}`).toEqual([]);
+          expect(await sideways(keldora.main), `${tab} at ${scale}`).toEqual([]);
           // Pictures of the page at rest, before the checks below scroll it.
           if (scale === 2 && screen === '1280x800')
             await inBothLooks(desktop, keldora, keldora.main, `text-2-${screen}-${tab}`);

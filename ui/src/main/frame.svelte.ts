@@ -9,10 +9,16 @@ export const tabLabels: Record<Tab, string> = { timeline: 'Timeline', list: 'Lis
 export const narrowest = { width: 1024, height: 640 };
 
 /**
- * How wide a tab is in a window `width` wide: less the window's padding (12 px a side), the side panel (260 px) and the
- * gap after it (12 px), and the main pane's border and padding (25 px a side).
+ * Whether a page `width` wide puts the side panel under the main pane: where the two don't fit side by side, so that
+ * the page never scrolls sideways.
  */
-export const tabWidth = (width: number) => Math.max(narrowest.width, width) - 346;
+export const stacks = (width: number) => width < narrowest.width;
+
+/**
+ * How wide a tab is in a window `width` wide: less the window's padding (12 px a side), the side panel (260 px) and the
+ * gap after it (12 px) where they stand side by side, and the main pane's border and padding (25 px a side).
+ */
+export const tabWidth = (width: number) => (stacks(width) ? width - 74 : width - 346);
 
 /** What the toolbar shares with the tabs. It outlives a change of tab. */
 export const frame = $state({
