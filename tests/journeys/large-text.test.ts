@@ -8,7 +8,9 @@ function misfits(page: Page): Promise<string[]> {
       (element.textContent?.trim() || element.getAttribute('aria-label') || '').slice(0, 40);
     const found: string[] = [];
     // Words kept for screen readers alone are clipped away.
-    const unseen = (element: Element | null) => !!element && getComputedStyle(element).clipPath !== 'none';
+    // Clipped to nothing, or not shown at all, as what a screen reader alone is told.
+    const unseen = (element: Element | null) =>
+      !!element && (getComputedStyle(element).clipPath !== 'none' || !element.getClientRects().length);
 
     const toolbar = [...document.querySelectorAll('.top > :not(.tool), .top .part > *')].map((item) => ({
       item,
@@ -124,7 +126,8 @@ function spills(page: Page, holders: string): Promise<string[]> {
         const text = [...element.childNodes].find(
           (node) => node.nodeType === Node.TEXT_NODE && node.textContent!.trim(),
         );
-        if (!text || getComputedStyle(element).clipPath !== 'none') continue;
+        // Text that is not shown, such as what a screen reader alone is told, takes no room.
+        if (!text || !element.getClientRects().length || getComputedStyle(element).clipPath !== 'none') continue;
         const whole = element.textContent!.trim();
         const range = document.createRange();
         range.selectNodeContents(text);
