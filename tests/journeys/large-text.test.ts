@@ -1,5 +1,5 @@
 import { describe, expect } from 'vitest';
-import { Keldora, test, type Desktop, type Page } from './harness';
+import { Keldora, inBothLooks, test, type Desktop, type Page } from './harness';
 
 /** What doesn't fit on the shown page: toolbar items that run into each other, and text cut short. */
 function misfits(page: Page): Promise<string[]> {
@@ -189,15 +189,6 @@ function hidden(page: Page, selector: string): Promise<string[]> {
     }
     return found;
   }, selector);
-}
-
-/** Pictures of the screen with the page in the light look and in the dark. */
-async function inBothLooks(desktop: Desktop, keldora: Keldora, page: Page, name: string): Promise<void> {
-  for (const appearance of ['light', 'dark']) {
-    await keldora.set({ appearance });
-    await page.settle();
-    await desktop.screenshot(`${name}-${appearance}`);
-  }
 }
 
 describe('Large Text in the island and the popover', () => {
