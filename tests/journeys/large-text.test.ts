@@ -1,5 +1,5 @@
 import { describe, expect } from 'vitest';
-import { Keldora, test, type Desktop, type Page } from './harness';
+import { Keldora, inBothLooks, test, type Desktop, type Page } from './harness';
 
 /** What doesn't fit on the shown page: toolbar items that run into each other, and text cut short. */
 function misfits(page: Page): Promise<string[]> {
@@ -8,7 +8,9 @@ function misfits(page: Page): Promise<string[]> {
       (element.textContent?.trim() || element.getAttribute('aria-label') || '').slice(0, 40);
     const found: string[] = [];
     // Words kept for screen readers alone are clipped away.
-    const unseen = (element: Element | null) => !!element && getComputedStyle(element).clipPath !== 'none';
+    // Clipped to nothing, or not shown at all, as what a screen reader alone is told.
+    const unseen = (element: Element | null) =>
+      !!element && (getComputedStyle(element).clipPath !== 'none' || !element.getClientRects().length);
 
     const toolbar = [...document.querySelectorAll('.top > :not(.tool), .top .part > *')].map((item) => ({
       item,
@@ -125,7 +127,8 @@ function spills(page: Page, holders: string): Promise<string[]> {
         const text = [...element.childNodes].find(
           (node) => node.nodeType === Node.TEXT_NODE && node.textContent!.trim(),
         );
-        if (!text || getComputedStyle(element).clipPath !== 'none') continue;
+        // Text that is not shown, such as what a screen reader alone is told, takes no room.
+        if (!text || !element.getClientRects().length || getComputedStyle(element).clipPath !== 'none') continue;
         const whole = element.textContent!.trim();
         const range = document.createRange();
         range.selectNodeContents(text);
@@ -187,15 +190,6 @@ function hidden(page: Page, selector: string): Promise<string[]> {
     }
     return found;
   }, selector);
-}
-
-/** Pictures of the screen with the page in the light look and in the dark. */
-async function inBothLooks(desktop: Desktop, keldora: Keldora, page: Page, name: string): Promise<void> {
-  for (const appearance of ['light', 'dark']) {
-    await keldora.set({ appearance });
-    await page.settle();
-    await desktop.screenshot(`${name}-${appearance}`);
-  }
 }
 
 describe('Large Text in the island and the popover', () => {

@@ -16,8 +16,16 @@ test('a screenshot that is dropped on the window opens the filled form', async (
   for (let x = 300; x <= 600; x += 30) await pointer('mousemove', '--window', window, `${x}`, '400', 'sleep', '0.2');
   await pointer('mouseup', '1');
 
-  const values = () =>
-    [...document.querySelectorAll<HTMLInputElement>('dialog :is(input, select)')].map((field) => field.value);
+  // A date is typed in parts, in the order that the reader writes one: each is read back as a day.
+  const values = () => [
+    ...[...document.querySelectorAll<HTMLInputElement>('dialog :is(input, select)')]
+      .filter((field) => !field.closest('[role=group]'))
+      .map((field) => field.value),
+    ...[...document.querySelectorAll('dialog [role=group]')].map((date) => {
+      const part = (name: string) => date.querySelector<HTMLInputElement>(`input[aria-label$=", ${name}"]`)?.value;
+      return `${part('year')}-${part('month')}-${part('day')}`;
+    }),
+  ];
   await until('the form', async () => (await keldora.main.evaluate(values)).length > 0);
   expect(await keldora.main.evaluate(values)).toEqual(expect.arrayContaining(['Audible', '2027-03-04', '9.95', 'EUR']));
   await keldora.main.settle();

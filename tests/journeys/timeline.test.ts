@@ -5,7 +5,7 @@ const chosenCard = '.card[aria-pressed=true]';
 
 test('the timeline pages by button and by key, and comes back to today', async ({ desktop }) => {
   const { main } = await Keldora.start(desktop, ['--demo']);
-  const range = () => main.text('[aria-haspopup=dialog]');
+  const range = () => main.text('button.when');
   await expect.poll(range).toMatch(/^15 Dec – /);
   expect(await main.text(chosenCard)).toContain('Figma Professional');
 

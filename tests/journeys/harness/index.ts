@@ -11,6 +11,7 @@ import { Desktop } from './desktop';
 
 export { Desktop, buildFolder } from './desktop';
 export { Keldora, daysFromToday, program } from './keldora';
+export { inBothLooks } from './looks';
 export { Page } from './page';
 export { Process, until } from './process';
 export { Dunst, Panel } from './services';
