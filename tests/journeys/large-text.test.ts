@@ -1,5 +1,6 @@
 import { describe, expect } from 'vitest';
 import { Keldora, inBothLooks, test, type Desktop, type Page } from './harness';
+import { press } from './harness/spoken';
 
 /** What doesn't fit on the shown page: toolbar items that run into each other, and text cut short. */
 function misfits(page: Page): Promise<string[]> {
@@ -59,14 +60,22 @@ function misfits(page: Page): Promise<string[]> {
           );
       }
       return boxes.length
-        ? { left: Math.min(...boxes.map((box) => box.left)), right: Math.max(...boxes.map((box) => box.right)) }
+        ? {
+            left: Math.min(...boxes.map((box) => box.left)),
+            right: Math.max(...boxes.map((box) => box.right)),
+            top: Math.min(...boxes.map((box) => box.top)),
+            bottom: Math.max(...boxes.map((box) => box.bottom)),
+          }
         : null;
     };
     for (const row of document.querySelectorAll('[role=row]')) {
       const cells = [...row.querySelectorAll('[role=cell], [role=columnheader]')];
       const shown = cells.map((cell) => ({ cell, extent: extent(cell) })).filter(({ extent }) => extent);
       for (const [index, { cell, extent }] of shown.entries()) {
-        const next = shown[index + 1];
+        // A row of two lines goes on from the end of its first to the start of its second.
+        const next = shown
+          .slice(index + 1)
+          .find((other) => other.extent!.top < extent!.bottom && extent!.top < other.extent!.bottom);
         if (next && extent!.right > next.extent!.left + 1)
           found.push(`"${named(cell)}" runs into "${named(next.cell)}"`);
         if (extent!.right > row.getBoundingClientRect().right + 1) found.push(`"${named(cell)}" runs out of its row`);
@@ -287,14 +296,76 @@ function underTabBar(page: Page): Promise<string[]> {
   });
 }
 
-/** The boxes that scroll sideways: the page should only ever scroll up and down. */
+/**
+ * What would take the page sideways: a box that scrolls that way, and anything shown that reaches past the page's right
+ * edge. What a box clips off is not shown; the box itself is measured instead.
+ */
 function sideways(page: Page): Promise<string[]> {
-  return page.evaluate(() =>
-    [document.documentElement, document.getElementById('app')!]
+  return page.evaluate(() => {
+    const found = [document.documentElement, document.getElementById('app')!]
       // A page a fraction of a pixel wide rounds its two widths apart.
       .filter((box) => box.scrollWidth > box.clientWidth + 1)
-      .map((box) => `${box.id || box.tagName} is ${box.scrollWidth} wide in ${box.clientWidth}`),
-  );
+      .map((box) => `${box.id || box.tagName} is ${box.scrollWidth} wide in ${box.clientWidth}`);
+    const edge = document.documentElement.clientWidth;
+    for (const element of document.querySelectorAll('body *')) {
+      const box = element.getBoundingClientRect();
+      // Words kept for screen readers alone are clipped to nothing.
+      if (!box.width || getComputedStyle(element).clipPath !== 'none') continue;
+      let right = box.right;
+      for (let holder = element.parentElement; holder; holder = holder.parentElement)
+        if (getComputedStyle(holder).overflowX !== 'visible')
+          right = Math.min(right, holder.getBoundingClientRect().right);
+      if (right > edge + 1) {
+        const name = (element.getAttribute('aria-label') || element.textContent?.trim() || element.tagName).slice(
+          0,
+          40,
+        );
+        found.push(`"${name}" reaches ${Math.round(right - edge)}px past the edge`);
+      }
+    }
+    return found;
+  });
+}
+
+/** What a tab shows over itself: the timeline's calendar, the Add sheet and the editor. Each comes with a way to close it. */
+const overlays: [string, (desktop: Desktop, keldora: Keldora) => Promise<void>][] = [
+  [
+    'Calendar',
+    async (desktop, keldora) => {
+      await open(desktop, keldora, 'Timeline');
+      await keldora.main.evaluate(() => document.querySelector<HTMLElement>('[aria-label$="go to a day"]')!.click());
+      await expect
+        .poll(() => keldora.main.evaluate(() => !!document.querySelector('[role=dialog], dialog[open]')))
+        .toBe(true);
+    },
+  ],
+  [
+    'Add',
+    async (desktop, keldora) => {
+      await press(desktop, 'ctrl+n');
+      await keldora.main.shows('Add trial');
+    },
+  ],
+  [
+    'Editor',
+    async (desktop, keldora) => {
+      await open(desktop, keldora, 'List');
+      await keldora.main.evaluate(() => document.querySelector<HTMLElement>('[role=row][data-entry]')!.focus());
+      await press(desktop, 'Return');
+      await keldora.main.shows('Edit trial');
+    },
+  ],
+];
+
+/** The names of the Tab stops from a list's first row on: the row, then the buttons in it. */
+async function rowStops(desktop: Desktop, keldora: Keldora): Promise<(string | null)[]> {
+  await keldora.main.evaluate(() => document.querySelector<HTMLElement>('[role=row][data-entry]')!.focus());
+  const names = [];
+  for (const _ of [0, 1, 2]) {
+    names.push(await keldora.main.evaluate(() => document.activeElement!.getAttribute('aria-label')));
+    await press(desktop, 'Tab');
+  }
+  return names;
 }
 
 /** How many screen pixels the main page gives one of its own. */
@@ -322,6 +393,24 @@ for (const screen of ['1024x600', '1280x800'])
           expect(await outOfReach(keldora.main), `${tab} at ${scale}`).toEqual([]);
           if (tab === 'Settings') expect(await underTabBar(keldora.main), `at ${scale}`).toEqual([]);
         }
+        for (const [overlay, show] of overlays) {
+          await show(desktop, keldora);
+          await keldora.main.settle();
+          expect(await sideways(keldora.main), `${overlay} at ${scale}`).toEqual([]);
+          if (scale === 2 && screen === '1280x800')
+            await inBothLooks(desktop, keldora, keldora.main, `text-2-${screen}-${overlay}`);
+          await press(desktop, 'Escape');
+          await expect
+            .poll(() => keldora.main.evaluate(() => !document.querySelector('[role=dialog], dialog[open]')))
+            .toBe(true);
+        }
+        // However a row lays itself out, it is read and reached in the same order.
+        await open(desktop, keldora, 'List');
+        expect(await rowStops(desktop, keldora), `at ${scale}`).toEqual([
+          'Figma Professional',
+          'Add a category to Figma Professional',
+          'Actions for Figma Professional',
+        ]);
         await keldora.quit();
       }
       // Never drawn smaller than usual, whatever the screen.

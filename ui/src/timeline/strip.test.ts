@@ -17,6 +17,14 @@ test.each([
   expect({ placed }).toMatchObject({ placed: place });
 });
 
+test('on a strip with less than 40px a day, a card keeps a week’s usual width and its end in view', () => {
+  const narrow = new Strip(firstDayOf(0, today), 438);
+  const place = (days: number) => narrow.place(sample({ started_on: dayText(today), ends_on: dayText(today + days) }));
+  expect(place(0)).toMatchObject({ x: 0, width: 274 });
+  expect(place(9)).toMatchObject({ x: 164, width: 274, clipped: false });
+  expect(place(12)).toMatchObject({ x: 164, width: 274, clipped: true });
+});
+
 test('weeks begin on Monday, and a marker leads to the page of its day', () => {
   expect(strip.weeks(today).map(({ name, width }) => [name, width])).toEqual([
     ['This week', 240],

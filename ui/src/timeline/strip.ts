@@ -7,6 +7,8 @@ import type { Dated } from '$lib/types';
 export const daysPerPage = 14;
 const daysBeforeToday = 4;
 const narrowestCard = 230;
+/** Where a strip has less than 40px a day (a narrow page at large text), a card still needs a week's usual width. */
+const cardIn = (width: number) => (width < daysPerPage * 40 ? 7 * 40 - 6 : narrowestCard);
 
 const daysShown = (width: number) => Math.max(14, Math.round(width / 40));
 export const firstDayOf = (page: number, today: number) => today - daysBeforeToday + Math.round(page * daysPerPage);
@@ -80,7 +82,7 @@ export class Strip {
         kind: 'card',
         lead: x,
         x,
-        width: Math.max(narrowestCard, this.perDay - 6),
+        width: Math.max(cardIn(this.width), this.perDay - 6),
         clipped: false,
         opacity: end,
       };
@@ -91,8 +93,12 @@ export class Strip {
     if (start >= this.count) return kind === 'trial' ? { kind: 'ahead', lead: Math.min(began, this.width) } : null;
 
     const clipped = end > this.count;
-    const width = Math.max(narrowestCard, clipped ? this.width - this.pixels(start) : this.pixels(end - start) - 6);
-    const x = clipped ? this.width - width : this.pixels(start);
+    const width = Math.max(
+      cardIn(this.width),
+      clipped ? this.width - this.pixels(start) : this.pixels(end - start) - 6,
+    );
+    // One wider than its week stands back from the strip's end, so that its price stays in view.
+    const x = clipped ? this.width - width : Math.max(0, Math.min(this.pixels(start), this.width - width));
     return { kind: 'card', lead: Math.min(began, x), x, width, clipped, opacity: 1 };
   }
 
