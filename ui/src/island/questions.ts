@@ -1,6 +1,5 @@
 /** What the island asks, and what each answer does. */
 
-import { api } from '$lib/api';
 import { addDays, dayNumber, weekdayDate, weekdayName } from '$lib/days';
 import { currencyOf, moneyList, pricePerPeriod, priceText, sumByCurrency } from '$lib/money';
 import { isActive, isDated, pageStore } from '$lib/store.svelte';
@@ -46,7 +45,7 @@ export function questionFor(queues: IslandPayload, state: UiState, mode: Mode): 
 
 const close = (): Next => 'close';
 const after = (call: Promise<unknown>, next: Next) => call.then(() => next);
-const showThem = (tab: string) => ({ 'Show them': () => after(api.openMain(tab), 'close'), Close: close });
+const showThem = (tab: string) => ({ 'Show them': () => after(pageStore.island.openMain(tab), 'close'), Close: close });
 const firstThree = (entries: { service: string }[]) =>
   entries
     .slice(0, 3)
@@ -90,12 +89,12 @@ function oneDue(trial: TrialView): Wording {
     heading: `${service} ${price ? `takes ${price}` : 'ends'} ${when(trial)}`,
     text: (trial.days_left ?? 0) > 0 ? 'Cancel now, use it until then.' : 'Cancel right away if you don’t want to pay.',
     answers: {
-      [`Cancel ${service}`]: () => after(api.openCancel(id), 'asked'),
+      [`Cancel ${service}`]: () => after(pageStore.island.openCancel(id), 'asked'),
       Later: async () => {
-        const { day, time } = pageStore.actions.snoozedUntil(await api.snooze(id));
+        const { day, time } = await pageStore.island.snooze(id);
         return { say: `Asking again ${day} at ${time}.` };
       },
-      Keep: () => after(api.setStatus(id, 'kept'), { say: `Keeping ${service}. No more reminders.` }),
+      Keep: () => after(pageStore.island.setStatus(id, 'kept'), { say: `Keeping ${service}. No more reminders.` }),
     },
   };
 }
@@ -106,7 +105,10 @@ function didYouCancel(trial: TrialView): Wording {
   return {
     heading: `Did you cancel ${trial.service}?`,
     text: 'Reminders go on until you say so.',
-    answers: { 'Yes, cancelled': () => after(api.setStatus(trial.id, 'cancelled'), { say }), 'Not yet': close },
+    answers: {
+      'Yes, cancelled': () => after(pageStore.island.setStatus(trial.id, 'cancelled'), { say }),
+      'Not yet': close,
+    },
   };
 }
 
@@ -155,7 +157,8 @@ function oneFound(trial: TrialView, mode: Mode): Wording {
       heading: `Are you sure ${service} isn’t a ${kind}?`,
       text: 'If it is, nothing will warn you before it charges.',
       answers: {
-        [`Not a ${kind}`]: () => after(api.setStatus(id, 'dismissed'), { say: `${service} is off your list.` }),
+        [`Not a ${kind}`]: () =>
+          after(pageStore.island.setStatus(id, 'dismissed'), { say: `${service} is off your list.` }),
         'Go back': () => 'ask',
       },
     };
@@ -163,7 +166,7 @@ function oneFound(trial: TrialView, mode: Mode): Wording {
     heading: `New ${kind}: ${service}`,
     text: `${priceSentence(trial)}Found in ${trial.source}.`,
     answers: {
-      'Show it': () => after(api.openMain(`trial/${id}`), 'close'),
+      'Show it': () => after(pageStore.island.openMain(`trial/${id}`), 'close'),
       [`Not a ${kind}`]: () => 'sure',
       Close: close,
     },
@@ -186,13 +189,14 @@ function oneOffer(offer: Offer, mode: Mode): Wording {
       heading: `Did you start ${service}?`,
       text: 'Then Keldora reminds you before it charges.',
       answers: {
-        'Yes, remind me': () => after(api.offerStarted(id), { say: `${service} is on your list. We’ll remind you.` }),
+        'Yes, remind me': () =>
+          after(pageStore.island.offerStarted(id), { say: `${service} is on your list. We’ll remind you.` }),
         No: close,
       },
     };
   return {
     heading: `New trial to try: ${service}`,
     text: `${offerText(offer)}. Start it, and Keldora remembers when to cancel.`,
-    answers: { 'See the offer': () => after(api.offerOpen(id), 'asked'), 'Not now': close },
+    answers: { 'See the offer': () => after(pageStore.island.offerOpen(id), 'asked'), 'Not now': close },
   };
 }

@@ -1,4 +1,3 @@
-import { api } from './api';
 import type { SourceKind } from './types';
 
 /** The kinds of inbox, in the order in which they are offered. */
@@ -12,11 +11,6 @@ export const inboxNames: Record<SourceKind, string> = {
 };
 
 export const onlineKinds: SourceKind[] = ['gmail', 'outlook', 'imap'];
-
-/** The mail apps on this computer; none when the program can't say. Asked once for each list, which then stays put. */
-export function findMailApps(): Promise<SourceKind[]> {
-  return api.mailApps().catch(() => []);
-}
 
 /** A mail app is offered only where it has been found. */
 export function offeredKinds(found: readonly SourceKind[]): SourceKind[] {

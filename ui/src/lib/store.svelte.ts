@@ -1,11 +1,25 @@
+import { Assistants } from './actions/assistants';
+import { Clipboard } from './actions/clipboard';
+import { Data } from './actions/data';
+import { Editor } from './actions/editor';
+import { Feedback } from './actions/feedback';
+import { Inboxes } from './actions/inboxes';
+import { Island } from './actions/island';
+import { Offers } from './actions/offers';
+import type { Parts } from './actions/parts';
+import { Records } from './actions/records';
+import { Reminders } from './actions/reminders';
+import { reporting } from './actions/run';
+import { Settings } from './actions/settings';
+import { Updates } from './actions/updates.svelte';
+import { Windows } from './actions/windows';
 import { listen } from './channel';
-import { Actions } from './store/actions.svelte';
 import { Lists } from './store/lists.svelte';
 import { Place } from './store/place.svelte';
 import { Program } from './store/program.svelte';
 import { Toasts } from './store/toasts.svelte';
 
-export type { Decision } from './store/actions.svelte';
+export type { Decision } from './actions/records';
 export { isActive, isDated } from './store/lists.svelte';
 export { tabs, type Sheet, type Tab } from './store/place.svelte';
 
@@ -23,19 +37,42 @@ function afterFirstFrame() {
 }
 
 /**
- * The page's one store, a part for each job: the program's state, where the page is, its toast, what it lists,
- * and what the user asks of the program. Views read the parts' members and change them only through their methods.
+ * The page's one store, a part for each job: the program's state, where the page is, its toast, what it lists, and
+ * the actions, one for each kind of thing that the user asks of the program, which call its commands and say how
+ * they went. Views read the parts' members and change them only through their methods.
  */
 class PageStore {
   readonly toasts = new Toasts();
-  // The actions act on all the other parts, and so come last; the state's catch-up reaches `run` once it runs.
-  readonly program: Program = new Program((call) => this.actions.run(call));
+  readonly #run = reporting(this.toasts);
+  readonly program = new Program(this.#run);
   readonly lists = new Lists(this.program);
   readonly place = new Place(this.program, this.lists);
-  readonly actions = new Actions(this.program, this.place, this.lists, this.toasts);
+
+  /** What the actions are handed, each only those that it needs. */
+  readonly #parts: Parts = {
+    program: this.program,
+    place: this.place,
+    lists: this.lists,
+    toasts: this.toasts,
+    run: this.#run,
+  };
+
+  readonly records = new Records(this.#parts);
+  readonly editor = new Editor(this.#parts);
+  readonly reminders = new Reminders(this.#parts);
+  readonly inboxes = new Inboxes(this.#parts);
+  readonly offers = new Offers(this.#parts);
+  readonly settings = new Settings(this.#parts);
+  readonly updates = new Updates(this.#parts);
+  readonly data = new Data(this.#parts);
+  readonly assistants = new Assistants(this.#parts, this.records);
+  readonly feedback = new Feedback(this.#parts);
+  readonly clipboard = new Clipboard(this.#parts);
+  readonly windows = new Windows(this.#parts);
+  readonly island = new Island(this.#parts);
 
   async start() {
-    const { program, place, actions, toasts } = this;
+    const { program, place, assistants, editor, toasts } = this;
     toasts.followActivity(document);
     const first = window.__KELDORA_FIRST__;
     // Held by the page's global, thousands of records would outlive the state that replaces them.
@@ -43,8 +80,8 @@ class PageStore {
     if (first) program.take(first);
     listen('changed', (change) => program.changed(change));
     listen('navigate', (route) => place.go(route));
-    listen('assistant', (note) => actions.assisted(note));
-    listen('picture', (read) => actions.pictured(read));
+    listen('assistant', (note) => assistants.assisted(note));
+    listen('picture', (read) => editor.pictured(read));
     program.followClock();
 
     // The first frame already has the injected state: asking again only after it is painted lets it come sooner.

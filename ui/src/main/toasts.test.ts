@@ -100,7 +100,7 @@ test.each<[Status, string, string]>([
   show(Toasts, {});
   const figma = sample({ id: 1, kind: 'trial', service: 'Figma' });
   pageStore.program.take({ today: '2026-12-19', trials: [figma], refused: [], settings: {} } as unknown as UiState);
-  const changing = pageStore.actions.setStatus(figma, status);
+  const changing = pageStore.records.setStatus(figma, status);
   await answer(calls.at(-1)!);
   await changing;
   flushSync();

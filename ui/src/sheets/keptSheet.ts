@@ -3,7 +3,6 @@
  * when only the window is closed. Only the trial editor keeps a draft: the other sheets hold little to type.
  */
 
-import { api } from '$lib/api';
 import { beforeQuit } from '$lib/channel';
 import { pageStore } from '$lib/store.svelte';
 import type { TrialView } from '$lib/types';
@@ -27,7 +26,7 @@ export function keepsDraft(give: () => KeptSheet): () => void {
 }
 
 /** For the main window: hands the open sheet over as Keldora quits. */
-export const keepSheetOnQuit = () => beforeQuit(() => void api.keepSheet(draft?.() ?? null).catch(() => {}));
+export const keepSheetOnQuit = () => beforeQuit(() => void pageStore.editor.keep(draft?.() ?? null));
 
 /**
  * Of a kept form, only the fields that a new one has, each of the same type: it was written by an older version,
@@ -44,7 +43,7 @@ export function fieldsOf(kept: unknown, fresh: TrialForm): Partial<TrialForm> {
 
 /** Opens again the sheet kept at the last quit, unless the entry that it edited has gone since. */
 export async function reopenKeptSheet() {
-  const kept = (await api.takeSheet().catch(() => null)) as Partial<KeptSheet> | null;
+  const kept = (await pageStore.editor.takeKept()) as Partial<KeptSheet> | null;
   if (kept?.kind !== 'trial' || pageStore.place.sheet) return;
   let trial: TrialView | null = null;
   if (kept.trial != null) {

@@ -50,7 +50,7 @@ test('an entry kept far down hands the page on to the one after it, and the last
   pageStore.program.take(state(trials));
   const keep = async (id: number, left: typeof trials) => {
     pageStore.place.select(id);
-    const keeping = pageStore.actions.setStatus(trials[id - 1], 'kept');
+    const keeping = pageStore.records.setStatus(trials[id - 1], 'kept');
     // The new state comes before the answer.
     pageStore.program.take(state(left));
     expect(pageStore.place.current?.id).not.toBe(1);
