@@ -39,8 +39,9 @@ async function kept(drawn: UiState, html = view) {
 
 test('the view kept at rest comes back before the views, out of reach, and they take its place in one step', async () => {
   window.__KELDORA_FRAME__ = await kept(state('Figma', 'allowed'));
-  // Not yet heard of at the start, and shown as allowed notifications are.
-  expect(await showKeptFrame(target, state('Figma', 'unavailable'))).toBe(true);
+  // Notifications not yet heard of at the start show as allowed ones do, and no view shows the warnings given.
+  const warned = { ...state('Figma', 'unavailable'), trials: [{ ...sample(), warned_for: '2026-12-31' }] };
+  expect(await showKeptFrame(target, warned as UiState)).toBe(true);
   expect(target.innerHTML).toBe(view);
   expect(target.inert).toBe(true);
   expect(document.documentElement.dataset.theme).toBe('dark');
