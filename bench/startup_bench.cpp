@@ -1,5 +1,6 @@
 // What Keldora's start and its rest cost, beside a WebKitGTK window that does nothing.
 
+#include "data_folder.hpp"
 #include "desktop/pages/sandbox.hpp"
 #include "running.hpp"
 
@@ -57,15 +58,24 @@ void measure(const fs::path& programs)
     if (desktop::can_sandbox())
         bare.emplace_back("--sandbox");
 
-    Starts ours;
+    // A user's start shows the first view that the start before it kept; the demo keeps none.
+    const DataFolder user_folder{24};
+    const process::Command user{"env", "KELDORA_DATA_DIR=" + user_folder.path.string(), keldora};
+    Starts{}.add(user);
+
+    Starts demo;
+    Starts users;
     Starts reference;
     for (int start = 0; start < starts; ++start) {
-        ours.add({keldora, "--demo"});
+        demo.add({keldora, "--demo"});
+        users.add(user);
         reference.add(bare);
     }
-    report({"First paint of the demo, against a bare webview, median of five", ours.milliseconds(),
-            reference.milliseconds(), "ms", 1.2});
-    report({"Memory of all its processes, likewise", ours.megabytes(), reference.megabytes(), "MB", 1.35});
+    report({"First paint of the demo, against a bare webview, median of five", demo.milliseconds(),
+            reference.milliseconds(), "ms", 1.1});
+    report({"First paint of a user's 24 records, from the view that the last start kept, likewise",
+            users.milliseconds(), reference.milliseconds(), "ms", 1.1});
+    report({"Memory of all its processes, likewise", demo.megabytes(), reference.megabytes(), "MB", 1.35});
     report({"Wake-ups in 30 s, hidden and idle, likewise", idle_wake_ups({keldora}), idle_wake_ups(bare), "", 1.5});
 }
 

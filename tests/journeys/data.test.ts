@@ -1,6 +1,6 @@
 import { parse } from 'csv-parse/sync';
 import ICAL from 'ical.js';
-import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from 'vitest';
 import { daysFromToday, Keldora, program, test, until, type Desktop } from './harness';
@@ -76,6 +76,39 @@ test('the next start shows a picture of the timeline until the page has painted'
   const second = await Keldora.start(desktop);
   expect(second.process.stderr).toContain('picture after');
   await second.main.click('List');
+});
+
+test('the next start shows the view that the last one kept before its script has built one', async ({ desktop }) => {
+  const hostile = '<img src=x onerror=alert(1)> Figma';
+  const first = await Keldora.start(desktop);
+  await first.addTrial(hostile, 9);
+  await first.set({ onboarded: true });
+  const frame = join(desktop.dataFolder, 'first-frame.html');
+  await until('the kept frame', () => existsSync(frame) && readFileSync(frame, 'utf8').includes('&lt;img src=x'));
+  await first.quit();
+
+  // Seen first, then the views are built in its place, which work as ever, and after a reload too. The views ask
+  // for the state once their own first frame is painted, and so after a kept one.
+  const fromFrame = (log: string) => {
+    const paint = log.indexOf('first paint');
+    return paint >= 0 && paint < log.indexOf('snapshot asked');
+  };
+  const second = await Keldora.start(desktop);
+  expect(fromFrame(second.process.stderr)).toBe(true);
+  await second.main.shows(hostile);
+  await second.main.click('List');
+  for (const { pid, name } of second.process.descendants())
+    if (name === 'WebKitWebProces') process.kill(pid, 'SIGKILL');
+  await expect.poll(() => second.process.stderr.split('content ready').length).toBe(3);
+  await second.quit();
+
+  for (const damaged of ['{"key":"0","html":"<p>Canva</p>"}', '{"key":', '<!--<script>']) {
+    writeFileSync(frame, damaged);
+    const next = await Keldora.start(desktop);
+    expect(fromFrame(next.process.stderr)).toBe(false);
+    await next.main.shows(hostile);
+    await next.quit();
+  }
 });
 
 test('deleting everything leaves no trace in the folder or the keyring', async ({ desktop }) => {

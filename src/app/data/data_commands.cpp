@@ -94,6 +94,7 @@ Result<> delete_all(App& app, LaunchPictures& pictures, const std::stop_token& s
         std::filesystem::remove(app.data_folder / calendar_file, ignored);
     }
     pictures.remove_all();
+    pictures.frame.remove();
     app.notifier.forget_all();
     std::ignore = apply_settings(app, before, app.engine.settings());
     app.mail_watch.follow_sources();

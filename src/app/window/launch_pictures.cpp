@@ -11,7 +11,7 @@ constexpr std::string_view prefix = "timeline-";
 
 } // namespace
 
-LaunchPictures::LaunchPictures(App& app) : app_{app}
+LaunchPictures::LaunchPictures(App& app) : frame{app}, app_{app}
 {
     app.on.refreshed.add([this](const UiState& state) { follow(state); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/kept_frame.hpp"
 #include "engine/ui_state.hpp"
 
 #include <cstdint>
@@ -35,6 +36,10 @@ public:
     [[nodiscard]] std::function<void(std::string_view jpeg)> begin_keeping(Look look);
 
     void remove_all();
+
+    /// The first view as the page itself last drew it, which the page shows in the picture's place as soon as
+    /// its document has come.
+    KeptFrame frame;
 
 private:
     /// All of the state that the timeline shows, its entries by their version, which is cheaper to keep and

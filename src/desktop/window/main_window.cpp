@@ -29,7 +29,7 @@ constexpr unsigned settling_milliseconds = 500;
 MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, Theme& theme, const UiState& first_state)
     : app_{app},
       theme_{theme},
-      page_{pages, Page::main, channel::first_state_script(first_state)},
+      page_{pages, Page::main, channel::first_state_script(first_state) + pictures.frame.script()},
       overlay_{app, pictures, page_}
 {
     set_title("Keldora");

@@ -19,6 +19,8 @@ export const api = {
   snapshot: () => invoke<VersionedState>('snapshot'),
   ready: (painted: boolean) => invoke('ready', { painted }),
   keepPicture: () => invoke('keep_picture'),
+  /** The first view's text as it stands at rest, for the next start. */
+  keepFrame: (frame: string) => invoke('keep_frame', { frame }),
   openMain: (target: string) => invoke('open_main', { target }),
   /** The main window's open sheet and what is typed in it, for the next start; null for none. */
   keepSheet: (sheet: object | null) => invoke('keep_sheet', { sheet }),

@@ -21,6 +21,11 @@ export class Windows {
     return api.keepPicture();
   }
 
+  /** The program keeps the first view's frame (its key and markup, as text) for the next start to show at once. */
+  keepFrame(frame: string) {
+    return api.keepFrame(frame);
+  }
+
   /** Opens the main window on a tab or an entry ("list", "trial/7"). */
   openMain(target: string) {
     return this.#parts.run(api.openMain(target));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace keldora {
+
+class App;
+
+/// The main page's first view as it last stood at rest, kept in the data folder so that the next start shows
+/// it before the page's script has built a single view. The page writes it and alone judges, against the state
+/// that it is handed, whether it still shows the truth: the program keeps the text as it came and hands it back
+/// as a string, from which no script runs. The demo, which keeps nothing, has none.
+class KeptFrame {
+public:
+    explicit KeptFrame(App& app);
+
+    /// A script that hands the kept frame to the main page before its own script runs; empty without one.
+    [[nodiscard]] std::string script() const;
+
+    void remove() const;
+
+private:
+    [[nodiscard]] std::filesystem::path path() const;
+    void keep(std::string_view frame) const;
+
+    App& app_;
+};
+
+} // namespace keldora

@@ -1,0 +1,87 @@
+// @vitest-environment happy-dom
+import { sample } from '$lib/sample';
+import type { UiState } from '$lib/types';
+import { beforeEach, expect, test } from 'vitest';
+import { keepFrame, replaceKeptFrame, showKeptFrame } from './keptFrame';
+
+const state = (service = 'Figma', notifications = 'allowed') =>
+  ({
+    demo: false,
+    today: '2026-12-19',
+    now: '2026-12-19T10:00:00',
+    notifications,
+    trials: [sample({ service })],
+    refused: [],
+    settings: { appearance: 'dark' },
+  }) as unknown as UiState;
+
+const view = '<div class="window"><button>Figma</button><input placeholder="Search"></div>';
+let target: HTMLElement;
+
+beforeEach(() => {
+  document.body.innerHTML = '<div id="app"></div><p id="after">after</p>';
+  target = document.getElementById('app')!;
+  delete document.documentElement.dataset.theme;
+});
+
+/** What the page keeps of `html` drawn from `drawn`, as the next start is handed it. */
+async function kept(drawn: UiState, html = view) {
+  target.innerHTML = html;
+  let frame = '';
+  await keepFrame(drawn, async (text) => void (frame = text));
+  target.replaceChildren();
+  return frame;
+}
+
+test('the view kept at rest comes back before the views, out of reach, and they take its place in one step', async () => {
+  window.__KELDORA_FRAME__ = await kept(state('Figma', 'allowed'));
+  // Notifications not yet heard of at the start show as allowed ones do, and no view shows the warnings given.
+  const warned = { ...state('Figma', 'unavailable'), trials: [{ ...sample(), warned_for: '2026-12-31' }] };
+  expect(await showKeptFrame(target, warned as UiState)).toBe(true);
+  expect(target.innerHTML).toBe(view);
+  expect(target.inert).toBe(true);
+  expect(document.documentElement.dataset.theme).toBe('dark');
+  expect(window.__KELDORA_FRAME__).toBeUndefined();
+
+  replaceKeptFrame(target, () => target.append(Object.assign(document.createElement('main'), { id: 'live' })));
+  expect(target.innerHTML).toBe('<main id="live"></main>');
+  expect(target.inert).toBe(false);
+});
+
+test('a frame of another state, another window or a damaged file is not shown', async () => {
+  const frame = await kept(state());
+  const { innerWidth } = window;
+  const cases: [string, string | undefined, UiState | null, () => void][] = [
+    ['another record', frame, state('Canva'), () => {}],
+    ['notifications refused', frame, state('Figma', 'denied'), () => {}],
+    ['a wider window', frame, state(), () => Object.assign(window, { innerWidth: innerWidth + 100 })],
+    ['no state', frame, null, () => {}],
+    ['cut short', frame.slice(0, -10), state(), () => {}],
+    ['no text', JSON.stringify({ key: JSON.parse(frame).key }), state(), () => {}],
+    ['no object', '"<p>Figma</p>"', state(), () => {}],
+    ['nothing kept', undefined, state(), () => {}],
+  ];
+  for (const [what, text, first, change] of cases) {
+    window.__KELDORA_FRAME__ = text;
+    change();
+    expect(await showKeptFrame(target, first), what).toBe(false);
+    expect(target.childNodes, what).toHaveLength(0);
+    expect(target.inert, what).toBe(false);
+    Object.assign(window, { innerWidth });
+  }
+});
+
+test('a hostile frame with the right key runs nothing, and no tag in it reaches beyond it', async () => {
+  const { key } = JSON.parse(await kept(state()));
+  const html =
+    '<img src="/x.png" onerror="alert(1)"><script>alert(2)</script><a href=" javascript:alert(3)">Figma</a>' +
+    '<iframe src="/"></iframe><base href="https://example.com/"><input autofocus onfocus="alert(4)"><textarea>';
+  window.__KELDORA_FRAME__ = JSON.stringify({ key, html });
+  expect(await showKeptFrame(target, state())).toBe(true);
+
+  expect(target.querySelectorAll('script, iframe, base')).toHaveLength(0);
+  const attributes = [...target.querySelectorAll('*')].flatMap((element) => element.getAttributeNames());
+  expect(attributes).toEqual(['src']);
+  expect(target.querySelector('a')?.textContent).toBe('Figma');
+  expect(document.getElementById('after')?.textContent).toBe('after');
+});

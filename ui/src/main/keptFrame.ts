@@ -1,0 +1,123 @@
+import type { UiState } from '$lib/types';
+
+declare global {
+  interface Window {
+    /** The main window's first view as this page last drew it at rest, handed in as text before the script runs. */
+    __KELDORA_FRAME__?: string;
+  }
+}
+
+/** Whether the page's first frame was a kept one, already painted and told of. */
+export const keptFrame = { painted: false };
+
+/** What can run, load or navigate; a kept frame that holds any of it was not written by this page. */
+const active = 'script,style,link,meta,base,iframe,frame,frameset,object,embed,form,template,noscript,audio,video';
+const activeAttribute = /^(on|srcset$|formaction$|action$|autofocus$)/i;
+const activeAddress = /^\s*(javascript|vbscript|data):/i;
+
+/** What the pages never show, and so aren't sent again when it alone changes: an entry's warnings given. */
+const unshown = new Set(['warned_for', 'warned_at']);
+
+/**
+ * A frame holds what its state showed when it was drawn, in the build that drew it, in a window of the same size:
+ * every other frame would jump when the views take over. The record clock moves at every start, and the views
+ * read their own clock. The first state is built before the program has heard whether notifications can be
+ * shown, which the first view tells only when they are refused or not yet asked for.
+ */
+function keyOf(state: UiState): string {
+  const { notifications } = state;
+  const shown = {
+    ...state,
+    now: state.demo ? state.now : null,
+    notifications: notifications === 'denied' || notifications === 'unasked' ? notifications : null,
+  };
+  const text = JSON.stringify([import.meta.url, innerWidth, innerHeight, devicePixelRatio, shown], (key, value) =>
+    unshown.has(key) ? undefined : value,
+  );
+  return digest(text);
+}
+
+/**
+ * 53 bits of the text, in two lanes of 32, at once: quitting waits for no promise. No secret rests on it; a frame
+ * that someone else wrote runs nothing whatever it shows.
+ */
+function digest(text: string): string {
+  let first = 0xdeadbeef;
+  let second = 0x41c6ce57;
+  for (let at = 0; at < text.length; at++) {
+    const code = text.charCodeAt(at);
+    first = Math.imul(first ^ code, 2654435761);
+    second = Math.imul(second ^ code, 1597334677);
+  }
+  first = Math.imul(first ^ (first >>> 16), 2246822507) ^ Math.imul(second ^ (second >>> 13), 3266489909);
+  second = Math.imul(second ^ (second >>> 16), 2246822507) ^ Math.imul(first ^ (first >>> 13), 3266489909);
+  return (4294967296 * (2097151 & second) + (first >>> 0)).toString(36);
+}
+
+function cleanse(frame: DocumentFragment) {
+  for (const element of frame.querySelectorAll(active)) element.remove();
+  for (const element of frame.querySelectorAll('*'))
+    for (const { name, value } of [...element.attributes])
+      if (activeAttribute.test(name) || activeAddress.test(value)) element.removeAttribute(name);
+}
+
+/**
+ * Shows the kept frame in `target` when it shows `first`, and gives whether it did. It can't be used, focused or
+ * read aloud: the views that take its place are, a moment later.
+ */
+export function showKeptFrame(target: HTMLElement, first: UiState | null | undefined): boolean {
+  const text = window.__KELDORA_FRAME__;
+  delete window.__KELDORA_FRAME__;
+  if (!text || !first || document.hidden) return false;
+  try {
+    const kept: unknown = JSON.parse(text);
+    if (typeof kept !== 'object' || kept === null || !('key' in kept) || !('html' in kept)) return false;
+    if (typeof kept.html !== 'string' || kept.key !== keyOf(first)) return false;
+    // Parsed apart from the document, where nothing in it runs, and a tag left open closes at its end.
+    const parsed = document.createElement('template');
+    parsed.innerHTML = kept.html;
+    cleanse(parsed.content);
+    target.inert = true;
+    target.setAttribute('aria-hidden', 'true');
+    target.replaceChildren(parsed.content);
+    const { dataset } = document.documentElement;
+    if (first.settings.appearance === 'system') delete dataset.theme;
+    else dataset.theme = first.settings.appearance;
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Whether what is shown now is on the screen: true once it is, false once the window is hidden, which paints
+ * nothing.
+ */
+export function painted(): Promise<boolean> {
+  return new Promise((done) => {
+    requestAnimationFrame(() => setTimeout(() => done(true)));
+    const hidden = () => document.hidden && done(false);
+    document.addEventListener('visibilitychange', hidden, { once: true });
+    setTimeout(hidden, 250);
+  });
+}
+
+/** Puts the views in the kept frame's place in one step, so that no frame shows neither or both. */
+export function replaceKeptFrame(target: HTMLElement, mount: () => void) {
+  const kept = [...target.childNodes];
+  mount();
+  for (const node of kept) node.remove();
+  target.inert = false;
+  target.removeAttribute('aria-hidden');
+}
+
+/**
+ * Keeps the first view as it stands for the next start. Only a view at rest at its top is kept: the text of a
+ * page holds none of its scrolling.
+ */
+export function keepFrame(state: UiState, keep: (frame: string) => Promise<void>): Promise<void> {
+  const app = document.getElementById('app');
+  if (!app || app.inert || [app, ...app.querySelectorAll('.scrolls')].some((area) => area.scrollTop || area.scrollLeft))
+    return Promise.resolve();
+  return keep(JSON.stringify({ key: keyOf(state), html: app.innerHTML }));
+}
