@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 
 #include <re2/re2.h>
+#include <re2/set.h>
 
 #include <algorithm>
 #include <charconv>
@@ -67,6 +68,15 @@ std::string with_open_repeats(std::string_view source)
     return open;
 }
 
+/// The options of every pattern.
+RE2::Options matching_options()
+{
+    RE2::Options options{RE2::Latin1};
+    options.set_max_mem(memory_for_each_pattern);
+    options.set_log_errors(false);
+    return options;
+}
+
 } // namespace
 
 Text::Text(std::string_view original) : original_{original}
@@ -117,9 +127,7 @@ std::size_t Match::first_group() const
 const RE2& Pattern::compiled() const
 {
     std::call_once(once_, [this] {
-        RE2::Options options{RE2::Latin1};
-        options.set_max_mem(memory_for_each_pattern);
-        options.set_log_errors(false);
+        const auto options = matching_options();
         const auto exact = source();
         compiled_ = std::make_shared<const RE2>(alphabet::translate(exact), options);
         if (const auto open = with_open_repeats(exact); open != exact) {
@@ -200,6 +208,49 @@ std::string Pattern::remove_all(std::string_view text) const
         offset = match.end;
     }
     return rest.append(text.substr(offset));
+}
+
+struct PatternSet::Compiled {
+    std::size_t size = 0;
+    /// None when the patterns together need more memory than a pattern may have: then every member may match.
+    std::optional<RE2::Set> set;
+};
+
+const PatternSet::Compiled& PatternSet::compiled() const
+{
+    std::call_once(once_, [this] {
+        auto compiled = std::make_shared<Compiled>();
+        const auto members = members_();
+        compiled->size = members.size();
+        compiled->set.emplace(matching_options(), RE2::UNANCHORED);
+        for (const Pattern* member : members) {
+            // The set only chooses which members to run, so each may take its looser form, whose automaton stays
+            // small.
+            const auto exact = member->source();
+            if (compiled->set->Add(alphabet::translate(with_open_repeats(exact)), nullptr) < 0 &&
+                compiled->set->Add(alphabet::translate(exact), nullptr) < 0)
+                throw std::logic_error{"a pattern does not compile: " + exact};
+        }
+        if (!compiled->set->Compile())
+            compiled->set.reset();
+        compiled_ = std::move(compiled);
+    });
+    return *compiled_;
+}
+
+std::vector<bool> PatternSet::matching(Window window) const
+{
+    const Compiled& compiled = this->compiled();
+    std::vector<bool> matched(compiled.size, !compiled.set);
+    if (!compiled.set)
+        return matched;
+    std::vector<int> members;
+    RE2::Set::ErrorInfo error{};
+    if (!compiled.set->Match(Pattern::recoded(window), &members, &error) && error.kind != RE2::Set::kNoError)
+        return std::vector<bool>(compiled.size, true);
+    for (const int member : members)
+        matched[static_cast<std::size_t>(member)] = true;
+    return matched;
 }
 
 } // namespace keldora::pattern

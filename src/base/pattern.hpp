@@ -36,6 +36,7 @@ public:
 
 private:
     friend class Pattern;
+    friend class PatternSet;
 
     [[nodiscard]] std::size_t to_recoded(std::size_t offset) const;
     [[nodiscard]] std::size_t to_original(std::size_t offset) const;
@@ -102,6 +103,8 @@ public:
     [[nodiscard]] std::string source() const { return compose_ ? compose_() : std::string{source_}; }
 
 private:
+    friend class PatternSet;
+
     [[nodiscard]] const re2::RE2& compiled() const;
     [[nodiscard]] std::optional<Match> find_from(Window window, std::size_t offset) const;
     [[nodiscard]] static std::string_view recoded(Window window);
@@ -112,6 +115,26 @@ private:
     mutable std::shared_ptr<const re2::RE2> compiled_;
     /// Matches wherever `compiled_` does, and more; none when they would be the same.
     mutable std::shared_ptr<const re2::RE2> open_;
+};
+
+/// Several patterns at once: which of them match somewhere in a text, found in one pass over it, so that a
+/// text is searched again only for those that do. Compiles on first use; any number of threads may match at once.
+class PatternSet {
+public:
+    /// `members` gives the patterns, in the order in which `matching` answers for them.
+    constexpr explicit PatternSet(std::vector<const Pattern*> (*members)()) : members_{members} {}
+
+    /// For each member, in order, whether it matches somewhere in the window.
+    [[nodiscard]] std::vector<bool> matching(Window window) const;
+
+private:
+    struct Compiled;
+
+    [[nodiscard]] const Compiled& compiled() const;
+
+    std::vector<const Pattern*> (*members_)();
+    mutable std::once_flag once_;
+    mutable std::shared_ptr<const Compiled> compiled_;
 };
 
 } // namespace keldora::pattern

@@ -79,7 +79,7 @@ bool is_one_off(const std::optional<prices::PriceFound>& price)
 std::vector<Day> coming_days(const Reading& reading, Days reach)
 {
     std::vector<Day> days;
-    for (const auto& date : dates::find_all(reading.text, reading.day))
+    for (const auto& date : reading.dates())
         if (date.day > reading.day && date.day <= reading.day + reach && (days.empty() || days.back() != date.day))
             days.push_back(date.day);
     return days;

@@ -198,4 +198,11 @@ pattern::Window Reading::head(std::size_t characters) const
     return text.window(0, subject.end + text::first_characters(text.window(subject.end).str(), characters).size());
 }
 
+const std::vector<dates::FoundDate>& Reading::dates() const
+{
+    if (!dates_)
+        dates_ = dates::find_all(text, day);
+    return *dates_;
+}
+
 } // namespace keldora::detect

@@ -107,7 +107,7 @@ struct Receipt {
         price = choose_price(reading.text, candidates);
         prices_with_period = std::ranges::count_if(candidates, [](const auto& one) { return one.period.has_value(); });
 
-        const auto dates = dates::find_all(reading.text, reading.day);
+        const auto& dates = reading.dates();
         range = period_of_range(reading.text, dates);
         next = next_charge(reading, dates);
         payment = PAYMENT_WORDS.matches(reading.text);
