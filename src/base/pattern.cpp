@@ -79,7 +79,7 @@ RE2::Options matching_options()
 
 } // namespace
 
-Text::Text(std::string_view original) : original_{original}
+Text::Text(std::string_view original, Recall recall) : original_{original}, recall_{recall}
 {
     recoded_.reserve(original.size());
     for (std::size_t offset = 0; offset < original.size();) {
@@ -111,6 +111,21 @@ std::size_t Text::to_original(std::size_t offset) const
 {
     const auto& shift = *std::prev(std::ranges::upper_bound(shifts_, offset, {}, &Shift::recoded));
     return shift.original + (offset - shift.recoded);
+}
+
+std::optional<bool> Text::recalled(const Pattern& pattern, Window window) const
+{
+    if (recall_ == Recall::nothing || window.start != 0 || window.end != original_.size())
+        return std::nullopt;
+    const auto answer = std::ranges::find(answers_, &pattern, &std::pair<const Pattern*, bool>::first);
+    return answer == answers_.end() ? std::nullopt : std::optional{answer->second};
+}
+
+void Text::remember(const Pattern& pattern, Window window, bool matches) const
+{
+    if (recall_ == Recall::whole_text && window.start == 0 && window.end == original_.size() &&
+        !recalled(pattern, window))
+        answers_.emplace_back(&pattern, matches);
 }
 
 std::string_view Match::operator[](std::size_t number) const
@@ -150,15 +165,23 @@ std::string_view Pattern::recoded(Window window)
 
 bool Pattern::matches(Window window) const
 {
+    if (const auto known = window.text->recalled(*this, window))
+        return *known;
     const auto subject = recoded(window);
     const RE2& exact = compiled();
     // Nearly every text has nothing of a phrase, and the open pattern tells so at once.
-    return (!open_ || RE2::PartialMatch(subject, *open_)) && RE2::PartialMatch(subject, exact);
+    const bool found = (!open_ || RE2::PartialMatch(subject, *open_)) && RE2::PartialMatch(subject, exact);
+    window.text->remember(*this, window, found);
+    return found;
 }
 
 std::optional<Match> Pattern::find(Window window) const
 {
-    return find_from(window, window.start);
+    if (!window.text->recalled(*this, window).value_or(true))
+        return std::nullopt;
+    auto found = find_from(window, window.start);
+    window.text->remember(*this, window, found.has_value());
+    return found;
 }
 
 std::optional<Match> Pattern::find_from(Window window, std::size_t offset) const
@@ -185,6 +208,8 @@ std::optional<Match> Pattern::find_from(Window window, std::size_t offset) const
 std::vector<Match> Pattern::find_all(Window window, std::size_t limit) const
 {
     std::vector<Match> found;
+    if (limit == 0 || !window.text->recalled(*this, window).value_or(true))
+        return found;
     for (auto offset = window.start; found.size() < limit;) {
         auto match = find_from(window, offset);
         if (!match)
@@ -196,6 +221,7 @@ std::vector<Match> Pattern::find_all(Window window, std::size_t limit) const
         if (empty)
             std::ignore = text::next_character(window.text->str(), offset);
     }
+    window.text->remember(*this, window, !found.empty());
     return found;
 }
 
@@ -211,8 +237,10 @@ std::string Pattern::remove_all(std::string_view text) const
 }
 
 struct PatternSet::Compiled {
-    std::size_t size = 0;
-    /// None when the patterns together need more memory than a pattern may have: then every member may match.
+    std::vector<const Pattern*> members;
+    /// Whether the set holds a looser form of each member, which may match where the member does not.
+    std::vector<bool> loose;
+    /// None when the members together need more memory than a pattern may have: then each is matched alone.
     std::optional<RE2::Set> set;
 };
 
@@ -220,16 +248,16 @@ const PatternSet::Compiled& PatternSet::compiled() const
 {
     std::call_once(once_, [this] {
         auto compiled = std::make_shared<Compiled>();
-        const auto members = members_();
-        compiled->size = members.size();
+        compiled->members = members_();
         compiled->set.emplace(matching_options(), RE2::UNANCHORED);
-        for (const Pattern* member : members) {
-            // The set only chooses which members to run, so each may take its looser form, whose automaton stays
-            // small.
+        for (const Pattern* member : compiled->members) {
+            // As alone, the looser form keeps the automaton small; a member that it finds is then matched exactly.
             const auto exact = member->source();
-            if (compiled->set->Add(alphabet::translate(with_open_repeats(exact)), nullptr) < 0 &&
-                compiled->set->Add(alphabet::translate(exact), nullptr) < 0)
+            const auto open = with_open_repeats(exact);
+            const bool loose = open != exact && compiled->set->Add(alphabet::translate(open), nullptr) >= 0;
+            if (!loose && compiled->set->Add(alphabet::translate(exact), nullptr) < 0)
                 throw std::logic_error{"a pattern does not compile: " + exact};
+            compiled->loose.push_back(loose);
         }
         if (!compiled->set->Compile())
             compiled->set.reset();
@@ -241,15 +269,20 @@ const PatternSet::Compiled& PatternSet::compiled() const
 std::vector<bool> PatternSet::matching(Window window) const
 {
     const Compiled& compiled = this->compiled();
-    std::vector<bool> matched(compiled.size, !compiled.set);
-    if (!compiled.set)
-        return matched;
-    std::vector<int> members;
+    const auto count = compiled.members.size();
+    std::vector<int> found;
     RE2::Set::ErrorInfo error{};
-    if (!compiled.set->Match(Pattern::recoded(window), &members, &error) && error.kind != RE2::Set::kNoError)
-        return std::vector<bool>(compiled.size, true);
-    for (const int member : members)
-        matched[static_cast<std::size_t>(member)] = true;
+    const bool answered = compiled.set && (compiled.set->Match(Pattern::recoded(window), &found, &error) ||
+                                           error.kind == RE2::Set::kNoError);
+    std::vector<bool> candidate(count, !answered);
+    for (const int member : found)
+        candidate[static_cast<std::size_t>(member)] = true;
+
+    // Without the set's answer, or with that of a looser form, the member itself decides.
+    std::vector<bool> matched(count, false);
+    for (std::size_t member = 0; member < count; ++member)
+        matched[member] =
+            candidate[member] && ((answered && !compiled.loose[member]) || compiled.members[member]->matches(window));
     return matched;
 }
 

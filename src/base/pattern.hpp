@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace re2 {
@@ -20,12 +21,16 @@ class RE2;
 namespace keldora::pattern {
 
 class Window;
+class Pattern;
+
+/// Whether a text keeps what patterns answered about the whole of it, for a text that many rules ask the same.
+enum class Recall { nothing, whole_text };
 
 /// A text made ready for matching. Recode a long text once, and take windows of that.
 class Text {
 public:
-    /// `original` must outlive this, and every match found in it.
-    explicit Text(std::string_view original);
+    /// `original` must outlive this, and every match found in it. A text that recalls is for one thread at a time.
+    explicit Text(std::string_view original, Recall recall = Recall::nothing);
     Text(const Text&) = delete;
     Text& operator=(const Text&) = delete;
 
@@ -40,6 +45,9 @@ private:
 
     [[nodiscard]] std::size_t to_recoded(std::size_t offset) const;
     [[nodiscard]] std::size_t to_original(std::size_t offset) const;
+    /// Whether `pattern` matches somewhere in the window, when the window is the whole text and this was asked before.
+    [[nodiscard]] std::optional<bool> recalled(const Pattern& pattern, Window window) const;
+    void remember(const Pattern& pattern, Window window, bool matches) const;
 
     /// From here on, up to the next such place, both texts advance byte for byte.
     struct Shift {
@@ -50,6 +58,9 @@ private:
     std::string_view original_;
     std::string recoded_;
     std::vector<Shift> shifts_{Shift{}};
+    Recall recall_;
+    /// What was asked of the whole text: few patterns, so a list.
+    mutable std::vector<std::pair<const Pattern*, bool>> answers_;
 };
 
 /// A stretch of a text. `^`, `$` and `\b` see nothing outside it.

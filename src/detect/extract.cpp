@@ -102,7 +102,7 @@ bool from_the_service(const Reading& reading)
 /// out of its mailings too.
 bool is_strangers_mass_mailing(const Reading& reading)
 {
-    return !from_a_service(reading) && !TRIAL.matches(reading.mail.subject) && UNSUBSCRIBE.matches(reading.mail.text);
+    return !from_a_service(reading) && !TRIAL.matches(reading.mail.subject) && reading.offers_unsubscribing();
 }
 
 int invitation_penalty(const Signals& is, const Facts& facts)

@@ -39,6 +39,9 @@ struct Reading {
     /// The dates in the text, with the day on which the mail came as its "today".
     [[nodiscard]] const std::vector<dates::FoundDate>& dates() const;
 
+    /// Whether the mail, anywhere in its text, offers a way out of a mailing list.
+    [[nodiscard]] bool offers_unsubscribing() const;
+
     const MailMessage& mail;
     const std::string normalised;
     const pattern::Text text;
@@ -50,6 +53,8 @@ struct Reading {
 private:
     /// Several rules read the dates, and finding them is among the dearest work on a mail.
     mutable std::optional<std::vector<dates::FoundDate>> dates_;
+    /// Asked by more than one rule, of the whole text, which may be many times longer than the text that rules read.
+    mutable std::optional<bool> unsubscribe_;
 };
 
 } // namespace detect
