@@ -4,6 +4,7 @@
 #include "base/text.hpp"
 
 #include <re2/re2.h>
+#include <re2/set.h>
 
 #include <algorithm>
 #include <charconv>
@@ -67,9 +68,18 @@ std::string with_open_repeats(std::string_view source)
     return open;
 }
 
+/// The options of every pattern.
+RE2::Options matching_options()
+{
+    RE2::Options options{RE2::Latin1};
+    options.set_max_mem(memory_for_each_pattern);
+    options.set_log_errors(false);
+    return options;
+}
+
 } // namespace
 
-Text::Text(std::string_view original) : original_{original}
+Text::Text(std::string_view original, Recall recall) : original_{original}, recall_{recall}
 {
     recoded_.reserve(original.size());
     for (std::size_t offset = 0; offset < original.size();) {
@@ -103,6 +113,21 @@ std::size_t Text::to_original(std::size_t offset) const
     return shift.original + (offset - shift.recoded);
 }
 
+std::optional<bool> Text::recalled(const Pattern& pattern, Window window) const
+{
+    if (recall_ == Recall::nothing || window.start != 0 || window.end != original_.size())
+        return std::nullopt;
+    const auto answer = std::ranges::find(answers_, &pattern, &std::pair<const Pattern*, bool>::first);
+    return answer == answers_.end() ? std::nullopt : std::optional{answer->second};
+}
+
+void Text::remember(const Pattern& pattern, Window window, bool matches) const
+{
+    if (recall_ == Recall::whole_text && window.start == 0 && window.end == original_.size() &&
+        !recalled(pattern, window))
+        answers_.emplace_back(&pattern, matches);
+}
+
 std::string_view Match::operator[](std::size_t number) const
 {
     return group(number).value_or(Capture{}).text;
@@ -117,9 +142,7 @@ std::size_t Match::first_group() const
 const RE2& Pattern::compiled() const
 {
     std::call_once(once_, [this] {
-        RE2::Options options{RE2::Latin1};
-        options.set_max_mem(memory_for_each_pattern);
-        options.set_log_errors(false);
+        const auto options = matching_options();
         const auto exact = source();
         compiled_ = std::make_shared<const RE2>(alphabet::translate(exact), options);
         if (const auto open = with_open_repeats(exact); open != exact) {
@@ -142,15 +165,23 @@ std::string_view Pattern::recoded(Window window)
 
 bool Pattern::matches(Window window) const
 {
+    if (const auto known = window.text->recalled(*this, window))
+        return *known;
     const auto subject = recoded(window);
     const RE2& exact = compiled();
     // Nearly every text has nothing of a phrase, and the open pattern tells so at once.
-    return (!open_ || RE2::PartialMatch(subject, *open_)) && RE2::PartialMatch(subject, exact);
+    const bool found = (!open_ || RE2::PartialMatch(subject, *open_)) && RE2::PartialMatch(subject, exact);
+    window.text->remember(*this, window, found);
+    return found;
 }
 
 std::optional<Match> Pattern::find(Window window) const
 {
-    return find_from(window, window.start);
+    if (!window.text->recalled(*this, window).value_or(true))
+        return std::nullopt;
+    auto found = find_from(window, window.start);
+    window.text->remember(*this, window, found.has_value());
+    return found;
 }
 
 std::optional<Match> Pattern::find_from(Window window, std::size_t offset) const
@@ -177,6 +208,8 @@ std::optional<Match> Pattern::find_from(Window window, std::size_t offset) const
 std::vector<Match> Pattern::find_all(Window window, std::size_t limit) const
 {
     std::vector<Match> found;
+    if (limit == 0 || !window.text->recalled(*this, window).value_or(true))
+        return found;
     for (auto offset = window.start; found.size() < limit;) {
         auto match = find_from(window, offset);
         if (!match)
@@ -188,6 +221,7 @@ std::vector<Match> Pattern::find_all(Window window, std::size_t limit) const
         if (empty)
             std::ignore = text::next_character(window.text->str(), offset);
     }
+    window.text->remember(*this, window, !found.empty());
     return found;
 }
 
@@ -200,6 +234,56 @@ std::string Pattern::remove_all(std::string_view text) const
         offset = match.end;
     }
     return rest.append(text.substr(offset));
+}
+
+struct PatternSet::Compiled {
+    std::vector<const Pattern*> members;
+    /// Whether the set holds a looser form of each member, which may match where the member does not.
+    std::vector<bool> loose;
+    /// None when the members together need more memory than a pattern may have: then each is matched alone.
+    std::optional<RE2::Set> set;
+};
+
+const PatternSet::Compiled& PatternSet::compiled() const
+{
+    std::call_once(once_, [this] {
+        auto compiled = std::make_shared<Compiled>();
+        compiled->members = members_();
+        compiled->set.emplace(matching_options(), RE2::UNANCHORED);
+        for (const Pattern* member : compiled->members) {
+            // As alone, the looser form keeps the automaton small; a member that it finds is then matched exactly.
+            const auto exact = member->source();
+            const auto open = with_open_repeats(exact);
+            const bool loose = open != exact && compiled->set->Add(alphabet::translate(open), nullptr) >= 0;
+            if (!loose && compiled->set->Add(alphabet::translate(exact), nullptr) < 0)
+                throw std::logic_error{"a pattern does not compile: " + exact};
+            compiled->loose.push_back(loose);
+        }
+        if (!compiled->set->Compile())
+            compiled->set.reset();
+        compiled_ = std::move(compiled);
+    });
+    return *compiled_;
+}
+
+std::vector<bool> PatternSet::matching(Window window) const
+{
+    const Compiled& compiled = this->compiled();
+    const auto count = compiled.members.size();
+    std::vector<int> found;
+    RE2::Set::ErrorInfo error{};
+    const bool answered = compiled.set && (compiled.set->Match(Pattern::recoded(window), &found, &error) ||
+                                           error.kind == RE2::Set::kNoError);
+    std::vector<bool> candidate(count, !answered);
+    for (const int member : found)
+        candidate[static_cast<std::size_t>(member)] = true;
+
+    // Without the set's answer, or with that of a looser form, the member itself decides.
+    std::vector<bool> matched(count, false);
+    for (std::size_t member = 0; member < count; ++member)
+        matched[member] =
+            candidate[member] && ((answered && !compiled.loose[member]) || compiled.members[member]->matches(window));
+    return matched;
 }
 
 } // namespace keldora::pattern

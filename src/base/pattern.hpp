@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace re2 {
@@ -20,12 +21,16 @@ class RE2;
 namespace keldora::pattern {
 
 class Window;
+class Pattern;
+
+/// Whether a text keeps what patterns answered about the whole of it, for a text that many rules ask the same.
+enum class Recall { nothing, whole_text };
 
 /// A text made ready for matching. Recode a long text once, and take windows of that.
 class Text {
 public:
-    /// `original` must outlive this, and every match found in it.
-    explicit Text(std::string_view original);
+    /// `original` must outlive this, and every match found in it. A text that recalls is for one thread at a time.
+    explicit Text(std::string_view original, Recall recall = Recall::nothing);
     Text(const Text&) = delete;
     Text& operator=(const Text&) = delete;
 
@@ -36,9 +41,13 @@ public:
 
 private:
     friend class Pattern;
+    friend class PatternSet;
 
     [[nodiscard]] std::size_t to_recoded(std::size_t offset) const;
     [[nodiscard]] std::size_t to_original(std::size_t offset) const;
+    /// Whether `pattern` matches somewhere in the window, when the window is the whole text and this was asked before.
+    [[nodiscard]] std::optional<bool> recalled(const Pattern& pattern, Window window) const;
+    void remember(const Pattern& pattern, Window window, bool matches) const;
 
     /// From here on, up to the next such place, both texts advance byte for byte.
     struct Shift {
@@ -49,6 +58,9 @@ private:
     std::string_view original_;
     std::string recoded_;
     std::vector<Shift> shifts_{Shift{}};
+    Recall recall_;
+    /// What was asked of the whole text: few patterns, so a list.
+    mutable std::vector<std::pair<const Pattern*, bool>> answers_;
 };
 
 /// A stretch of a text. `^`, `$` and `\b` see nothing outside it.
@@ -102,6 +114,8 @@ public:
     [[nodiscard]] std::string source() const { return compose_ ? compose_() : std::string{source_}; }
 
 private:
+    friend class PatternSet;
+
     [[nodiscard]] const re2::RE2& compiled() const;
     [[nodiscard]] std::optional<Match> find_from(Window window, std::size_t offset) const;
     [[nodiscard]] static std::string_view recoded(Window window);
@@ -112,6 +126,26 @@ private:
     mutable std::shared_ptr<const re2::RE2> compiled_;
     /// Matches wherever `compiled_` does, and more; none when they would be the same.
     mutable std::shared_ptr<const re2::RE2> open_;
+};
+
+/// Several patterns at once: which of them match somewhere in a text, found in one pass over it, so that a
+/// text is searched again only for those that do. Compiles on first use; any number of threads may match at once.
+class PatternSet {
+public:
+    /// `members` gives the patterns, in the order in which `matching` answers for them.
+    constexpr explicit PatternSet(std::vector<const Pattern*> (*members)()) : members_{members} {}
+
+    /// For each member, in order, whether it matches somewhere in the window.
+    [[nodiscard]] std::vector<bool> matching(Window window) const;
+
+private:
+    struct Compiled;
+
+    [[nodiscard]] const Compiled& compiled() const;
+
+    std::vector<const Pattern*> (*members_)();
+    mutable std::once_flag once_;
+    mutable std::shared_ptr<const Compiled> compiled_;
 };
 
 } // namespace keldora::pattern

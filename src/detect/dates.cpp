@@ -251,6 +251,14 @@ constexpr Pass passes[] = {
     {TODAY, &Reader::fixed<0>},
 };
 
+/// Which forms the text holds at all, found in one pass, so that only those are searched for.
+constinit const pattern::PatternSet any_form{[] {
+    std::vector<const Pattern*> forms;
+    for (const Pass& pass : passes)
+        forms.push_back(&pass.form);
+    return forms;
+}};
+
 /// The full stop after "5 Jan." may as well end the sentence; left out of the date, it still ends it for the
 /// words around the date, so that the next sentence's words don't count as this one's.
 pattern::Capture without_full_stop(pattern::Capture span)
@@ -268,7 +276,11 @@ std::vector<FoundDate> find_all(const pattern::Text& text, Day today)
 {
     Reader reader{text, today};
     std::map<std::size_t, FoundDate> by_end;
-    for (const Pass& pass : passes) {
+    const auto present = any_form.matching(text);
+    for (std::size_t form = 0; form < std::size(passes); ++form) {
+        if (!present[form])
+            continue;
+        const Pass& pass = passes[form];
         for (const Match& match : pass.form.find_all(text)) {
             const auto span = without_full_stop(pass.only_first_group ? *match.group(1) : match);
             if (const auto next = by_end.upper_bound(span.start); next != by_end.end() && next->second.start < span.end)

@@ -146,10 +146,15 @@ private:
 
 std::optional<EndDate> find_end(const pattern::Text& text, Day today)
 {
+    return find_end(text, find_all(text, today), today);
+}
+
+std::optional<EndDate> find_end(const pattern::Text& text, std::span<const FoundDate> found, Day today)
+{
     const bool names_a_trial = TRIAL_WORDS.matches(text);
     std::optional<EndDate> best;
     Says best_says = Says::nothing;
-    for (const FoundDate& date : find_all(text, today)) {
+    for (const FoundDate& date : found) {
         if (date.day < today || date.day > today + horizon)
             continue;
         const Candidate candidate{text, date};

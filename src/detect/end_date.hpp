@@ -2,6 +2,9 @@
 
 #include "base/calendar.hpp"
 #include "base/pattern.hpp"
+#include "detect/dates.hpp"
+
+#include <span>
 
 namespace keldora::dates {
 
@@ -17,5 +20,7 @@ struct EndDate {
 
 /// Of all dates in the text, the one that the words around it make the end or the first charge.
 [[nodiscard]] std::optional<EndDate> find_end(const pattern::Text& text, Day today);
+/// The same, of the dates already found in the text with that "today".
+[[nodiscard]] std::optional<EndDate> find_end(const pattern::Text& text, std::span<const FoundDate> found, Day today);
 
 } // namespace keldora::dates

@@ -79,7 +79,7 @@ bool is_one_off(const std::optional<prices::PriceFound>& price)
 std::vector<Day> coming_days(const Reading& reading, Days reach)
 {
     std::vector<Day> days;
-    for (const auto& date : dates::find_all(reading.text, reading.day))
+    for (const auto& date : reading.dates())
         if (date.day > reading.day && date.day <= reading.day + reach && (days.empty() || days.back() != date.day))
             days.push_back(date.day);
     return days;
@@ -102,7 +102,7 @@ bool from_the_service(const Reading& reading)
 /// out of its mailings too.
 bool is_strangers_mass_mailing(const Reading& reading)
 {
-    return !from_a_service(reading) && !TRIAL.matches(reading.mail.subject) && UNSUBSCRIBE.matches(reading.mail.text);
+    return !from_a_service(reading) && !TRIAL.matches(reading.mail.subject) && reading.offers_unsubscribing();
 }
 
 int invitation_penalty(const Signals& is, const Facts& facts)

@@ -3,6 +3,7 @@
 #include "base/text.hpp"
 #include "base/zone.hpp"
 #include "detect/catalogue.hpp"
+#include "detect/phrases.hpp"
 #include "detect/sender.hpp"
 
 #include <algorithm>
@@ -186,7 +187,7 @@ Day received_day(const MailMessage& mail)
 Reading::Reading(const MailMessage& message)
     : mail{message},
       normalised{text_of(message)},
-      text{normalised},
+      text{normalised, pattern::Recall::whole_text},
       subject{text.window(0, normalised.find('\n'))},
       day{received_day(message)},
       sender{extract::sending_service(message)},
@@ -196,6 +197,20 @@ Reading::Reading(const MailMessage& message)
 pattern::Window Reading::head(std::size_t characters) const
 {
     return text.window(0, subject.end + text::first_characters(text.window(subject.end).str(), characters).size());
+}
+
+const std::vector<dates::FoundDate>& Reading::dates() const
+{
+    if (!dates_)
+        dates_ = dates::find_all(text, day);
+    return *dates_;
+}
+
+bool Reading::offers_unsubscribing() const
+{
+    if (!unsubscribe_)
+        unsubscribe_ = phrases::UNSUBSCRIBE.matches(mail.text);
+    return *unsubscribe_;
 }
 
 } // namespace keldora::detect

@@ -4,6 +4,10 @@
 
 #include "base/pattern.hpp"
 #include "core/mail_message.hpp"
+#include "detect/dates.hpp"
+
+#include <optional>
+#include <vector>
 
 namespace keldora {
 
@@ -25,12 +29,18 @@ namespace detect {
 /// The local day on which the mail came: its own "today".
 [[nodiscard]] Day received_day(const MailMessage& mail);
 
-/// A mail, with what all rules need of it worked out once.
+/// A mail, with what all rules need of it worked out once. One thread reads it.
 struct Reading {
     explicit Reading(const MailMessage& message);
 
     /// The subject line and that many characters more.
     [[nodiscard]] pattern::Window head(std::size_t characters) const;
+
+    /// The dates in the text, with the day on which the mail came as its "today".
+    [[nodiscard]] const std::vector<dates::FoundDate>& dates() const;
+
+    /// Whether the mail, anywhere in its text, offers a way out of a mailing list.
+    [[nodiscard]] bool offers_unsubscribing() const;
 
     const MailMessage& mail;
     const std::string normalised;
@@ -39,6 +49,12 @@ struct Reading {
     const Day day;
     const Service* const sender; ///< Null when the catalogue does not know it.
     const bool disguised;
+
+private:
+    /// Several rules read the dates, and finding them is among the dearest work on a mail.
+    mutable std::optional<std::vector<dates::FoundDate>> dates_;
+    /// Asked by more than one rule, of the whole text, which may be many times longer than the text that rules read.
+    mutable std::optional<bool> unsubscribe_;
 };
 
 } // namespace detect

@@ -55,7 +55,7 @@ std::optional<Day> accepted_end(const TrialExtraction& answer, const Reading& re
     const auto end = iso::parse_day(answer.trial_end_date.value_or(""));
     if (!end || *end < reading.day || *end > reading.day + dates::horizon)
         return std::nullopt;
-    const auto written = dates::find_all(reading.text, reading.day);
+    const auto& written = reading.dates();
     return std::ranges::count(written, *end, &dates::FoundDate::day) > 0 ? std::optional{*end} : std::nullopt;
 }
 

@@ -107,7 +107,7 @@ struct Receipt {
         price = choose_price(reading.text, candidates);
         prices_with_period = std::ranges::count_if(candidates, [](const auto& one) { return one.period.has_value(); });
 
-        const auto dates = dates::find_all(reading.text, reading.day);
+        const auto& dates = reading.dates();
         range = period_of_range(reading.text, dates);
         next = next_charge(reading, dates);
         payment = PAYMENT_WORDS.matches(reading.text);
@@ -146,7 +146,7 @@ bool is_list_mail(const Reading& reading, const Receipt& receipt, bool named_in_
         return false;
     const auto in_subject = [&](const Pattern* list) { return list->matches(reading.subject); };
     return std::ranges::none_of(std::array{&PAYMENT_WORDS, &PAYMENT_FAILED, &PRICE_CHANGE, &ENDED}, in_subject) &&
-           phrases::UNSUBSCRIBE.matches(reading.mail.text);
+           reading.offers_unsubscribing();
 }
 
 detect::Score weigh(const Reading& reading, const Receipt& receipt, bool has_period)

@@ -92,16 +92,15 @@ bool has_trial_signal(const pattern::Text& text, const Facts& facts, const Signa
 } // namespace
 
 Facts::Facts(const detect::Reading& reading)
-    : end{dates::find_end(reading.text, reading.day)},
+    : end{dates::find_end(reading.text, reading.dates(), reading.day)},
       price{prices::find_price(reading.text, prices::currency_of_sender(reading.mail.from_address))}
 {
     const auto stated = dates::stated_length(reading.text);
     if (!stated)
         return;
     length = stated->length;
-    length_counts_down = std::ranges::any_of(dates::find_all(reading.text, reading.day), [&](const auto& date) {
-        return date.start < stated->end && stated->start < date.end;
-    });
+    length_counts_down = std::ranges::any_of(
+        reading.dates(), [&](const auto& date) { return date.start < stated->end && stated->start < date.end; });
 }
 
 Signals read_signals(const detect::Reading& reading, const Facts& facts)

@@ -113,6 +113,24 @@ TEST(Pattern, MatchesJustWhereItFindsSomething)
                 << pattern->source().substr(0, 40) << " in " << text;
 }
 
+TEST(Pattern, SetTellsWhichMembersMatchAsEachAloneWould)
+{
+    static const pattern::PatternSet lists{phrase_lists};
+    auto texts = sample_texts();
+    texts.push_back("your plan " + std::string(29, 'x') + " cancel kiya");
+    texts.push_back("your plan " + std::string(28, 'x') + " cancel kiya");
+    texts.emplace_back();
+    const auto members = phrase_lists();
+    for (const auto& text : texts) {
+        const pattern::Text whole{text};
+        const auto matching = lists.matching(whole);
+        ASSERT_EQ(matching.size(), members.size());
+        for (std::size_t member = 0; member < members.size(); ++member)
+            EXPECT_EQ(matching[member], members[member]->matches(whole))
+                << members[member]->source().substr(0, 40) << " in " << text;
+    }
+}
+
 TEST(Pattern, CountsLongRepeatsExactly)
 {
     const std::tuple<std::string_view, std::string, bool> cases[] = {
@@ -136,6 +154,26 @@ TEST(Pattern, SeesNothingOutsideAWindow)
     EXPECT_EQ(match->start, 6U);
     EXPECT_EQ(match->text, "free€");
     EXPECT_EQ(Pattern{"é*"}.remove_all("aé😀\xFF"), "a😀\xFF");
+}
+
+TEST(Pattern, TextThatRecallsAnswersAsOneThatDoesNot)
+{
+    const std::string_view original = "xfree free€";
+    const pattern::Text recalling{original, pattern::Recall::whole_text};
+    const pattern::Text plain{original};
+    const Pattern patterns[] = {Pattern{"^free"}, Pattern{R"(\bfree\b)"}, Pattern{"x"}, Pattern{"€$"}};
+    const std::pair<std::size_t, std::size_t> windows[] = {{0, original.size()}, {1, 5}, {6, 10}, {6, original.size()}};
+    // Twice over, so that each window is asked after the whole text has been answered, and before.
+    for (int round = 0; round < 2; ++round)
+        for (const auto& pattern : patterns)
+            for (const auto& [start, end] : windows) {
+                const auto expected = pattern.find(plain.window(start, end)).has_value();
+                EXPECT_EQ(pattern.matches(recalling.window(start, end)), expected) << pattern.source() << start;
+                EXPECT_EQ(pattern.find(recalling.window(start, end)).has_value(), expected)
+                    << pattern.source() << start;
+                EXPECT_EQ(pattern.find_all(recalling.window(start, end)).empty(), !expected)
+                    << pattern.source() << start;
+            }
 }
 
 TEST(Pattern, RefusesACharacterThatItCannotTellApart)
