@@ -44,8 +44,8 @@ Result<const Trial*> find_trial(const Call& call)
     if (!id)
         return fail("Say which one, by its id from list_trials or list_subscriptions.");
     for (const TrialView& row : call.state.trials)
-        if (row.trial.id == *id)
-            return &row.trial;
+        if (row.trial->id == *id)
+            return row.trial.get();
     return fail("There's nothing with that id.");
 }
 
@@ -64,7 +64,8 @@ std::vector<TrialView> shown(const Call& call, TrialKind kind)
 {
     const auto show = call.text("show").value_or("running");
     auto rows = call.state.trials;
-    std::erase_if(rows, [&](const TrialView& row) { return row.trial.kind != kind || !fits(row.trial.status, show); });
+    std::erase_if(rows,
+                  [&](const TrialView& row) { return row.trial->kind != kind || !fits(row.trial->status, show); });
     return rows;
 }
 
@@ -89,15 +90,15 @@ Json texts_of(const std::vector<Money>& amounts)
 
 std::int64_t yearly_cost(const TrialView& row)
 {
-    return saturating::multiply(row.trial.price_minor.value_or(0), core::charges_a_year(row.trial.billing_period));
+    return saturating::multiply(row.trial->price_minor.value_or(0), core::charges_a_year(row.trial->billing_period));
 }
 
 Result<ToolOutcome> list_trials(const Call& call)
 {
     Json rows = Json::array();
     for (const TrialView& view : shown(call, TrialKind::trial)) {
-        Json& row = rows.emplace_back(row_of(view.trial));
-        row["charges_on"] = view.trial.ends_on;
+        Json& row = rows.emplace_back(row_of(*view.trial));
+        row["charges_on"] = view.trial->ends_on;
         row["days_left"] = view.days_left;
     }
     return ToolOutcome{{{"today", call.state.today}, {"trials", rows}}};
@@ -113,10 +114,10 @@ Result<ToolOutcome> list_subscriptions(const Call& call)
     std::ranges::stable_sort(subscriptions, std::greater{}, yearly_cost);
     Json rows = Json::array();
     for (const TrialView& view : subscriptions) {
-        Json& row = rows.emplace_back(row_of(view.trial));
-        row["category"] = view.trial.category ? Json(clean_text(*view.trial.category, longest_category)) : Json();
-        row["last_paid"] = view.trial.started_on;
-        row["next_payment"] = view.trial.ends_on;
+        Json& row = rows.emplace_back(row_of(*view.trial));
+        row["category"] = view.trial->category ? Json(clean_text(*view.trial->category, longest_category)) : Json();
+        row["last_paid"] = view.trial->started_on;
+        row["next_payment"] = view.trial->ends_on;
     }
     return ToolOutcome{{{"today", call.state.today},
                         {"subscriptions", rows},

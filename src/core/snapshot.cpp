@@ -94,8 +94,8 @@ Snapshot build(std::span<const Trial> trials, Now now)
     const Stats totals = stats::compute(trials, today);
     Snapshot snapshot{.generated_at = now.instant, .still = totals.still, .saved_total = totals.saved_total};
     for (const TrialView& row : view::rows(trials, today))
-        if (snapshot.trials.size() < most_trials && is_coming_charge(row.trial, today))
-            snapshot.trials.push_back(entry_for(row.trial));
+        if (snapshot.trials.size() < most_trials && is_coming_charge(*row.trial, today))
+            snapshot.trials.push_back(entry_for(*row.trial));
     return snapshot;
 }
 

@@ -5,6 +5,7 @@
 #include "base/names.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -74,6 +75,11 @@ struct Trial {
 };
 
 void to_json(Json& json, const Trial& trial);
+
+/// A record that the store's copy, the pages' entries and every state made of them hold together: tens of
+/// thousands of records would otherwise be kept two or three times over. Never changed once made; a change
+/// to the record makes another.
+using SharedTrial = std::shared_ptr<const Trial>;
 
 namespace core {
 

@@ -9,9 +9,14 @@
 
 namespace keldora {
 
+bool TrialView::operator==(const TrialView& other) const
+{
+    return (trial == other.trial || *trial == *other.trial) && days_left == other.days_left && urgency == other.urgency;
+}
+
 void to_json(Json& json, const TrialView& view)
 {
-    json = view.trial;
+    json = *view.trial;
     json["days_left"] = view.days_left;
     json["urgency"] = view.urgency;
 }
@@ -33,15 +38,20 @@ Urgency urgency(std::int64_t days_left)
     return days_left < 8 ? Urgency::soon : Urgency::later;
 }
 
-TrialView trial_view(const Trial& trial, Day today)
+TrialView trial_view(SharedTrial trial, Day today)
 {
-    TrialView view{trial};
-    if (trial.ends_on) {
-        view.days_left = days_between(today, *trial.ends_on);
-        if (trial.status == Status::active)
+    TrialView view{std::move(trial)};
+    if (const Trial& record = *view.trial; record.ends_on) {
+        view.days_left = days_between(today, *record.ends_on);
+        if (record.status == Status::active)
             view.urgency = urgency(*view.days_left);
     }
     return view;
+}
+
+TrialView trial_view(const Trial& trial, Day today)
+{
+    return trial_view(std::make_shared<const Trial>(trial), today);
 }
 
 std::vector<TrialView> rows(std::span<const Trial> trials, Day today)
@@ -65,7 +75,7 @@ const TrialView* next_to_end(std::span<const TrialView> rows, std::int64_t days_
 {
     const TrialView* next = nullptr;
     for (const TrialView& row : rows) {
-        const bool running = row.trial.status == Status::active && row.trial.kind == TrialKind::trial;
+        const bool running = row.trial->status == Status::active && row.trial->kind == TrialKind::trial;
         if (running && row.days_left >= days_left && (!next || row.days_left < next->days_left))
             next = &row;
     }

@@ -19,11 +19,12 @@ constexpr Names<3> names(Urgency)
 
 /// A record as the pages show it on one day.
 struct TrialView {
-    Trial trial;
+    SharedTrial trial;                     ///< Never null.
     std::optional<std::int64_t> days_left; ///< Negative once `ends_on` has passed.
     std::optional<Urgency> urgency;        ///< Only for an active record with an end.
 
-    bool operator==(const TrialView&) const = default;
+    /// By the records' values, whether or not they are one copy.
+    bool operator==(const TrialView& other) const;
 };
 
 void to_json(Json& json, const TrialView& view);
@@ -32,6 +33,8 @@ namespace view {
 
 [[nodiscard]] Urgency urgency(std::int64_t days_left);
 
+[[nodiscard]] TrialView trial_view(SharedTrial trial, Day today);
+/// Of a copy of `trial`.
 [[nodiscard]] TrialView trial_view(const Trial& trial, Day today);
 
 /// Where a record stands in `rows` on one day: the lower the sooner. No two records share one.

@@ -6,32 +6,29 @@
 #include <algorithm>
 
 namespace keldora {
-namespace {
 
-/// Equal for two names just when `catalogue::same_service` holds for them.
-std::string key_of(std::string_view service)
+// Equal just when `catalogue::same_service` holds for the two names.
+std::string service_key(std::string_view service)
 {
     const auto* known = catalogue::find(service);
     return text::lower(known ? known->name : service);
 }
 
-} // namespace
-
 RecordsByService::RecordsByService(std::vector<Trial> records)
 {
     for (Trial& record : records)
-        groups_[key_of(record.service)].push_back(std::move(record));
+        groups_[service_key(record.service)].push_back(std::move(record));
 }
 
 std::span<const Trial> RecordsByService::of(std::string_view service) const
 {
-    const auto group = groups_.find(key_of(service));
+    const auto group = groups_.find(service_key(service));
     return group == groups_.end() ? std::span<const Trial>{} : group->second;
 }
 
 void RecordsByService::put(Trial record)
 {
-    auto& group = groups_[key_of(record.service)];
+    auto& group = groups_[service_key(record.service)];
     if (const auto known = std::ranges::find(group, record.id, &Trial::id); known != group.end())
         *known = std::move(record);
     else

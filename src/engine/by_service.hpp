@@ -27,6 +27,9 @@ private:
     std::unordered_map<std::string, std::vector<Trial>> groups_;
 };
 
+/// Equal for two names just when they name one service, however it is spelt.
+[[nodiscard]] std::string service_key(std::string_view service);
+
 /// False only when both addresses are known and differ.
 [[nodiscard]] inline bool accounts_agree(const std::optional<std::string>& a, const std::optional<std::string>& b)
 {

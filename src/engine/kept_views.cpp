@@ -29,10 +29,15 @@ bool is_stub(const Trial& dismissed)
     return dismissed.source_message_id && !dismissed.subject && !dismissed.closed_on;
 }
 
-const Trial* record_of(TrialId id, std::span<const Trial> records)
+TrialId id_of(const SharedTrial& record)
 {
-    const auto at = std::ranges::lower_bound(records, id, {}, &Trial::id);
-    return at != records.end() && at->id == id ? &*at : nullptr;
+    return record->id;
+}
+
+const SharedTrial* record_of(TrialId id, std::span<const SharedTrial> records)
+{
+    const auto at = std::ranges::lower_bound(records, id, {}, id_of);
+    return at != records.end() && (*at)->id == id ? &*at : nullptr;
 }
 
 } // namespace
@@ -47,20 +52,21 @@ void KeptViews::follow(const store::ListedTrials& records, Day today, Reach reac
         make_whole(records.trials);
     } else {
         const std::set<TrialId> ids{written->begin(), written->end()};
-        bool regroup = false;
         for (const TrialId id : ids)
-            regroup = remake(id, records.trials).subscriptions_changed || regroup;
-        if (regroup)
-            group_subscriptions();
+            subscriptions_stale_ = remake(id, records.trials).subscriptions_changed || subscriptions_stale_;
     }
     basis_ = Basis{today, reach, records.end()};
 }
 
 void KeptViews::make(std::span<const Trial> records, Day today, Reach reach)
 {
+    std::vector<SharedTrial> shared;
+    shared.reserve(records.size());
+    for (const Trial& record : records)
+        shared.push_back(std::make_shared<const Trial>(record));
     today_ = today;
     reach_ = reach;
-    make_whole(records);
+    make_whole(shared);
     basis_.reset();
 }
 
@@ -70,33 +76,33 @@ const TrialView* KeptViews::entry(TrialId id) const
     if (place == places_.end())
         return nullptr;
     const auto at = std::ranges::lower_bound(trials_, place->second, {}, [this](const TrialView& entry) {
-        return view::place_in_list(entry.trial, today_);
+        return view::place_in_list(*entry.trial, today_);
     });
     return &*at;
 }
 
-void KeptViews::make_whole(std::span<const Trial> records)
+void KeptViews::make_whole(std::span<const SharedTrial> records)
 {
     auto trials_before = std::move(trials_);
     auto refused_before = std::move(refused_);
-    std::vector<const Trial*> listed;
-    std::vector<const Trial*> dismissed;
-    for (const Trial& record : records) {
-        if (!is_listed(record))
+    std::vector<const SharedTrial*> listed;
+    std::vector<const SharedTrial*> dismissed;
+    for (const SharedTrial& record : records) {
+        if (!is_listed(*record))
             continue;
-        if (record.status != Status::dismissed)
+        if (record->status != Status::dismissed)
             listed.push_back(&record);
-        else if (!is_stub(record))
+        else if (!is_stub(*record))
             dismissed.push_back(&record);
     }
 
     // Each record's place is worked out once, not at every comparison.
-    std::vector<std::pair<view::ListPlace, const Trial*>> placed;
+    std::vector<std::pair<view::ListPlace, const SharedTrial*>> placed;
     placed.reserve(listed.size());
-    for (const Trial* record : listed)
-        placed.emplace_back(view::place_in_list(*record, today_), record);
-    std::ranges::sort(placed, {}, &std::pair<view::ListPlace, const Trial*>::first);
-    view::sort_recent_first(dismissed);
+    for (const SharedTrial* record : listed)
+        placed.emplace_back(view::place_in_list(**record, today_), record);
+    std::ranges::sort(placed, {}, &std::pair<view::ListPlace, const SharedTrial*>::first);
+    std::ranges::sort(dismissed, std::greater{}, [](const SharedTrial* record) { return view::recency(**record); });
 
     trials_ = {};
     trials_.reserve(placed.size());
@@ -104,17 +110,17 @@ void KeptViews::make_whole(std::span<const Trial> records)
     sums_ = stats::Sums{today_};
     for (const auto& [place, record] : placed) {
         trials_.push_back(view::trial_view(*record, today_));
-        places_.emplace(record->id, place);
-        sums_.add(*record);
+        places_.emplace((*record)->id, place);
+        sums_.add(**record);
     }
     refused_ = {};
     refused_.reserve(dismissed.size());
     recency_.clear();
-    for (const Trial* record : dismissed) {
+    for (const SharedTrial* record : dismissed) {
         refused_.push_back(view::trial_view(*record, today_));
-        recency_.emplace(record->id, view::recency(*record));
+        recency_.emplace((*record)->id, view::recency(**record));
     }
-    group_subscriptions();
+    subscriptions_stale_ = true;
     // What changed here is not told entry by entry.
     if (trials_ != trials_before || refused_ != refused_before) {
         history_.told_after = ++history_.version;
@@ -122,18 +128,19 @@ void KeptViews::make_whole(std::span<const Trial> records)
     }
 }
 
-KeptViews::Remade KeptViews::remake(TrialId id, std::span<const Trial> records)
+KeptViews::Remade KeptViews::remake(TrialId id, std::span<const SharedTrial> records)
 {
-    const Trial* record = record_of(id, records);
+    const SharedTrial* shared = record_of(id, records);
+    const Trial* record = shared ? shared->get() : nullptr;
     std::optional<TrialView> now;
     if (record && is_listed(*record) && (record->status != Status::dismissed || !is_stub(*record)))
-        now = view::trial_view(*record, today_);
+        now = view::trial_view(*shared, today_);
     const bool listed = now && record->status != Status::dismissed;
 
     // Most changes leave an entry where it stands, and moving thousands of others costs more than the rest.
     if (TrialView* stays = listed ? entry_in_place(id, *record) : nullptr) {
-        const bool was_subscription = stays->trial.kind == TrialKind::subscription;
-        sums_.remove(stays->trial);
+        const bool was_subscription = stays->trial->kind == TrialKind::subscription;
+        sums_.remove(*stays->trial);
         note_if_changed(id, *stays, now);
         *stays = std::move(*now);
         sums_.add(*record);
@@ -152,19 +159,19 @@ TrialView* KeptViews::entry_in_place(TrialId id, const Trial& record)
     if (place == places_.end() || view::place_in_list(record, today_) != place->second)
         return nullptr;
     return &*std::ranges::lower_bound(trials_, place->second, {}, [this](const TrialView& entry) {
-        return view::place_in_list(entry.trial, today_);
+        return view::place_in_list(*entry.trial, today_);
     });
 }
 
 KeptViews::TakenOut KeptViews::take_out(TrialId id)
 {
-    const auto place_of = [this](const TrialView& entry) { return view::place_in_list(entry.trial, today_); };
-    const auto recency_of = [](const TrialView& entry) { return view::recency(entry.trial); };
+    const auto place_of = [this](const TrialView& entry) { return view::place_in_list(*entry.trial, today_); };
+    const auto recency_of = [](const TrialView& entry) { return view::recency(*entry.trial); };
 
     if (const auto place = places_.find(id); place != places_.end()) {
         const auto at = std::ranges::lower_bound(trials_, place->second, {}, place_of);
-        sums_.remove(at->trial);
-        const bool subscription = at->trial.kind == TrialKind::subscription;
+        sums_.remove(*at->trial);
+        const bool subscription = at->trial->kind == TrialKind::subscription;
         TakenOut was{std::move(*at), subscription};
         trials_.erase(at);
         places_.erase(place);
@@ -183,14 +190,14 @@ KeptViews::TakenOut KeptViews::take_out(TrialId id)
 KeptViews::PutIn KeptViews::put_in(const Trial& record, TrialView entry)
 {
     if (record.status != Status::dismissed) {
-        const auto place_of = [this](const TrialView& listed) { return view::place_in_list(listed.trial, today_); };
+        const auto place_of = [this](const TrialView& listed) { return view::place_in_list(*listed.trial, today_); };
         const auto place = view::place_in_list(record, today_);
         trials_.insert(std::ranges::lower_bound(trials_, place, {}, place_of), std::move(entry));
         places_.emplace(record.id, place);
         sums_.add(record);
         return {record.kind == TrialKind::subscription};
     }
-    const auto recency_of = [](const TrialView& refused) { return view::recency(refused.trial); };
+    const auto recency_of = [](const TrialView& refused) { return view::recency(*refused.trial); };
     const auto recency = view::recency(record);
     refused_.insert(std::ranges::lower_bound(refused_, recency, std::greater{}, recency_of), std::move(entry));
     recency_.emplace(record.id, recency);
@@ -214,13 +221,19 @@ bool KeptViews::is_listed(const Trial& trial) const
     return reach_ == Reach::subscriptions || trial.kind != TrialKind::subscription;
 }
 
-void KeptViews::group_subscriptions()
+const RecordsByService& KeptViews::subscriptions_of(const std::set<std::string>& services)
 {
+    if (!subscriptions_stale_ && services == grouped_services_)
+        return subscriptions_;
     std::vector<Trial> listed;
-    for (const TrialView& entry : trials_)
-        if (entry.trial.kind == TrialKind::subscription)
-            listed.push_back(entry.trial);
+    if (!services.empty())
+        for (const TrialView& entry : trials_)
+            if (entry.trial->kind == TrialKind::subscription && services.contains(service_key(entry.trial->service)))
+                listed.push_back(*entry.trial);
     subscriptions_ = RecordsByService{std::move(listed)};
+    grouped_services_ = services;
+    subscriptions_stale_ = false;
+    return subscriptions_;
 }
 
 } // namespace engine

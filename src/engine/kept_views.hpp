@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -51,8 +53,9 @@ public:
     [[nodiscard]] Stats stats() const { return sums_.totals(); }
     /// The entry of that id, if it is listed.
     [[nodiscard]] const TrialView* entry(TrialId id) const;
-    /// The subscriptions among the entries.
-    [[nodiscard]] const RecordsByService& subscriptions() const { return subscriptions_; }
+    /// The subscriptions among the entries whose `service_key` is one of `services`: those that a list of payments
+    /// names are few, and a copy of all of them would cost as much again as the records.
+    [[nodiscard]] const RecordsByService& subscriptions_of(const std::set<std::string>& services);
     [[nodiscard]] const EntriesHistory& history() const { return history_; }
 
 private:
@@ -78,16 +81,15 @@ private:
         bool subscriptions_changed = false; ///< So they are grouped again.
     };
 
-    void make_whole(std::span<const Trial> records);
+    void make_whole(std::span<const SharedTrial> records);
     /// Takes out what the record of `id` was, and puts in what it is now.
-    Remade remake(TrialId id, std::span<const Trial> records);
+    Remade remake(TrialId id, std::span<const SharedTrial> records);
     /// The listed entry of a record whose place in the list is the same as before its change, if it has one.
     TrialView* entry_in_place(TrialId id, const Trial& record);
     TakenOut take_out(TrialId id);
     PutIn put_in(const Trial& record, TrialView entry);
     void note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now);
     [[nodiscard]] bool is_listed(const Trial& trial) const;
-    void group_subscriptions();
 
     std::optional<Basis> basis_;
     Day today_;
@@ -99,6 +101,8 @@ private:
     std::unordered_map<TrialId, std::pair<UtcMoment, TrialId>> recency_;
     stats::Sums sums_{Day{}};
     RecordsByService subscriptions_{{}};
+    std::set<std::string> grouped_services_; ///< Those of `subscriptions_`.
+    bool subscriptions_stale_ = true;        ///< The entries changed since they were grouped.
     EntriesHistory history_{.version = 1, .told_after = 1};
 };
 

@@ -30,7 +30,7 @@ void write_paid(JsonText& text, const std::vector<PaidSummary>& paid)
 
 void write_entry(JsonText& text, const TrialView& entry)
 {
-    const Trial& trial = entry.trial;
+    const Trial& trial = *entry.trial;
     text.open_object();
     text.member("id", trial.id);
     text.member("kind", trial.kind);

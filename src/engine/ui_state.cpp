@@ -79,8 +79,8 @@ StoreResult<std::vector<QuestionView>> questions_in(Store& store, const KeptView
 {
     std::vector<TrialId> waiting;
     for (const TrialView& entry : views.trials())
-        if (entry.trial.status == Status::detected)
-            waiting.push_back(entry.trial.id);
+        if (entry.trial->status == Status::detected)
+            waiting.push_back(entry.trial->id);
     std::vector<QuestionView> questions;
     if (waiting.empty())
         return questions;
@@ -122,10 +122,14 @@ StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now)
         store,
         [&](TrialId id) {
             const TrialView* entry = views.entry(id);
-            return entry && entry->trial.status == Status::active;
+            return entry && entry->trial->status == Status::active;
         },
         today));
-    state.paid = payments::summaries(*TRY(payments::load_shared(store)), views.subscriptions(), today);
+    const auto paid = TRY(payments::load_shared(store));
+    std::set<std::string> paid_services;
+    for (const Paid& payment : *paid)
+        paid_services.insert(service_key(payment.service));
+    state.paid = payments::summaries(*paid, views.subscriptions_of(paid_services), today);
     state.offers = TRY(offers::visible(store, today));
     state.offers_possible = offers::site_url("offers").has_value();
     return state;

@@ -66,7 +66,7 @@ struct ListingPosition {
 /// each list them after a change: the first reads only the rows that were written since, and the others none.
 struct ListedTrials {
     sql::ChangeMark mark;
-    std::vector<Trial> trials; ///< In order of id.
+    std::vector<SharedTrial> trials; ///< In order of id.
     std::uint64_t generation = 0;
     /// The ids of the rows read again since the generation began, in that order and as often as each was.
     std::vector<TrialId> written;
@@ -104,11 +104,7 @@ public:
     }
 
     /// Keeps the records read whole at `mark`, in a generation of their own.
-    const ListedTrials& list_whole(const sql::ChangeMark& mark, std::vector<Trial> trials)
-    {
-        listed_ = ListedTrials{mark, std::move(trials), ++generations_, {}};
-        return *listed_;
-    }
+    const ListedTrials& list_whole(const sql::ChangeMark& mark, std::vector<Trial> trials);
 
     /// Before `count` more rows are followed. Whoever follows the rows written learns of a new generation that it
     /// has to make all again, which costs no more than following this many rows one by one.

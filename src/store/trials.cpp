@@ -106,8 +106,13 @@ StoreResult<> write_mark(Store& store, const WarnMark& mark)
 
 StoreResult<std::vector<Trial>> list_trials(Store& store)
 {
-    if (const auto* kept = TRY(kept_trials(store)))
-        return kept->trials;
+    if (const auto* kept = TRY(kept_trials(store))) {
+        std::vector<Trial> trials;
+        trials.reserve(kept->trials.size());
+        for (const SharedTrial& trial : kept->trials)
+            trials.push_back(*trial);
+        return trials;
+    }
     return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns()));
 }
 

@@ -9,26 +9,31 @@
 namespace keldora::test {
 namespace {
 
+Trial record(TrialId id, std::string service)
+{
+    auto trial = core::new_trial(std::move(service), "Added", UtcMoment{});
+    trial.id = id;
+    return trial;
+}
+
 TrialView entry(TrialId id, std::string service)
 {
-    TrialView view{core::new_trial(std::move(service), "Added", UtcMoment{})};
-    view.trial.id = id;
-    return view;
+    return {std::make_shared<const Trial>(record(id, std::move(service)))};
 }
 
 /// An entry of the cases: an id, a service, and what its case changes of it.
 TrialView entry_of(const Json& described)
 {
-    auto view = entry(described.at("id"), described.at("service"));
+    auto trial = record(described.at("id"), described.at("service"));
     for (const auto& [key, value] : described.items()) {
         if (key == "notes")
-            view.trial.notes = value;
+            trial.notes = value;
         else if (key == "category")
-            view.trial.category = value;
+            trial.category = value;
         else if (key != "id" && key != "service")
             ADD_FAILURE() << "The cases give an entry's " << key << ", which this test can't make.";
     }
-    return view;
+    return {std::make_shared<const Trial>(std::move(trial))};
 }
 
 /// A state of the cases: the long lists, and the few members that the cases are about.
@@ -80,7 +85,9 @@ TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
     const Json whole = state;
     EXPECT_EQ(sent.change_to(state, whole), (Json{{"version", 1}, {"state", whole}}));
     for (const auto& [notes, version] : {std::pair{"missed", 2}, std::pair{"next", 3}}) {
-        state.trials[0].trial.notes = notes;
+        auto trial = *state.trials[0].trial;
+        trial.notes = notes;
+        state.trials[0].trial = std::make_shared<const Trial>(std::move(trial));
         const auto change = sent.change_to(state);
         EXPECT_EQ(change["since"], version - 1);
         EXPECT_EQ(change["version"], version);

@@ -41,7 +41,7 @@ TEST(Rows, PutTheNextEndFirstAndTheOldestClosingLast)
     };
     std::vector<TrialId> ids;
     for (const auto& row : view::rows(records, today))
-        ids.push_back(row.trial.id);
+        ids.push_back(row.trial->id);
     EXPECT_EQ(ids, (std::vector<TrialId>{9, 7, 8, 3, 4, 2, 1}));
 }
 

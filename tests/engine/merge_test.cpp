@@ -204,7 +204,7 @@ TEST_F(Merge, ACancellationClosesOnlyWhatRanOnItsDay)
     });
     // Unlike what deleting leaves, the record of a cancellation never tracked is listed with the dismissed ones.
     ASSERT_THAT(state().refused, testing::SizeIs(1));
-    EXPECT_EQ(state().refused.front().trial.closed_on, day("2026-12-10"));
+    EXPECT_EQ(state().refused.front().trial->closed_on, day("2026-12-10"));
 }
 
 TEST_F(Merge, AMailboxReadAgainLeavesWhatTheUserOpenedAgain)

@@ -72,7 +72,7 @@ TEST_F(RealMail, ATrialIsFollowedThroughItsWholeLife)
     // Read before any subscription, the cancellation leaves a dismissed record behind, and only that.
     auto after = state();
     ASSERT_THAT(after.refused, testing::SizeIs(1));
-    EXPECT_EQ(after.refused.front().trial.closed_on, day("2027-01-20"));
+    EXPECT_EQ(after.refused.front().trial->closed_on, day("2027-01-20"));
     after.refused.clear();
     EXPECT_EQ(Json(after), Json(before));
 }

@@ -1,11 +1,14 @@
 #include "core/demo.hpp"
 #include "engine/engine_fixture.hpp"
 
+#include <map>
+
 namespace keldora::test {
 namespace {
 
 using State = EngineFixture;
 using testing::Field;
+using testing::Pointee;
 
 TEST_F(State, TheDemoIsWrittenAsThePagesExpectIt)
 {
@@ -203,7 +206,36 @@ TEST_F(State, AStateKeptThroughChangesIsTheOneMadeWhole)
     const auto before = state().history.version;
     must(engine.set_category(filed, "Design"));
     EXPECT_EQ(state().history.version, before);
-    EXPECT_THAT(state().refused, ElementsAre(Field(&TrialView::trial, Field(&Trial::id, refused))));
+    EXPECT_THAT(state().refused, ElementsAre(Field(&TrialView::trial, Pointee(Field(&Trial::id, refused)))));
+}
+
+TEST_F(State, HoldsEachRecordOnceHoweverManyStatesShowIt)
+{
+    // Enough that the store reads again only the rows written.
+    for (int other = 0; other < 16; ++other)
+        add(trial(fmt::format("Other {}", other), "2027-01-10", eur(100)));
+    const TrialId filed = add(trial("Figma", "2026-12-21", eur(1500)));
+
+    const auto records_of = [](const UiState& shown) {
+        std::map<TrialId, const Trial*> records;
+        for (const TrialView& entry : shown.trials)
+            records.emplace(entry.trial->id, entry.trial.get());
+        return records;
+    };
+    const auto before = state();
+    must(engine.set_category(filed, "Design"));
+    const auto after = state();
+
+    const auto was = records_of(before);
+    const auto now = records_of(after);
+    ASSERT_EQ(now.size(), 17U);
+    for (const auto& [id, record] : now)
+        if (id == filed)
+            EXPECT_NE(record, was.at(id));
+        else
+            EXPECT_EQ(record, was.at(id)) << "The record of " << id << " was copied.";
+    EXPECT_EQ(now.at(filed)->category, "Design");
+    EXPECT_EQ(was.at(filed)->category, std::nullopt) << "A state that was made still shows what it showed.";
 }
 
 TEST_F(State, AFolderThatCannotBeMadeSaysSo)

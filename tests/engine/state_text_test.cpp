@@ -14,7 +14,7 @@ TEST_F(StateText, IsWhatTheTreeOfTheStateWrites)
     demo.set_update(UpdateInfo{"1.1.0", "Better \"soon\""});
     auto state = must(demo.ui_state());
     ASSERT_FALSE(state.trials.empty());
-    state.paid.push_back({state.trials.front().trial.id, 3, {{150'000, "JPY"}, {999, "EUR"}}});
+    state.paid.push_back({state.trials.front().trial->id, 3, {{150'000, "JPY"}, {999, "EUR"}}});
 
     // What mail puts into a record: text that needs escapes, text beyond ASCII, bytes that aren't UTF-8, and
     // numbers that the tree writes in its own way.
@@ -28,9 +28,14 @@ TEST_F(StateText, IsWhatTheTreeOfTheStateWrites)
         {"a confidence with decimals", [](Trial& t) { t.confidence = 0.1 + 0.2; }},
         {"a large price and few days", [](Trial& t) { t.price_minor = -9'007'199'254'740'993, t.warn_days = 255; }},
     };
+    const auto change_entry = [](TrialView& entry, const std::function<void(Trial&)>& change) {
+        auto changed = *entry.trial;
+        change(changed);
+        entry.trial = std::make_shared<const Trial>(std::move(changed));
+    };
     for (const auto& [what, change] : cases) {
-        change(state.trials.front().trial);
-        change(state.refused.empty() ? state.trials.back().trial : state.refused.front().trial);
+        change_entry(state.trials.front(), change);
+        change_entry(state.refused.empty() ? state.trials.back() : state.refused.front(), change);
         EXPECT_EQ(state_text(state), json::write(Json(state))) << what;
     }
 }

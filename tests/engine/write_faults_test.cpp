@@ -29,7 +29,7 @@ struct Data {
         };
         std::vector<std::string> listed;
         for (const TrialView& entry : must(engine.ui_state()).trials)
-            listed.push_back(entry.trial.service + " " + std::string{name_of(entry.trial.status)});
+            listed.push_back(entry.trial->service + " " + std::string{name_of(entry.trial->status)});
         return fmt::format(
             "records: {}\nevents: {}\ncursor: {}\ngiven: {}\nlisted: {}",
             rows("SELECT service || ' ' || status || ' ' || ifnull(ends_on, '-') || ' ' || ifnull(price_minor, '-') "

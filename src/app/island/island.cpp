@@ -123,7 +123,7 @@ void Island::open_at_start()
         return;
 
     const std::scoped_lock lock{mutex_};
-    (app_.flags.found ? queues_.found : queues_.due).push_back(next->trial.id);
+    (app_.flags.found ? queues_.found : queues_.due).push_back(next->trial->id);
     changed(queues_);
 }
 

@@ -21,12 +21,12 @@ std::uint64_t digest_of(const TrialView& entry)
 std::vector<SentEntry> kept_of(const std::vector<SentEntry>& before, const std::vector<TrialView>& next,
                                const ChangedIds& changed)
 {
-    const auto entry_id = [](const TrialView& entry) { return entry.trial.id; };
+    const auto entry_id = [](const TrialView& entry) { return entry.trial->id; };
     // Most changes touch a few entries and move none, and then only those few are digested again.
     if (changed && std::ranges::equal(before, next, {}, &SentEntry::id, entry_id)) {
         auto kept = before;
         for (std::size_t at = 0; at < next.size(); ++at)
-            if (changed->contains(next[at].trial.id))
+            if (changed->contains(next[at].trial->id))
                 kept[at].digest = digest_of(next[at]);
         return kept;
     }
@@ -40,9 +40,9 @@ std::vector<SentEntry> kept_of(const std::vector<SentEntry>& before, const std::
     std::vector<SentEntry> kept;
     kept.reserve(next.size());
     for (const TrialView& entry : next) {
-        const auto known = old.find(entry.trial.id);
-        const bool same = known != old.end() && !changed->contains(entry.trial.id);
-        kept.push_back({entry.trial.id, same ? known->second : digest_of(entry)});
+        const auto known = old.find(entry.trial->id);
+        const bool same = known != old.end() && !changed->contains(entry.trial->id);
+        kept.push_back({entry.trial->id, same ? known->second : digest_of(entry)});
     }
     return kept;
 }
