@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <utility>
 
 namespace keldora {
 
@@ -77,8 +78,8 @@ const TrialView* KeptViews::entry(TrialId id) const
 
 void KeptViews::make_whole(std::span<const Trial> records)
 {
-    auto trials_before = std::move(trials_);
-    auto refused_before = std::move(refused_);
+    auto trials_before = trials_;
+    auto refused_before = refused_;
     std::vector<const Trial*> listed;
     std::vector<const Trial*> dismissed;
     for (const Trial& record : records) {
@@ -217,7 +218,8 @@ bool KeptViews::is_listed(const Trial& trial) const
 void KeptViews::group_subscriptions()
 {
     std::vector<Trial> listed;
-    for (const TrialView& entry : trials_)
+    // Read as it is: changing a list that a state still holds would copy it.
+    for (const TrialView& entry : std::as_const(trials_))
         if (entry.trial.kind == TrialKind::subscription)
             listed.push_back(entry.trial);
     subscriptions_ = RecordsByService{std::move(listed)};
