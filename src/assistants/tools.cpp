@@ -63,7 +63,7 @@ bool fits(Status status, std::string_view show)
 std::vector<TrialView> shown(const Call& call, TrialKind kind)
 {
     const auto show = call.text("show").value_or("running");
-    auto rows = call.state.trials;
+    std::vector<TrialView> rows = call.state.trials;
     std::erase_if(rows,
                   [&](const TrialView& row) { return row.trial->kind != kind || !fits(row.trial->status, show); });
     return rows;

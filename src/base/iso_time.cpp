@@ -2,6 +2,8 @@
 
 #include "base/text.hpp"
 
+#include <fmt/compile.h>
+
 namespace keldora::iso {
 namespace {
 
@@ -143,20 +145,23 @@ std::string fraction_text(Duration fraction)
     const auto micros = fraction.count();
     if (micros == 0)
         return {};
-    return micros % 1000 == 0 ? fmt::format(".{:03}", micros / 1000) : fmt::format(".{:06}", micros);
+    return micros % 1000 == 0 ? fmt::format(FMT_COMPILE(".{:03}"), micros / 1000)
+                              : fmt::format(FMT_COMPILE(".{:06}"), micros);
 }
 
 } // namespace
 
+// Compiled formats: a state writes several days and moments for each of thousands of records.
 std::string format(Day day)
 {
-    return fmt::format("{:04}-{:02}-{:02}", year_of(day), month_of(day), day_of_month(day));
+    return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02}"), year_of(day), month_of(day), day_of_month(day));
 }
 
 std::string format(TimeOfDay time)
 {
     const hh_mm_ss clock{time.since_midnight};
-    return fmt::format("{}:{:02}{}", hour_minute(time), clock.seconds().count(), fraction_text(clock.subseconds()));
+    return fmt::format(FMT_COMPILE("{:02}:{:02}:{:02}{}"), clock.hours().count(), clock.minutes().count(),
+                       clock.seconds().count(), fraction_text(clock.subseconds()));
 }
 
 std::string format(LocalMoment moment, char separator)
@@ -172,7 +177,7 @@ std::string format(UtcMoment instant)
 std::string hour_minute(TimeOfDay time)
 {
     const hh_mm_ss clock{time.since_midnight};
-    return fmt::format("{:02}:{:02}", clock.hours().count(), clock.minutes().count());
+    return fmt::format(FMT_COMPILE("{:02}:{:02}"), clock.hours().count(), clock.minutes().count());
 }
 
 Result<Day> parse_day(std::string_view text)

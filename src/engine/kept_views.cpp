@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <utility>
 
 namespace keldora {
 
@@ -83,8 +84,8 @@ const TrialView* KeptViews::entry(TrialId id) const
 
 void KeptViews::make_whole(std::span<const SharedTrial> records)
 {
-    auto trials_before = std::move(trials_);
-    auto refused_before = std::move(refused_);
+    auto trials_before = trials_;
+    auto refused_before = refused_;
     std::vector<const SharedTrial*> listed;
     std::vector<const SharedTrial*> dismissed;
     for (const SharedTrial& record : records) {
@@ -226,8 +227,9 @@ const RecordsByService& KeptViews::subscriptions_of(const std::set<std::string>&
     if (!subscriptions_stale_ && services == grouped_services_)
         return subscriptions_;
     std::vector<Trial> listed;
+    // Read as it is: changing a list that a state still holds would copy it.
     if (!services.empty())
-        for (const TrialView& entry : trials_)
+        for (const TrialView& entry : std::as_const(trials_))
             if (entry.trial->kind == TrialKind::subscription && services.contains(service_key(entry.trial->service)))
                 listed.push_back(*entry.trial);
     subscriptions_ = RecordsByService{std::move(listed)};

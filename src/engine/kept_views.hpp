@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/shared_list.hpp"
 #include "core/reach.hpp"
 #include "core/stats.hpp"
 #include "core/view.hpp"
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace keldora {
+
+/// A list of entries, which states share with what made them until it changes.
+using Entries = SharedList<TrialView>;
 
 /// How a state's entries came about, so that what differs between two states of one engine can be told
 /// without comparing thousands of entries.
@@ -47,9 +51,9 @@ public:
     void make(std::span<const Trial> records, Day today, Reach reach);
 
     /// In the order of the list, without the dismissed.
-    [[nodiscard]] const std::vector<TrialView>& trials() const { return trials_; }
+    [[nodiscard]] const Entries& trials() const { return trials_; }
     /// The dismissed, the most recently changed first.
-    [[nodiscard]] const std::vector<TrialView>& refused() const { return refused_; }
+    [[nodiscard]] const Entries& refused() const { return refused_; }
     [[nodiscard]] Stats stats() const { return sums_.totals(); }
     /// The entry of that id, if it is listed.
     [[nodiscard]] const TrialView* entry(TrialId id) const;
@@ -94,8 +98,8 @@ private:
     std::optional<Basis> basis_;
     Day today_;
     Reach reach_ = Reach::trials;
-    std::vector<TrialView> trials_;
-    std::vector<TrialView> refused_;
+    Entries trials_;
+    Entries refused_;
     /// Where each entry stands, to find it again once its record has changed.
     std::unordered_map<TrialId, view::ListPlace> places_;
     std::unordered_map<TrialId, std::pair<UtcMoment, TrialId>> recency_;

@@ -1,13 +1,16 @@
 #include "engine/payments.hpp"
 
+#include "base/saturating.hpp"
 #include "detect/catalogue.hpp"
 #include "store/documents.hpp"
 #include "store/trials.hpp"
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <set>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace keldora {
 
@@ -114,27 +117,42 @@ StoreResult<> prune(Store& store, Day today)
 
 std::vector<PaidSummary> summaries(std::span<const Paid> list, const RecordsByService& records, Day today)
 {
-    std::map<TrialId, std::vector<Money>> amounts;
-    std::set<TrialId> in_doubt;
+    // Hashed rather than ordered: a year of payments of thousands of subscriptions is looked up a dozen times a
+    // service, and a state is built after every change.
+    /// How many payments each subscription had, and their sums so far, a sum for each currency code as written.
+    struct Tally {
+        std::size_t count = 0;
+        std::vector<Money> sums;
+    };
+    std::unordered_map<TrialId, Tally> amounts;
+    std::unordered_set<TrialId> in_doubt;
     // A year of payments names each service a dozen times, and finding its records means finding its name.
-    std::map<std::pair<std::string_view, std::optional<std::string_view>>, std::vector<TrialId>> known_owners;
+    std::unordered_map<std::string_view, std::unordered_map<std::optional<std::string_view>, std::vector<TrialId>>>
+        known_owners;
     for (const Paid& paid : list) {
         if (!is_recent(paid, today))
             continue;
-        const auto [found, is_new] = known_owners.try_emplace({paid.service, paid.account});
+        const auto [found, is_new] = known_owners[paid.service].try_emplace(paid.account);
         if (is_new)
             found->second = owners_of(paid, records).listed;
         const auto& owners = found->second;
-        if (owners.size() == 1)
-            amounts[owners.front()].push_back(paid.price);
-        else
+        if (owners.size() == 1) {
+            auto& tally = amounts[owners.front()];
+            ++tally.count;
+            const auto sum = std::ranges::find(tally.sums, paid.price.currency, &Money::currency);
+            if (sum == tally.sums.end())
+                tally.sums.push_back(paid.price);
+            else
+                sum->minor = saturating::add(sum->minor, paid.price.minor);
+        } else
             in_doubt.insert(owners.begin(), owners.end());
     }
 
     std::vector<PaidSummary> sums;
-    for (const auto& [subscription, prices] : amounts)
+    for (const auto& [subscription, tally] : amounts)
         if (!in_doubt.contains(subscription))
-            sums.push_back({subscription, prices.size(), money::totals(prices)});
+            sums.push_back({subscription, tally.count, money::totals(tally.sums)});
+    std::ranges::sort(sums, {}, &PaidSummary::trial);
     return sums;
 }
 

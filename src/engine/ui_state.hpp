@@ -45,7 +45,7 @@ struct UiState {
     UtcMoment now;
     std::optional<UtcMoment> last_scan_at;
     bool scanning = false;
-    std::vector<TrialView> trials; ///< In the order of the list, without the dismissed.
+    Entries trials; ///< In the order of the list, without the dismissed.
     Stats stats;
     std::vector<SourceView> sources;
     Settings settings;
@@ -58,7 +58,7 @@ struct UiState {
     std::vector<Offer> offers;
     bool offers_possible = false;
     std::vector<Alert> alerts;
-    std::vector<TrialView> refused; ///< The dismissed, the most recently changed first.
+    Entries refused; ///< The dismissed, the most recently changed first.
     std::vector<PaidSummary> paid;
     /// The records to check among `trials` that ask about a change to another record in view.
     std::vector<engine::QuestionView> questions;

@@ -20,18 +20,34 @@ template <class T>
 }
 
 /// A default `T` until one has been saved. A key that another version of Keldora added is skipped, also when it
-/// is there twice. A text that has not changed since it was last read is not parsed again.
+/// is there twice. A text that has not changed since it was last read is not parsed again, nor read again while
+/// nothing in the file has changed.
 template <class T>
 [[nodiscard]] StoreResult<std::shared_ptr<const T>> load_shared_document(Store& store, std::string_view key)
 {
+    auto& documents = store.cache().documents();
+    // Nothing inside a transaction, which may have changed the text and may yet be undone.
+    const auto mark = TRY(store.change_mark());
+    if (mark)
+        if (auto known = documents.find_unchanged<T>(key, *mark))
+            return known;
     auto text = TRY(get_value(store, key));
-    if (!text)
+    if (!text) {
+        // Kept too: finding that a key is not there can mean reading all of a long document beside it.
+        if (mark) {
+            documents.keep(key, std::nullopt, T{});
+            documents.stored_at(key, mark);
+        }
         return std::make_shared<const T>();
-    if (auto known = store.cache().documents().find<T>(key, *text))
+    }
+    if (auto known = documents.find<T>(key, *text)) {
+        documents.stored_at(key, mark);
         return known;
+    }
     auto value = TRY(parse_document<T>(*text));
-    store.cache().documents().keep(key, *text, std::move(value));
-    return store.cache().documents().find<T>(key, *text);
+    documents.keep(key, text, std::move(value));
+    documents.stored_at(key, mark);
+    return documents.find<T>(key, *text);
 }
 
 /// As `load_shared_document`, for a caller that changes what it reads.

@@ -37,19 +37,39 @@ public:
         return value ? *value : nullptr;
     }
 
-    /// `value` must be what `text` reads as.
+    /// The value of `key` here, if its text was found stored at `mark` and the file is still as it was then: a long
+    /// list is then neither read again nor compared with the text that it was parsed from.
     template <class T>
-    void keep(std::string_view key, std::string text, T value)
+    [[nodiscard]] std::shared_ptr<const T> find_unchanged(std::string_view key, const sql::ChangeMark& mark) const
+    {
+        const auto found = entries_.find(key);
+        if (found == entries_.end() || found->second.stored_at != mark)
+            return nullptr;
+        const auto* value = std::any_cast<std::shared_ptr<const T>>(&found->second.value);
+        return value ? *value : nullptr;
+    }
+
+    /// The text of `key` here was found stored at `mark`, or at no mark that can be told.
+    void stored_at(std::string_view key, const std::optional<sql::ChangeMark>& mark)
+    {
+        if (const auto found = entries_.find(key); found != entries_.end())
+            found->second.stored_at = mark;
+    }
+
+    /// `value` must be what `text` reads as; without a text, what a key that is not stored reads as.
+    template <class T>
+    void keep(std::string_view key, std::optional<std::string> text, T value)
     {
         entries_.insert_or_assign(
             std::string{key},
-            Entry{std::move(text), std::shared_ptr<const T>{std::make_shared<const T>(std::move(value))}});
+            Entry{std::move(text), std::shared_ptr<const T>{std::make_shared<const T>(std::move(value))}, {}});
     }
 
 private:
     struct Entry {
-        std::string text;
+        std::optional<std::string> text; ///< None for a key that was not stored.
         std::any value;
+        std::optional<sql::ChangeMark> stored_at;
     };
 
     std::map<std::string, Entry, std::less<>> entries_;

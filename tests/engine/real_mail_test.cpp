@@ -73,7 +73,7 @@ TEST_F(RealMail, ATrialIsFollowedThroughItsWholeLife)
     auto after = state();
     ASSERT_THAT(after.refused, testing::SizeIs(1));
     EXPECT_EQ(after.refused.front().trial->closed_on, day("2027-01-20"));
-    after.refused.clear();
+    after.refused = {};
     EXPECT_EQ(Json(after), Json(before));
 }
 

@@ -319,6 +319,41 @@ TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
     EXPECT_EQ(must(store::list_trials(other_connection)).size(), 2U);
 }
 
+TEST_F(StoreOperations, AKeptDocumentIsReadAgainAfterAnyWriteOfAnyConnection)
+{
+    const auto paid = [&] {
+        std::vector<std::int64_t> amounts;
+        const auto list = must(store::load_shared_document<std::vector<Money>>(store, "paid"));
+        for (const Money& money : *list)
+            amounts.push_back(money.minor);
+        return amounts;
+    };
+    using Amounts = std::vector<std::int64_t>;
+    // Not stored yet, read twice, and then written: the key that was missing is found.
+    EXPECT_EQ(paid(), Amounts{});
+    EXPECT_EQ(paid(), Amounts{});
+    must(store::put_value(store, "paid", R"([{"minor":1,"currency":"EUR"}])"));
+    EXPECT_EQ(paid(), Amounts{1});
+
+    // Written by a statement of its own, not through the operations that write documents.
+    must(store.run(R"(UPDATE settings SET value = '[{"minor":2,"currency":"EUR"}]' WHERE key = 'paid')"));
+    EXPECT_EQ(paid(), Amounts{2});
+
+    // What a transaction reads is not kept as stored, since it may yet be undone.
+    std::ignore = store.transaction([&]() -> StoreResult<> {
+        TRY(store::put_value(store, "paid", R"([{"minor":3,"currency":"EUR"}])"));
+        EXPECT_EQ(paid(), Amounts{3});
+        return fail(StoreError{StoreError::Kind::database, "no"});
+    });
+    EXPECT_EQ(paid(), Amounts{2});
+
+    auto other_connection = must(store::open(folder / "keldora.db"));
+    must(store::put_value(other_connection, "paid", R"([{"minor":4,"currency":"EUR"}])"));
+    EXPECT_EQ(paid(), Amounts{4});
+    must(other_connection.run("DELETE FROM settings WHERE key = 'paid'"));
+    EXPECT_EQ(paid(), Amounts{});
+}
+
 TEST_F(StoreOperations, ListedRecordsAreReadAgainAfterAnyWriteOfAnyConnection)
 {
     const auto id = add(trial("Figma", "2026-12-31"));
