@@ -45,7 +45,7 @@ struct Platform {
 /// are listed in application.hpp.
 class App : public Platform {
 public:
-    App(Platform platform, Store store);
+    App(Platform platform, store::Store store);
 
     /// Sends the pages the present state and wakes the state loop. The engine has this done after
     /// every change, so there is no need to after one of its operations.

@@ -16,7 +16,7 @@
 
 namespace keldora {
 
-Application::Application(Platform platform, Store store) : app{std::move(platform), std::move(store)}
+Application::Application(Platform platform, store::Store store) : app{std::move(platform), std::move(store)}
 {
     app::add_trial_commands(app);
     app::add_inbox_commands(app);

@@ -47,7 +47,7 @@ Result<Connection> reach_application(const std::filesystem::path& program)
     if (connection)
         return connection;
     if (may_not_write(folder))
-        return fail(std::string(StoreError{StoreError::Kind::read_only, folder.string()}));
+        return fail(std::string(store::StoreError{store::StoreError::Kind::read_only, folder.string()}));
     // No socket, or one that a Keldora that has quit left behind, is what Keldora leaves when it lets nobody in.
     std::error_code error;
     if (std::filesystem::is_socket(path, error) || !std::filesystem::exists(path, error))

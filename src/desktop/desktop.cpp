@@ -80,7 +80,7 @@ std::unique_ptr<Widget> choose_widget(const Desktop::Setup& setup)
 
 } // namespace
 
-Desktop::Desktop(const Setup& setup, Store store)
+Desktop::Desktop(const Setup& setup, store::Store store)
     : quit_{setup.quit},
       clock_{choose_clock(setup.flags)},
       secrets_{choose_secrets(setup.flags)},

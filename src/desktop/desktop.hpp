@@ -30,7 +30,7 @@ public:
         std::function<void()> quit;
     };
 
-    Desktop(const Setup& setup, Store store);
+    Desktop(const Setup& setup, store::Store store);
     ~Desktop() override;
 
     /// Opens the main window and sets everything going.

@@ -204,7 +204,7 @@ private:
     FileDescriptor claim_;
     MainThread main_thread_;
     // Written by `opening_` before it hands on to the main thread, and read there.
-    std::optional<Result<Store>> opened_;
+    std::optional<Result<store::Store>> opened_;
     std::optional<std::string> salvaged_text_;
     TaskGroup opening_; ///< Stopped and joined before what it writes to goes.
     std::optional<Desktop> desktop_;

@@ -96,7 +96,7 @@ Result<> Engine::remove_source(SourceId id, const std::stop_token& stop)
 
 Result<> Engine::notes_seen()
 {
-    const bool forgotten = TRY(locked([&]() -> StoreResult<bool> {
+    const bool forgotten = TRY(locked([&]() -> store::StoreResult<bool> {
         bool any = false;
         for (Source& source : TRY(store::list_sources(store_)))
             if (scan::forget_note(source)) {
