@@ -73,7 +73,7 @@ private:
     Application application_;
     App& app_ = application_.app;
 
-    Theme theme_;
+    theme::Theme theme_;
     PageHost pages_;
     std::optional<MainWindow> main_window_;
     SaveDialog save_dialog_;

@@ -4,7 +4,7 @@
 #include "base/glib.hpp"
 #include "base/text.hpp"
 
-namespace keldora {
+namespace keldora::theme {
 namespace {
 
 // GTK 3 knows only its own theme settings. Today's desktops tell their colour scheme to the portal.
@@ -122,4 +122,4 @@ void Theme::apply()
     }
 }
 
-} // namespace keldora
+} // namespace keldora::theme

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
 
     const SystemClock clock;
     widget::Feed feed{clock, data_folder()};
-    Theme theme{Appearance::system};
+    theme::Theme theme{Appearance::system};
     widget::WidgetWindow window{*family, feed, theme};
     return application->run(window);
 }

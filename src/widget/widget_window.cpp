@@ -27,7 +27,7 @@ int whole(double length)
 
 } // namespace
 
-WidgetWindow::WidgetWindow(Family family, Feed& feed, Theme& theme) : family_{family}, feed_{feed}, theme_{theme}
+WidgetWindow::WidgetWindow(Family family, Feed& feed, theme::Theme& theme) : family_{family}, feed_{feed}, theme_{theme}
 {
     set_title(display_name);
     set_role(kind);

@@ -26,7 +26,8 @@ constexpr unsigned settling_milliseconds = 500;
 
 } // namespace
 
-MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, Theme& theme, const UiState& first_state)
+MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
+                       const UiState& first_state)
     : app_{app},
       theme_{theme},
       page_{pages, Page::main, channel::first_state_script(first_state)},
