@@ -21,7 +21,7 @@ namespace {
 bool may_tell_of_payment(const FoundMail& found, const RecordsByService& records, const Origins& origins)
 {
     if (catalogue::find(found.finding.service))
-        return extract::speaks_for_service(found.mail, found.finding.service);
+        return proof::speaks_for_service(found.mail, found.finding.service);
     return std::ranges::any_of(records.of(found.finding.service), [&](const Trial& record) {
         return !is_question(record, origins) && may_change(found.mail, record, origins);
     });
@@ -122,9 +122,9 @@ struct Writer {
             TRY(raise_alert(nullptr, record));
             TRY(step_back_twins_of(record));
         }
-        const auto proof = create.asks ? std::nullopt : extract::proof_of_origin(mail);
+        const auto proof = create.asks ? std::nullopt : proof::proof_of_origin(mail);
         Json found{{"confidence", record.confidence},
-                   {"sender", extract::origin_of(mail)},
+                   {"sender", proof::origin_of(mail)},
                    {"received", mail.received},
                    {"proof", proof ? Json(*proof) : Json(nullptr)}};
         if (mail.reached)
@@ -211,7 +211,7 @@ store::StoreResult<Effects> page(store::Store& store, std::span<const FoundMail>
     auto origins = TRY(origins_in(store, mails, records));
     for (const FoundMail& found : mails) {
         // What the reader's own server found forged is no claim at all, not even one to ask about.
-        if (extract::is_forged(found.mail))
+        if (proof::is_forged(found.mail))
             continue;
         const auto same_service = records.of(found.finding.service);
         const auto change = decide(found, same_service, source, origins, now);
