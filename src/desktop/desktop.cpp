@@ -11,7 +11,7 @@
 
 #include <utility>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 std::unique_ptr<Clock> choose_clock(const Flags& flags)
@@ -191,4 +191,4 @@ void Desktop::quit()
     });
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

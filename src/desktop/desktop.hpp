@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// The application on this desktop: its platform, and its windows around it.
 class Desktop final : private Shell {
@@ -25,7 +25,7 @@ public:
         Timing timing;
         std::filesystem::path program;
         std::filesystem::path data_folder;
-        Assets pages;
+        assets::Assets pages;
         bool sandboxed = false;
         std::function<void()> quit;
     };
@@ -81,4 +81,4 @@ private:
     IslandWindow island_{app_, application_.island, pages_};
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

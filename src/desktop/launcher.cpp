@@ -64,7 +64,7 @@ void flush_session_bus()
 /// The life of the process, from becoming the one instance to letting go of everything again.
 class Launcher : public Gtk::Application {
 public:
-    Launcher(const Flags& flags, const Timing& timing, Assets pages, std::future<bool> sandboxed)
+    Launcher(const Flags& flags, const Timing& timing, assets::Assets pages, std::future<bool> sandboxed)
         : Gtk::Application{instance_name(data_folder()),
                            Gio::APPLICATION_HANDLES_COMMAND_LINE |
                                (flags.demo ? Gio::APPLICATION_NON_UNIQUE : Gio::APPLICATION_FLAGS_NONE)},
@@ -198,7 +198,7 @@ private:
 
     const Flags flags_;
     const Timing timing_;
-    const Assets pages_;
+    const assets::Assets pages_;
     std::future<bool> sandboxed_;
 
     FileDescriptor claim_;
@@ -218,7 +218,7 @@ private:
 
 } // namespace
 
-Exit run(const Flags& flags, const Timing& timing, Assets pages)
+Exit run(const Flags& flags, const Timing& timing, assets::Assets pages)
 {
     choose_drawing();
     introduce_to_desktop();

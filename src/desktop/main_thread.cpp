@@ -2,7 +2,7 @@
 
 #include "base/log.hpp"
 
-namespace keldora {
+namespace keldora::desktop {
 
 MainThread::~MainThread()
 {
@@ -39,4 +39,4 @@ bool MainThread::run_next()
     return true;
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

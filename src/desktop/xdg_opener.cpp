@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 /// On some desktops xdg-open stays until the application that it started ends. Its failures come quickly.
@@ -50,4 +50,4 @@ bool XdgOpener::open(const std::string& target, std::stop_token stop)
     return status && status->value_or(0) == 0;
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

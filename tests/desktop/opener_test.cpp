@@ -14,7 +14,7 @@ protected:
     bool open(const std::string& target, std::string_view rest = "")
     {
         folder.write("xdg-open", fmt::format("#!/bin/sh\nprintf '[%s]' \"$@\" > \"$0.got\"\n{}\n", rest), 0700);
-        return XdgOpener{}.open(target, {});
+        return desktop::XdgOpener{}.open(target, {});
     }
 
     std::string arguments() const { return files::read(folder / "xdg-open.got").value_or("not run"); }

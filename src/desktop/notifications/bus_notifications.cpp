@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 constexpr const char* service = "org.freedesktop.Notifications";
@@ -287,4 +287,4 @@ void BusNotifications::on_server_changed(std::string_view server)
     listener_.came_or_went();
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -4,7 +4,7 @@
 #include "base/json.hpp"
 #include "base/log.hpp"
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 struct Document {
@@ -78,4 +78,4 @@ Result<> ShownFile::save(std::string_view bus, std::span<const ShownNotification
     return {};
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -13,7 +13,7 @@
 #include <memory>
 #include <utility>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 /// The pages then come from Vite's development server, and follow every edit.
@@ -51,7 +51,7 @@ glib::Object<WebKitSettings> make_settings()
 
 } // namespace
 
-PageHost::PageHost(App& app, Assets files, bool sandboxed)
+PageHost::PageHost(App& app, assets::Assets files, bool sandboxed)
     : app_{app},
       context_{webkit_web_context_new_with_website_data_manager(storage_for(app).get())},
       settings_{make_settings()}
@@ -129,4 +129,4 @@ glib::Object<WebKitWebView> PageHost::make_view(WebKitUserContentManager* conten
     return glib::Object<WebKitWebView>{WEBKIT_WEB_VIEW(g_object_ref_sink(view))};
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

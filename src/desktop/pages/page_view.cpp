@@ -7,7 +7,7 @@
 
 #include <glibmm/main.h>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 constexpr std::chrono::milliseconds longest_reload_delay = std::chrono::minutes{5};
@@ -175,4 +175,4 @@ void PageView::reload_later()
     reload_delay_ = std::min(2 * reload_delay_, longest_reload_delay);
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -3,7 +3,7 @@
 #include "app/app.hpp"
 #include "base/log.hpp"
 
-namespace keldora {
+namespace keldora::desktop {
 
 Tray::Tray(App& app, PageHost& pages, GDBusConnection* bus) : app_{app}, popover_{pages}
 {
@@ -52,4 +52,4 @@ void Tray::open_popover_later()
     });
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

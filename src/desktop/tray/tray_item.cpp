@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 constexpr const char* watcher = "org.kde.StatusNotifierWatcher";
@@ -184,4 +184,4 @@ GVariant* TrayItem::property(std::string_view name) const
     return g_variant_new_string("");
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

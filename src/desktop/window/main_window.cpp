@@ -12,7 +12,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/accelgroup.h>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 // The pages' own canvas, so that nothing flashes while they load or the window grows.
@@ -188,4 +188,4 @@ void MainWindow::keep_picture()
         overlay_.take(look());
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

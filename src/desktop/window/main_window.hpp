@@ -12,11 +12,12 @@
 namespace keldora::theme {
 class Theme;
 } // namespace keldora::theme
-
 namespace keldora {
-
 class App;
 struct UiState;
+} // namespace keldora
+
+namespace keldora::desktop {
 
 /// The window of the main page. Closing it only hides it: Keldora has reminders to give.
 class MainWindow : public Gtk::Window {
@@ -52,4 +53,4 @@ private:
     sigc::connection settling_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

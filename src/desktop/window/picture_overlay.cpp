@@ -6,7 +6,7 @@
 
 #include <gdkmm/general.h>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 /// A snapshot on its way.
@@ -98,4 +98,4 @@ void PictureOverlay::take(LaunchPictures::Look look)
                                  taking_->gobj(), on_snapshot, taking.release());
 }
 
-} // namespace keldora
+} // namespace keldora::desktop
