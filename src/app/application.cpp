@@ -27,7 +27,7 @@ Application::Application(Platform platform, store::Store store) : app{std::move(
     app::add_open_main_command(app);
     app::add_open_sheet_commands(app);
     app::add_notifications(app, island);
-    app.commands.add("version", {}, [] { return version(); });
+    app.commands.add("version", {}, [] { return base::version(); });
 }
 
 Application::~Application()

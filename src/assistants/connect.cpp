@@ -32,8 +32,8 @@ std::optional<fs::path> find_claude_app()
 
 std::optional<fs::path> find_claude_code()
 {
-    std::vector<fs::path> folders{home_folder() / ".local/bin", home_folder() / ".claude/local"};
-    const auto path = environment("PATH").value_or("");
+    std::vector<fs::path> folders{base::home_folder() / ".local/bin", base::home_folder() / ".claude/local"};
+    const auto path = base::environment("PATH").value_or("");
     for (const auto folder : text::split(path, ':'))
         folders.emplace_back(folder);
 

@@ -24,7 +24,7 @@ std::unique_ptr<Clock> choose_clock(const Flags& flags)
 /// The keyring's entries belong to the usual data folder, and no other may read or remove them.
 std::unique_ptr<Secrets> choose_secrets(const Flags& flags)
 {
-    if (flags.demo || environment("KELDORA_DATA_DIR"))
+    if (flags.demo || base::environment("KELDORA_DATA_DIR"))
         return std::make_unique<MemorySecrets>();
     return std::make_unique<KeyringSecrets>();
 }
@@ -32,7 +32,7 @@ std::unique_ptr<Secrets> choose_secrets(const Flags& flags)
 /// The demo leaves the desktop alone, unless it is being used to try the desktop out.
 bool reaches_desktop(const Flags& flags)
 {
-    return !flags.demo || environment("KELDORA_DEMO_SYSTEM");
+    return !flags.demo || base::environment("KELDORA_DEMO_SYSTEM");
 }
 
 /// None when the address leads nowhere. A bus that goes away later leaves Keldora running: by default

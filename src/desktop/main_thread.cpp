@@ -34,7 +34,7 @@ bool MainThread::run_next()
     try {
         job();
     } catch (const std::exception& bug) {
-        log_line("main thread", bug.what());
+        base::log_line("main thread", bug.what());
     }
     return true;
 }

@@ -290,7 +290,7 @@ private:
 
     /// Keeps a source's secret and its row in step. Taken before `mutex_`, which is never held while
     /// the keyring works.
-    StoppableMutex secrets_mutex_;
+    base::StoppableMutex secrets_mutex_;
 
     struct Scan {
         bool renewed = false; ///< The source has been connected anew since its read began.

@@ -21,7 +21,7 @@ store::StoreResult<> set_damaged_settings_aside(store::Store& store)
     const auto settings = store::load_settings(store);
     if (settings || settings.error().kind != store::StoreError::Kind::unreadable)
         return {};
-    log_line("settings", "Some of them can't be read, and take their defaults.");
+    base::log_line("settings", "Some of them can't be read, and take their defaults.");
     return store::set_settings_aside(store);
 }
 
@@ -71,7 +71,7 @@ Result<store::Store> open_store(const std::filesystem::path& data_folder, const 
     // Whatever can still be read of a damaged database is worth more than a program that won't start.
     if (!TRY(opens_whole(file))) {
         const auto saved = TRY(store::salvage(file, stop));
-        log_line("store", salvage_text(saved));
+        base::log_line("store", salvage_text(saved));
         if (tell)
             tell(salvage_text(saved));
     }

@@ -72,7 +72,7 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop)
             // Each step back is kept at once, so a pass stopped halfway loses none of them.
             if (!still_convinces(**mail, reach, engine.clock().utc_now(), judge, stop))
                 if (const auto stepped = engine.doubt(record); !stepped)
-                    log_line("judging again", stepped.error());
+                    base::log_line("judging again", stepped.error());
         }
         if (stop.stop_requested())
             return;
@@ -80,7 +80,7 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop)
 
     if (any_came_back || records->empty())
         if (const auto ended = engine.end_recheck(); !ended)
-            log_line("judging again", ended.error());
+            base::log_line("judging again", ended.error());
 }
 
 store::StoreResult<std::vector<Trial>> candidates(store::Store& store)

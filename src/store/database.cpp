@@ -221,7 +221,7 @@ Database::Transaction::~Transaction()
     if (!open_ || !database_.in_transaction())
         return;
     if (const auto undone = database_.execute(inner_ ? "ROLLBACK TO part; RELEASE part" : "ROLLBACK"); !undone)
-        log_line("store", std::string{undone.error()});
+        base::log_line("store", std::string{undone.error()});
 }
 
 } // namespace keldora::sql

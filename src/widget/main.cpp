@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     const auto application = Gtk::Application::create();
 
     const SystemClock clock;
-    widget::Feed feed{clock, data_folder()};
+    widget::Feed feed{clock, base::data_folder()};
     theme::Theme theme{Appearance::system};
     widget::WidgetWindow window{*family, feed, theme};
     return application->run(window);

@@ -155,7 +155,7 @@ void WidgetWindow::open(const std::string& link)
 {
     glib::Error error;
     if (!gtk_show_uri_on_window(gobj(), link.c_str(), gtk_get_current_event_time(), error.out()))
-        log_line("widget", error.message());
+        base::log_line("widget", error.message());
 }
 
 void WidgetWindow::move_if_dragged(double across, double down)

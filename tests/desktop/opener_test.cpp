@@ -20,7 +20,7 @@ protected:
     std::string arguments() const { return files::read(folder / "xdg-open.got").value_or("not run"); }
 
     ScratchFolder folder;
-    ScopedVariable path{"PATH", folder.path().string() + ":" + environment("PATH").value_or("")};
+    ScopedVariable path{"PATH", folder.path().string() + ":" + base::environment("PATH").value_or("")};
     ScopedVariable with_browser{"KELDORA_NO_BROWSER", std::nullopt};
 };
 

@@ -59,7 +59,7 @@ std::vector<ShownNotification> ShownFile::load(std::string_view bus) const
     auto document = content ? json::parse_as<Document>(*content) : fail(content.error().message());
     if (!document) {
         // The notifications stay on the screen; only their buttons open Keldora instead of acting.
-        log_line("notifications", fmt::format("{} can't be read: {}", path_->string(), document.error()));
+        base::log_line("notifications", fmt::format("{} can't be read: {}", path_->string(), document.error()));
         return {};
     }
     return document->bus == bus ? std::move(document->shown) : std::vector<ShownNotification>{};

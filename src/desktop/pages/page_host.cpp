@@ -30,7 +30,7 @@ glib::Object<WebKitWebsiteDataManager> storage_for(const App& app)
     // WebKit would make them as open as the umask allows, and what the pages keep is the user's alone.
     for (const auto& made : {folder, folder / "cache"})
         if (const auto closed = files::make_private_folder(made); !closed)
-            log_line("pages", fmt::format("{}: {}", made.native(), closed.error().message()));
+            base::log_line("pages", fmt::format("{}: {}", made.native(), closed.error().message()));
     return glib::Object<WebKitWebsiteDataManager>{webkit_website_data_manager_new(
         "base-data-directory", folder.c_str(), "base-cache-directory", (folder / "cache").c_str(), nullptr)};
 }

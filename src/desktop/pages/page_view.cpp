@@ -163,7 +163,7 @@ void PageView::follow_loading()
 /// The pages hold no data, so a crash loses nothing. The wait doubles, in case it happens every time.
 void PageView::reload_later()
 {
-    log_line("pages", "the web process has ended; loading again");
+    base::log_line("pages", "the web process has ended; loading again");
     document_.reset();
     reload_.disconnect();
     reload_ = Glib::signal_timeout().connect(

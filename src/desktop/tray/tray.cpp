@@ -24,7 +24,7 @@ void Tray::build(GDBusConnection* bus)
     if (bus)
         item_.emplace(*bus, face_, TrayItem::Listener{clicked, [this](std::string_view entry) { on_menu(entry); }});
     else
-        log_line("tray icon", "There is no session bus.");
+        base::log_line("tray icon", "There is no session bus.");
     app_.timing("icon and menus");
 }
 

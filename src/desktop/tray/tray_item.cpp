@@ -139,7 +139,7 @@ void TrayItem::export_item()
     registration_ =
         g_dbus_connection_register_object(&bus_, item_path, *node->interfaces, &handlers, this, nullptr, error.out());
     if (error)
-        log_line("tray icon", error.message());
+        base::log_line("tray icon", error.message());
 }
 
 void TrayItem::offer_to_panel()

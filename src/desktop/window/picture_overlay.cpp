@@ -11,7 +11,7 @@ namespace {
 
 /// A snapshot on its way.
 struct Taking {
-    TaskGroup& tasks;
+    base::TaskGroup& tasks;
     std::function<void(std::string_view)> keep;
 };
 
