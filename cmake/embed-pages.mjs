@@ -25,14 +25,14 @@ const rows = files.map(({ name, content }, index) => {
 writeFileSync(
   output,
   `#include "desktop/pages/assets.hpp"
-namespace keldora {
+namespace keldora::assets {
 namespace {
 ${arrays.join('\n')}
 constexpr Asset table[] = {
 ${rows.join('\n')}
 };
 }
-Assets assets::built() { return table; }
+Assets built() { return table; }
 }
 `,
 );

@@ -5,7 +5,7 @@
 
 namespace keldora {
 
-App::App(Platform platform, Store store)
+App::App(Platform platform, store::Store store)
     : Platform{std::move(platform)},
       engine{std::move(store),
              {.clock = clock,

@@ -45,7 +45,7 @@ struct Platform {
 /// are listed in application.hpp.
 class App : public Platform {
 public:
-    App(Platform platform, Store store);
+    App(Platform platform, store::Store store);
 
     /// Sends the pages the present state and wakes the state loop. The engine has this done after
     /// every change, so there is no need to after one of its operations.
@@ -68,7 +68,7 @@ public:
     [[nodiscard]] RefreshHold hold_refreshes() { return RefreshHold{*this}; }
 
     Hooks on;
-    Signal changed; ///< Wakes the state loop.
+    base::Signal changed; ///< Wakes the state loop.
     Routes routes{shell};
 
     Engine engine;
@@ -77,7 +77,7 @@ public:
     MailWatch mail_watch{engine, scanner};
 
     /// Every loop and every command that waits. All have ended before any feature is destroyed.
-    TaskGroup tasks;
+    base::TaskGroup tasks;
     Commands commands{tasks};
 
 private:

@@ -16,7 +16,7 @@
 
 namespace keldora {
 
-Application::Application(Platform platform, Store store) : app{std::move(platform), std::move(store)}
+Application::Application(Platform platform, store::Store store) : app{std::move(platform), std::move(store)}
 {
     app::add_trial_commands(app);
     app::add_inbox_commands(app);
@@ -27,7 +27,7 @@ Application::Application(Platform platform, Store store) : app{std::move(platfor
     app::add_open_main_command(app);
     app::add_open_sheet_commands(app);
     app::add_notifications(app, island);
-    app.commands.add("version", {}, [] { return version(); });
+    app.commands.add("version", {}, [] { return base::version(); });
 }
 
 Application::~Application()

@@ -14,7 +14,7 @@ namespace keldora {
 /// a state are members; the constructor adds the rest.
 class Application {
 public:
-    Application(Platform platform, Store store);
+    Application(Platform platform, store::Store store);
     ~Application();
 
     /// Starts the loops and sends the first refresh. For the main thread, once the window exists.

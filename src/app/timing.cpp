@@ -10,7 +10,7 @@ namespace keldora {
 
 void Timing::operator()(std::string_view stage) const
 {
-    if (!environment("KELDORA_TIMING"))
+    if (!base::environment("KELDORA_TIMING"))
         return;
     const auto elapsed = std::chrono::floor<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
     std::fputs(fmt::format("{} after {} ms\n", stage, elapsed.count()).c_str(), stderr);

@@ -23,7 +23,8 @@ constexpr std::chrono::milliseconds pause_between_tries{200};
 /// A program in a build folder, or one given a data folder of its own, is somebody's experiment.
 bool start_application(const std::filesystem::path& program)
 {
-    return !environment("KELDORA_DATA_DIR") && is_installed(program) && process::start_detached({program, "--hidden"});
+    return !base::environment("KELDORA_DATA_DIR") && base::is_installed(program) &&
+           process::start_detached({program, "--hidden"});
 }
 
 /// Keldora can't run in a folder it may not write, whatever its settings say: asking for assistants to be turned on
@@ -35,7 +36,7 @@ bool may_not_write(const std::filesystem::path& folder)
 
 Result<Connection> reach_application(const std::filesystem::path& program)
 {
-    const auto folder = data_folder();
+    const auto folder = base::data_folder();
     const auto path = socket_path(folder);
     auto connection = Connection::open(path);
     if (!connection && start_application(program)) {
@@ -47,7 +48,7 @@ Result<Connection> reach_application(const std::filesystem::path& program)
     if (connection)
         return connection;
     if (may_not_write(folder))
-        return fail(std::string(StoreError{StoreError::Kind::read_only, folder.string()}));
+        return fail(std::string(store::StoreError{store::StoreError::Kind::read_only, folder.string()}));
     // No socket, or one that a Keldora that has quit left behind, is what Keldora leaves when it lets nobody in.
     std::error_code error;
     if (std::filesystem::is_socket(path, error) || !std::filesystem::exists(path, error))
@@ -68,7 +69,7 @@ Result<std::string> forward(const std::filesystem::path& program, std::string re
 void run_bridge(const std::filesystem::path& program)
 {
     // A folder that was chosen is taken as it stands, even an empty one; only a missing home ends the bridge.
-    if (!environment("KELDORA_DATA_DIR") && data_folder().empty())
+    if (!base::environment("KELDORA_DATA_DIR") && base::data_folder().empty())
         return;
     // A client that leaves ends the bridge like the end of its input, not by a signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -8,7 +8,7 @@
 #include "base/process.hpp"
 #include "base/text.hpp"
 
-namespace keldora {
+namespace keldora::claude {
 
 void to_json(Json& json, const AssistantSetup& setup)
 {
@@ -18,7 +18,6 @@ void to_json(Json& json, const AssistantSetup& setup)
     json["config"] = setup.config;
 }
 
-namespace claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,8 +32,8 @@ std::optional<fs::path> find_claude_app()
 
 std::optional<fs::path> find_claude_code()
 {
-    std::vector<fs::path> folders{home_folder() / ".local/bin", home_folder() / ".claude/local"};
-    const auto path = environment("PATH").value_or("");
+    std::vector<fs::path> folders{base::home_folder() / ".local/bin", base::home_folder() / ".claude/local"};
+    const auto path = base::environment("PATH").value_or("");
     for (const auto folder : text::split(path, ':'))
         folders.emplace_back(folder);
 
@@ -94,5 +93,4 @@ Result<> connect_assistant(std::string_view to, const fs::path& program, const s
     return to == "code" ? connect_claude_code(program, stop) : connect_claude_app(program);
 }
 
-} // namespace claude
-} // namespace keldora
+} // namespace keldora::claude

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::claude {
 
 /// Which Claude apps there are, and what to copy to connect any assistant by hand.
 struct AssistantSetup {
@@ -20,13 +20,10 @@ struct AssistantSetup {
 
 void to_json(Json& json, const AssistantSetup& setup);
 
-namespace claude {
-
 [[nodiscard]] Result<AssistantSetup> assistant_setup(const std::filesystem::path& program);
 
 /// `to` is "code" for Claude Code. Anything else is the Claude app, which then asks the user itself.
 [[nodiscard]] Result<> connect_assistant(std::string_view to, const std::filesystem::path& program,
                                          const std::stop_token& stop);
 
-} // namespace claude
-} // namespace keldora
+} // namespace keldora::claude

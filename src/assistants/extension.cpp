@@ -26,7 +26,7 @@ std::string manifest()
         {"manifest_version", "0.3"},
         {"name", "keldora"},
         {"display_name", "Keldora"},
-        {"version", version()},
+        {"version", base::version()},
         {"description", "See which free trials and subscriptions charge next, and cancel them in time."},
         {"author", {{"name", "Keldora"}}},
         {"icon", "icon.png"},

@@ -110,7 +110,7 @@ Json Protocol::initialize(const Json& params)
     const auto wanted = json::field<std::string>(params, "protocolVersion").value_or("");
     return {{"protocolVersion", text::is_one_of(wanted, {"2024-11-05", "2025-03-26"}) ? wanted : newest_version},
             {"capabilities", {{"tools", Json::object()}}},
-            {"serverInfo", {{"name", "keldora"}, {"title", "Keldora"}, {"version", version()}}},
+            {"serverInfo", {{"name", "keldora"}, {"title", "Keldora"}, {"version", base::version()}}},
             {"instructions", text::trim(embedded::instructions())}};
 }
 

@@ -58,7 +58,7 @@ void Server::listen()
 {
     auto listener = Listener::open(path_);
     if (!listener)
-        return log_line(area, listener.error());
+        return base::log_line(area, listener.error());
     socket_ = files::file_id(path_);
     listening_ = std::jthread{[this, listener = std::move(*listener)](const std::stop_token& stop) mutable {
         serve(std::move(listener), stop);
@@ -91,7 +91,7 @@ void Server::serve(Listener listener, const std::stop_token& stop)
                 --serving_;
         } else if (!stop.stop_requested()) {
             // Such as running out of descriptors, which passes.
-            log_line(area, accepted.error());
+            base::log_line(area, accepted.error());
             engine_.clock().sleep_for(pause_after_failure, stop);
         }
     }
@@ -100,7 +100,7 @@ void Server::serve(Listener listener, const std::stop_token& stop)
 Result<std::string> Server::read_request(Connection& connection, const std::stop_token& stop) const
 {
     // Over before the answer goes, so that its timer is gone by the time the bridge has read it.
-    const Deadline deadline{engine_.clock(), time_for_the_request, stop};
+    const base::Deadline deadline{engine_.clock(), time_for_the_request, stop};
     return connection.read_line(deadline.token());
 }
 

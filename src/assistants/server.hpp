@@ -43,7 +43,7 @@ private:
     const std::filesystem::path path_;
     const std::function<void(const AssistantNote&)> tell_;
 
-    TaskGroup connections_;
+    base::TaskGroup connections_;
     std::atomic<int> serving_ = 0;
     std::mutex mutex_; ///< Guards what follows.
     bool stopped_ = false;

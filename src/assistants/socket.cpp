@@ -135,7 +135,7 @@ Result<Connection> Listener::accept(const std::stop_token& stop)
             return fail(error.message());
         if (is_owners(socket.get()))
             return Connection{std::move(socket)};
-        log_line("assistants", "a program of another user was turned away");
+        base::log_line("assistants", "a program of another user was turned away");
     }
 }
 

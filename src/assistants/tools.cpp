@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::assistants {
 
 void to_json(Json& json, const AssistantNote& note)
 {
@@ -17,7 +17,6 @@ void to_json(Json& json, const AssistantNote& note)
     json["text"] = note.text;
 }
 
-namespace assistants {
 namespace {
 
 constexpr std::size_t longest_service = 60;
@@ -265,5 +264,4 @@ Result<ToolOutcome> call_tool(Engine& engine, const Json& request)
     return fail("Keldora has no such tool.");
 }
 
-} // namespace assistants
-} // namespace keldora
+} // namespace keldora::assistants

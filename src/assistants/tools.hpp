@@ -10,8 +10,10 @@
 #include <vector>
 
 namespace keldora {
-
 class Engine;
+} // namespace keldora
+
+namespace keldora::assistants {
 
 /// Tells the user what an assistant has changed.
 struct AssistantNote {
@@ -20,8 +22,6 @@ struct AssistantNote {
 };
 
 void to_json(Json& json, const AssistantNote& note);
-
-namespace assistants {
 
 inline constexpr auto nameless = "An assistant";
 
@@ -39,5 +39,4 @@ struct ToolOutcome {
 /// `request` names the "tool", its arguments under "with", and "who" is asking. Any of them may be anything.
 [[nodiscard]] Result<ToolOutcome> call_tool(Engine& engine, const Json& request);
 
-} // namespace assistants
-} // namespace keldora
+} // namespace keldora::assistants

@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <thread>
 
-namespace keldora {
+namespace keldora::base {
 
 /// A time limit for blocking work: a stop token that fires when `limit` has passed, or when `outer` does.
 class Deadline {
@@ -28,4 +28,4 @@ private:
     std::jthread timer_;
 };
 
-} // namespace keldora
+} // namespace keldora::base

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> data_folders()
 {
-    const auto chosen = environment("XDG_DATA_DIRS").value_or("");
-    std::vector<fs::path> folders{data_home()};
+    const auto chosen = base::environment("XDG_DATA_DIRS").value_or("");
+    std::vector<fs::path> folders{base::data_home()};
     for (const auto folder :
          text::split(chosen.empty() ? "/usr/local/share:/usr/share" : std::string_view{chosen}, ':'))
         folders.emplace_back(folder);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace keldora {
+namespace keldora::base {
 namespace {
 
 std::filesystem::path below(const std::filesystem::path& folder, const char* name)
@@ -48,4 +48,4 @@ std::filesystem::path data_folder()
     return below(data_home(), "app.keldora");
 }
 
-} // namespace keldora
+} // namespace keldora::base

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace keldora {
+namespace keldora::base {
 
 /// The variable's value, which may be empty; none when it is not set.
 [[nodiscard]] std::optional<std::string> environment(const char* name);
@@ -20,4 +20,4 @@ namespace keldora {
 /// there is no home to keep it in.
 [[nodiscard]] std::filesystem::path data_folder();
 
-} // namespace keldora
+} // namespace keldora::base

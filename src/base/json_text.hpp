@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-namespace keldora {
+namespace keldora::base {
 
 class JsonText {
 public:
@@ -137,4 +137,4 @@ private:
     bool fresh_ = true; ///< Nothing written yet in the object or array open now, or a key waits for its value.
 };
 
-} // namespace keldora
+} // namespace keldora::base

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace keldora {
+namespace keldora::base {
 
 void log_line(std::string_view area, std::string_view message)
 {
@@ -12,4 +12,4 @@ void log_line(std::string_view area, std::string_view message)
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-} // namespace keldora
+} // namespace keldora::base

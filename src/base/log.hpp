@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-namespace keldora {
+namespace keldora::base {
 
 /// Writes "area: message" to standard error as one line. For failures that nobody can act on.
 void log_line(std::string_view area, std::string_view message);
 
-} // namespace keldora
+} // namespace keldora::base

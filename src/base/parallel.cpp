@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-namespace keldora {
+namespace keldora::base {
 namespace {
 
 /// Fewer calls than this are not worth a thread.
@@ -84,4 +84,4 @@ void in_background(std::function<void()> piece)
     workers().post(std::move(piece));
 }
 
-} // namespace keldora
+} // namespace keldora::base

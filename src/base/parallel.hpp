@@ -5,7 +5,7 @@
 #include <future>
 #include <memory>
 
-namespace keldora {
+namespace keldora::base {
 
 /// Calls `work` once for each index below `count`, on this thread and, when there is enough to
 /// share, on a few of the process's worker threads. Returns when all calls have; an exception of theirs is thrown
@@ -26,4 +26,4 @@ template <class Work>
     return answer;
 }
 
-} // namespace keldora
+} // namespace keldora::base

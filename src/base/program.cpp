@@ -2,7 +2,7 @@
 
 #include "base/files.hpp"
 
-namespace keldora {
+namespace keldora::base {
 
 std::filesystem::path running_program()
 {
@@ -15,4 +15,4 @@ bool is_installed(const std::filesystem::path& program)
     return program.is_absolute() && files::is_file(program.parent_path() / "installed");
 }
 
-} // namespace keldora
+} // namespace keldora::base

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace keldora {
+namespace keldora::base {
 
 void Signal::notify()
 {
@@ -44,4 +44,4 @@ bool Signal::wait_during(const std::function<void(std::stop_token)>& sleep, cons
     return !stop.stop_requested() && std::exchange(notified_, false);
 }
 
-} // namespace keldora
+} // namespace keldora::base

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::base {
 
 /// Wakes one loop. A notification while the loop is busy is kept, and several count as one.
 class Signal {
@@ -28,4 +28,4 @@ private:
     bool notified_ = false;
 };
 
-} // namespace keldora
+} // namespace keldora::base

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::base {
 
 /// A lock that may be held for minutes, so that waiting for it has to end when a task is stopped.
 class StoppableMutex {
@@ -36,4 +36,4 @@ private:
     bool held_ = false;
 };
 
-} // namespace keldora
+} // namespace keldora::base

@@ -8,7 +8,7 @@
 #include <exception>
 #include <system_error>
 
-namespace keldora {
+namespace keldora::base {
 namespace {
 
 constexpr std::size_t longest_thread_name = 15;
@@ -77,4 +77,4 @@ void TaskGroup::join()
     }
 }
 
-} // namespace keldora
+} // namespace keldora::base

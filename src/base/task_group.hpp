@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-namespace keldora {
+namespace keldora::base {
 
 /// Blocking work on threads of its own, all stopped and joined when the group ends.
 class TaskGroup {
@@ -43,4 +43,4 @@ private:
     std::list<Task> tasks_;
 };
 
-} // namespace keldora
+} // namespace keldora::base

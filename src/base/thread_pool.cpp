@@ -6,7 +6,7 @@
 
 #include <exception>
 
-namespace keldora {
+namespace keldora::base {
 namespace {
 
 constexpr std::size_t longest_thread_name = 15;
@@ -58,4 +58,4 @@ void ThreadPool::serve(const std::stop_token& stop)
     }
 }
 
-} // namespace keldora
+} // namespace keldora::base

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace keldora {
+namespace keldora::base {
 
 /// A fixed number of threads that run short pieces of computation in turn, so that work which comes in many small
 /// parts doesn't start and stop a thread for each. A piece never waits for another piece that is queued behind it.
@@ -36,4 +36,4 @@ private:
     std::vector<std::jthread> threads_; ///< Last, so that they go before what they use.
 };
 
-} // namespace keldora
+} // namespace keldora::base

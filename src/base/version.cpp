@@ -1,10 +1,10 @@
 #include "base/version.hpp"
 
-namespace keldora {
+namespace keldora::base {
 
 std::string_view version()
 {
     return KELDORA_VERSION;
 }
 
-} // namespace keldora
+} // namespace keldora::base

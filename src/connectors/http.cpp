@@ -117,7 +117,7 @@ public:
     explicit Session(const Trust& trust)
         : trust_{trust}, session_{soup_session_new_with_options("timeout", 0, "idle-timeout", 0, nullptr)}
     {
-        soup_session_set_user_agent(session_.get(), fmt::format("Keldora/{}", version()).c_str());
+        soup_session_set_user_agent(session_.get(), fmt::format("Keldora/{}", base::version()).c_str());
         soup_session_remove_feature_by_type(session_.get(), SOUP_TYPE_AUTH_MANAGER);
     }
 
@@ -189,7 +189,7 @@ Client::~Client() = default;
 Result<Response> Client::send(const Request& request, const std::stop_token& stop) const
 {
     const SystemClock clock;
-    const Deadline deadline{clock, request.time_limit, stop};
+    const base::Deadline deadline{clock, request.time_limit, stop};
     auto session = take_session();
     auto response = session->send(request, deadline.token());
 

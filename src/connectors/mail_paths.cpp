@@ -10,9 +10,9 @@ namespace fs = std::filesystem;
 
 fs::path mail_root()
 {
-    if (const auto chosen = environment("KELDORA_MAIL_ROOT"))
+    if (const auto chosen = base::environment("KELDORA_MAIL_ROOT"))
         return *chosen;
-    const auto home = home_folder();
+    const auto home = base::home_folder();
     return home.empty() ? home : home / "Library/Mail";
 }
 
@@ -23,14 +23,14 @@ bool can_read_mail()
 
 std::vector<fs::path> thunderbird_roots()
 {
-    if (const auto chosen = environment("KELDORA_THUNDERBIRD_ROOT"))
+    if (const auto chosen = base::environment("KELDORA_THUNDERBIRD_ROOT"))
         return {*chosen};
-    const auto home = home_folder();
+    const auto home = base::home_folder();
     if (home.empty())
         return {};
     return {
         home / ".thunderbird",
-        config_home() / "thunderbird",
+        base::config_home() / "thunderbird",
         home / "snap/thunderbird/common/.thunderbird",
         home / ".var/app/org.mozilla.Thunderbird/.thunderbird",
         home / ".var/app/net.thunderbird.Thunderbird/.thunderbird",
@@ -39,7 +39,7 @@ std::vector<fs::path> thunderbird_roots()
 
 std::optional<fs::path> spark_cli()
 {
-    if (const auto chosen = environment("KELDORA_SPARK"))
+    if (const auto chosen = base::environment("KELDORA_SPARK"))
         return *chosen;
     if (const auto app = spark::find_app())
         if (auto tool = *app / "Contents/MacOS/SparklyRemote"; files::is_file(tool))

@@ -11,7 +11,7 @@
 
 #include <utility>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 std::unique_ptr<Clock> choose_clock(const Flags& flags)
@@ -24,7 +24,7 @@ std::unique_ptr<Clock> choose_clock(const Flags& flags)
 /// The keyring's entries belong to the usual data folder, and no other may read or remove them.
 std::unique_ptr<Secrets> choose_secrets(const Flags& flags)
 {
-    if (flags.demo || environment("KELDORA_DATA_DIR"))
+    if (flags.demo || base::environment("KELDORA_DATA_DIR"))
         return std::make_unique<MemorySecrets>();
     return std::make_unique<KeyringSecrets>();
 }
@@ -32,7 +32,7 @@ std::unique_ptr<Secrets> choose_secrets(const Flags& flags)
 /// The demo leaves the desktop alone, unless it is being used to try the desktop out.
 bool reaches_desktop(const Flags& flags)
 {
-    return !flags.demo || environment("KELDORA_DEMO_SYSTEM");
+    return !flags.demo || base::environment("KELDORA_DEMO_SYSTEM");
 }
 
 /// None when the address leads nowhere. A bus that goes away later leaves Keldora running: by default
@@ -80,7 +80,7 @@ std::unique_ptr<Widget> choose_widget(const Desktop::Setup& setup)
 
 } // namespace
 
-Desktop::Desktop(const Setup& setup, Store store)
+Desktop::Desktop(const Setup& setup, store::Store store)
     : quit_{setup.quit},
       clock_{choose_clock(setup.flags)},
       secrets_{choose_secrets(setup.flags)},
@@ -191,4 +191,4 @@ void Desktop::quit()
     });
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// The application on this desktop: its platform, and its windows around it.
 class Desktop final : private Shell {
@@ -25,12 +25,12 @@ public:
         Timing timing;
         std::filesystem::path program;
         std::filesystem::path data_folder;
-        Assets pages;
+        assets::Assets pages;
         bool sandboxed = false;
         std::function<void()> quit;
     };
 
-    Desktop(const Setup& setup, Store store);
+    Desktop(const Setup& setup, store::Store store);
     ~Desktop() override;
 
     /// Opens the main window and sets everything going.
@@ -73,7 +73,7 @@ private:
     Application application_;
     App& app_ = application_.app;
 
-    Theme theme_;
+    theme::Theme theme_;
     PageHost pages_;
     std::optional<MainWindow> main_window_;
     SaveDialog save_dialog_;
@@ -81,4 +81,4 @@ private:
     IslandWindow island_{app_, application_.island, pages_};
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -64,8 +64,8 @@ void flush_session_bus()
 /// The life of the process, from becoming the one instance to letting go of everything again.
 class Launcher : public Gtk::Application {
 public:
-    Launcher(const Flags& flags, const Timing& timing, Assets pages, std::future<bool> sandboxed)
-        : Gtk::Application{instance_name(data_folder()),
+    Launcher(const Flags& flags, const Timing& timing, assets::Assets pages, std::future<bool> sandboxed)
+        : Gtk::Application{instance_name(base::data_folder()),
                            Gio::APPLICATION_HANDLES_COMMAND_LINE |
                                (flags.demo ? Gio::APPLICATION_NON_UNIQUE : Gio::APPLICATION_FLAGS_NONE)},
           flags_{flags},
@@ -125,7 +125,7 @@ private:
     Result<> open_store()
     {
         timing_("setup");
-        const auto folder = data_folder();
+        const auto folder = base::data_folder();
         if (!flags_.demo)
             claim_ = TRY(claim_folder(folder));
         const bool opening = opening_.start("opening", [this, folder](const std::stop_token& stop) {
@@ -147,7 +147,7 @@ private:
         opened_.reset();
         desktop_.emplace(Desktop::Setup{.flags = flags_,
                                         .timing = timing_,
-                                        .program = running_program(),
+                                        .program = base::running_program(),
                                         .data_folder = folder,
                                         .pages = pages_,
                                         .sandboxed = sandboxed_.get(),
@@ -175,7 +175,7 @@ private:
     {
         failed_ = true;
         shut_down();
-        log_line("Keldora can't start", reason);
+        base::log_line("Keldora can't start", reason);
 
         failure_.emplace("Keldora can't start", false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_CLOSE);
         failure_->set_title("Keldora");
@@ -198,15 +198,15 @@ private:
 
     const Flags flags_;
     const Timing timing_;
-    const Assets pages_;
+    const assets::Assets pages_;
     std::future<bool> sandboxed_;
 
     FileDescriptor claim_;
     MainThread main_thread_;
     // Written by `opening_` before it hands on to the main thread, and read there.
-    std::optional<Result<Store>> opened_;
+    std::optional<Result<store::Store>> opened_;
     std::optional<std::string> salvaged_text_;
-    TaskGroup opening_; ///< Stopped and joined before what it writes to goes.
+    base::TaskGroup opening_; ///< Stopped and joined before what it writes to goes.
     std::optional<Desktop> desktop_;
     std::optional<Gtk::MessageDialog> failure_;
     std::optional<Gtk::MessageDialog> salvaged_;
@@ -218,20 +218,21 @@ private:
 
 } // namespace
 
-Exit run(const Flags& flags, const Timing& timing, Assets pages)
+Exit run(const Flags& flags, const Timing& timing, assets::Assets pages)
 {
     choose_drawing();
     introduce_to_desktop();
     // Without a display GTK would end the process with a warning of its own.
     if (!gtk_init_check(nullptr, nullptr)) {
-        log_line("Keldora starts", fmt::format("cannot open display: {}", environment("DISPLAY").value_or("")));
+        base::log_line("Keldora starts",
+                       fmt::format("cannot open display: {}", base::environment("DISPLAY").value_or("")));
         return {.status = EXIT_FAILURE};
     }
     // The answer is there by the time that the application has started.
     auto sandboxed = std::async(std::launch::async, [] {
         const auto can = can_sandbox();
         if (!can)
-            log_line("pages", fmt::format("running without WebKit's sandbox, since {}", can.error()));
+            base::log_line("pages", fmt::format("running without WebKit's sandbox, since {}", can.error()));
         return can.has_value();
     });
     const Glib::RefPtr<Launcher> launcher{new Launcher{flags, timing, pages, std::move(sandboxed)}};

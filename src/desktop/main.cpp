@@ -12,7 +12,7 @@ int main(int argc, char** argv)
 
     files::keep_private();
     const Timing timing;
-    const auto program = running_program();
+    const auto program = base::running_program();
     const std::vector<std::string> words{argv, argv + argc};
     const auto flags = Flags::parse(words);
     if (flags.mcp) {

@@ -2,7 +2,7 @@
 
 #include "base/log.hpp"
 
-namespace keldora {
+namespace keldora::desktop {
 
 MainThread::~MainThread()
 {
@@ -34,9 +34,9 @@ bool MainThread::run_next()
     try {
         job();
     } catch (const std::exception& bug) {
-        log_line("main thread", bug.what());
+        base::log_line("main thread", bug.what());
     }
     return true;
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// The one queue of work for the main thread. Jobs run in the order in which they were posted, and
 /// never inside `post` itself.
@@ -30,4 +30,4 @@ private:
     guint source_ = 0; ///< What calls `run_next`, while there are jobs.
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 /// On some desktops xdg-open stays until the application that it started ends. Its failures come quickly.
@@ -42,7 +42,7 @@ bool XdgOpener::open(const std::string& target, std::stop_token stop)
     // xdg-open would give it to the browser, and call that a success.
     if (is_link_to_a_mail(target) && !has_handler(target))
         return false;
-    if (environment("KELDORA_NO_BROWSER") && !is_link_to_a_mail(target) && !files::is_folder(target)) {
+    if (base::environment("KELDORA_NO_BROWSER") && !is_link_to_a_mail(target) && !files::is_folder(target)) {
         std::fputs(fmt::format("would open {}\n", target).c_str(), stderr);
         return true;
     }
@@ -50,4 +50,4 @@ bool XdgOpener::open(const std::string& target, std::stop_token stop)
     return status && status->value_or(0) == 0;
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -2,7 +2,7 @@
 
 #include "app/platform/opener.hpp"
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// Opens things with `xdg-open`. With `KELDORA_NO_BROWSER` set it only says what it would open.
 class XdgOpener final : public Opener {
@@ -10,4 +10,4 @@ public:
     [[nodiscard]] bool open(const std::string& target, std::stop_token stop) override;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -71,7 +71,7 @@ void doubt_a_strangers_receipt(const Reading& reading, std::optional<Finding>& f
 {
     if (!finding || finding->kind != TrialKind::subscription || finding->level != Level::certain || reading.sender)
         return;
-    const auto proven = extract::proven_sender(reading.mail);
+    const auto proven = proof::proven_sender(reading.mail);
     if (!proven || extract::is_free_mail(*proven) || !names(reading, finding->service) ||
         brand::has_scam_marks(reading))
         finding->level = Level::probable;
@@ -81,7 +81,7 @@ std::optional<Finding> read(const MailMessage& mail, Reach reach, UtcMoment now)
 {
     const Reading reading{mail};
     // A name dressed up so that filters miss it, or a number to call about a charge never made, is the fraud itself.
-    if ((reading.disguised && !extract::proven_sender(mail)) || brand::is_callback_scam(reading))
+    if ((reading.disguised && !proof::proven_sender(mail)) || brand::is_callback_scam(reading))
         return std::nullopt;
     auto finding = rules_on(reading, reach, now);
     believe_only_the_brand(reading, finding);
@@ -94,7 +94,7 @@ std::optional<Finding> read(const MailMessage& mail, Reach reach, UtcMoment now)
 std::optional<Finding> analyze(const MailMessage& mail, Reach reach, UtcMoment now)
 {
     // What the reader's own server found forged starts, changes and asks nothing.
-    if (extract::is_forged(mail))
+    if (proof::is_forged(mail))
         return std::nullopt;
     // What a forward is about is the mail that it passes on. The reader's own forward is as good as that mail; anyone
     // else's is something to ask about.

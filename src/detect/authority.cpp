@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-namespace keldora::extract {
+namespace keldora::proof {
 namespace {
 
 /// Where anyone can have an address, or many senders write their own words, a domain says nothing of who wrote.
 bool is_anyones(std::string_view domain)
 {
-    return !text::contains(domain, ".") || is_free_mail(domain) || is_shared_sender(domain) ||
+    return !text::contains(domain, ".") || extract::is_free_mail(domain) || extract::is_shared_sender(domain) ||
            catalogue::is_platform(domain);
 }
 
@@ -53,7 +53,7 @@ bool is_to_the_reader_alone(const MailMessage& mail, const Trial& record, const 
 
 std::string origin_of(const MailMessage& mail)
 {
-    return registrable_domain(domain_of(mail.from_address));
+    return registrable_domain(extract::domain_of(mail.from_address));
 }
 
 std::optional<std::string> proof_of_origin(const MailMessage& mail)
@@ -102,4 +102,4 @@ bool same_mailbox(std::string_view a, std::string_view b)
     return !a.empty() && folded(a) == folded(b);
 }
 
-} // namespace keldora::extract
+} // namespace keldora::proof

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldora::extract {
+namespace keldora::proof {
 
 /// The registrable domain of the mail's sender, which records found in it keep as where they came from.
 [[nodiscard]] std::string origin_of(const MailMessage& mail);
@@ -44,4 +44,4 @@ struct FoundIn {
 /// Gmail dots and a "+" tag aside too.
 [[nodiscard]] bool same_mailbox(std::string_view a, std::string_view b);
 
-} // namespace keldora::extract
+} // namespace keldora::proof

@@ -50,7 +50,7 @@ const Service* named(const MailMessage& mail)
 bool is_from(const MailMessage& mail, const Service& service)
 {
     // The written address alone is anybody's to write, and the service's other addresses may carry anybody's words.
-    return service.bills_from(mail.from_address) && extract::proven_sender(mail) && !extract::is_forged(mail);
+    return service.bills_from(mail.from_address) && proof::proven_sender(mail) && !proof::is_forged(mail);
 }
 
 bool reads_as_person(std::string_view name)

@@ -95,7 +95,8 @@ std::optional<Day> lone_date(const Reading& reading)
 /// from a domain of its own.
 bool from_the_service(const Reading& reading)
 {
-    return reading.sender ? brand::is_from(reading.mail, *reading.sender) : proof_of_origin(reading.mail).has_value();
+    return reading.sender ? brand::is_from(reading.mail, *reading.sender)
+                          : proof::proof_of_origin(reading.mail).has_value();
 }
 
 /// Sent to a list by a stranger, about no trial by name: an ad for one, at best. A service's own mail carries a way

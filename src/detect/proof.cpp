@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace keldora::extract {
+namespace keldora::proof {
 namespace {
 
 /// The last `count` labels.
@@ -190,7 +190,7 @@ std::vector<Verdict> verdicts_in(std::string_view header)
 
 std::optional<std::string> proven_sender(const MailMessage& mail)
 {
-    const auto sender = domain_of(mail.from_address);
+    const auto sender = extract::domain_of(mail.from_address);
     if (!mail.plain_sender || !text::contains(sender, "."))
         return std::nullopt;
     // DKIM and DMARC align a signature with a sender by this domain, so a hosting service's customers who sign
@@ -216,7 +216,7 @@ std::optional<std::string> proven_sender(const MailMessage& mail)
 
 bool is_forged(const MailMessage& mail)
 {
-    const auto organisation = url::organisation_of(domain_of(mail.from_address));
+    const auto organisation = url::organisation_of(extract::domain_of(mail.from_address));
     if (organisation.empty())
         return false;
     bool signature_failed = false;
@@ -236,4 +236,4 @@ bool is_forged(const MailMessage& mail)
     return signature_failed && !signature_passed;
 }
 
-} // namespace keldora::extract
+} // namespace keldora::proof

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace keldora::extract {
+namespace keldora::proof {
 
 /// The part of a domain that one organisation registers: "mailer.netflix.com" gives "netflix.com", and
 /// "news.amazon.co.uk" gives "amazon.co.uk". Under a domain where a service hosts its customers, each customer
@@ -42,4 +42,4 @@ struct Verdict {
 /// signature of that domain with no signature of it that passed. Such a mail starts, changes and asks nothing.
 [[nodiscard]] bool is_forged(const MailMessage& mail);
 
-} // namespace keldora::extract
+} // namespace keldora::proof

@@ -114,7 +114,7 @@ const Service* sending_service(const MailMessage& mail)
 
 bool from_a_service(const detect::Reading& reading)
 {
-    return reading.sender || proof_of_origin(reading.mail);
+    return reading.sender || proof::proof_of_origin(reading.mail);
 }
 
 bool is_free_mail(std::string_view domain)

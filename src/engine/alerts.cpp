@@ -61,7 +61,7 @@ bool is_recent(Day charged_on, Day today)
     return today - charged_on <= oldest_charge;
 }
 
-StoreResult<std::vector<Alert>> load(Store& store)
+store::StoreResult<std::vector<Alert>> load(store::Store& store)
 {
     return store::load_document<std::vector<Alert>>(store, key);
 }
@@ -128,7 +128,7 @@ std::optional<Alert> repriced(const Trial& previous, const Trial& current, Day f
     return dearer ? std::optional{Alert{current.id, from, Alert::Dearer{*before}}} : std::nullopt;
 }
 
-StoreResult<> record(Store& store, const Alert& alert, Day today, UtcMoment now)
+store::StoreResult<> record(store::Store& store, const Alert& alert, Day today, UtcMoment now)
 {
     if (alert.from)
         TRY(store::set_status(store, *alert.from, Status::converted, today, now));
@@ -138,14 +138,15 @@ StoreResult<> record(Store& store, const Alert& alert, Day today, UtcMoment now)
     return store::save_document(store, key, list);
 }
 
-StoreResult<std::vector<Alert>> current(Store& store, const std::function<bool(TrialId)>& is_active, Day today)
+store::StoreResult<std::vector<Alert>> current(store::Store& store, const std::function<bool(TrialId)>& is_active,
+                                               Day today)
 {
     auto list = TRY(load(store));
     std::erase_if(list, [&](const Alert& alert) { return !is_active(alert.trial) || !is_recent(alert.on, today); });
     return list;
 }
 
-StoreResult<> settle(Store& store, TrialId subscription, UtcMoment now)
+store::StoreResult<> settle(store::Store& store, TrialId subscription, UtcMoment now)
 {
     auto list = TRY(load(store));
     for (const Alert& alert : list) {

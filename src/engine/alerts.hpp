@@ -53,14 +53,14 @@ namespace alerts {
 
 /// Keeps the alert in place of its subscription's last one. The trial that it came from did charge
 /// after all, and becomes converted.
-[[nodiscard]] StoreResult<> record(Store& store, const Alert& alert, Day today, UtcMoment now);
+[[nodiscard]] store::StoreResult<> record(store::Store& store, const Alert& alert, Day today, UtcMoment now);
 
 /// The recent alerts about listed records that are active, as `is_active` tells by their id.
-[[nodiscard]] StoreResult<std::vector<Alert>> current(Store& store, const std::function<bool(TrialId)>& is_active,
-                                                      Day today);
+[[nodiscard]] store::StoreResult<std::vector<Alert>> current(store::Store& store,
+                                                             const std::function<bool(TrialId)>& is_active, Day today);
 
 /// Drops a subscription's alerts, and sets the trials that they converted back to cancelled.
-[[nodiscard]] StoreResult<> settle(Store& store, TrialId subscription, UtcMoment now);
+[[nodiscard]] store::StoreResult<> settle(store::Store& store, TrialId subscription, UtcMoment now);
 
 } // namespace alerts
 } // namespace keldora

@@ -7,7 +7,7 @@ namespace keldora::engine {
 namespace {
 
 /// What the record's mail asks, if it asks about another record.
-StoreResult<std::optional<Question>> question_of(Store& store, const Trial& record)
+store::StoreResult<std::optional<Question>> question_of(store::Store& store, const Trial& record)
 {
     const TrialId ids[] = {record.id};
     for (const Event& event : TRY(store::list_events_of(store, ids)))
@@ -17,10 +17,10 @@ StoreResult<std::optional<Question>> question_of(Store& store, const Trial& reco
 }
 
 /// The record asked about, unless it has been deleted or dismissed since.
-StoreResult<std::optional<Trial>> still_in_view(Store& store, TrialId id)
+store::StoreResult<std::optional<Trial>> still_in_view(store::Store& store, TrialId id)
 {
     auto found = store::get_trial(store, id);
-    if (!found && found.error().kind == StoreError::Kind::gone)
+    if (!found && found.error().kind == store::StoreError::Kind::gone)
         return std::nullopt;
     auto record = TRY(std::move(found));
     if (record.status == Status::dismissed)
@@ -30,7 +30,7 @@ StoreResult<std::optional<Trial>> still_in_view(Store& store, TrialId id)
 
 /// `claimed` is a copy of `record` with the mail's claim made, so only the fields that the claim is about are taken.
 /// Written as the user's edit, so that older mail does not undo it.
-StoreResult<> make_claim(Store& store, Trial record, const Trial& claimed, Change change, Now now)
+store::StoreResult<> make_claim(store::Store& store, Trial record, const Trial& claimed, Change change, Now now)
 {
     if (change == Change::close) {
         TRY(store::set_status(store, record.id, Status::cancelled, claimed.closed_on.value_or(now.today()),
@@ -58,7 +58,7 @@ StoreResult<> make_claim(Store& store, Trial record, const Trial& claimed, Chang
 
 } // namespace
 
-StoreResult<std::optional<Question>> open_question(Store& store, const Trial& record)
+store::StoreResult<std::optional<Question>> open_question(store::Store& store, const Trial& record)
 {
     const auto question = TRY(question_of(store, record));
     if (!question || !TRY(still_in_view(store, question->about)))
@@ -66,7 +66,7 @@ StoreResult<std::optional<Question>> open_question(Store& store, const Trial& re
     return question;
 }
 
-StoreResult<std::optional<TrialId>> answer_yes(Store& store, const Trial& confirmed, Now now)
+store::StoreResult<std::optional<TrialId>> answer_yes(store::Store& store, const Trial& confirmed, Now now)
 {
     const auto question = TRY(open_question(store, confirmed));
     if (!question)

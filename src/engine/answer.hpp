@@ -13,12 +13,13 @@
 namespace keldora::engine {
 
 /// The question that `record` is, while the record it asks about is still in view. None for a find of its own.
-[[nodiscard]] StoreResult<std::optional<Question>> open_question(Store& store, const Trial& record);
+[[nodiscard]] store::StoreResult<std::optional<Question>> open_question(store::Store& store, const Trial& record);
 
 /// Makes the change that the record to check `confirmed` claims of the record that it asks about, as the user's own,
 /// and removes the question. `confirmed` is the question with the values that the user confirmed, so only the fields
 /// that its change is about are taken. Gives the id of the record changed; none, with nothing written, when it is a
 /// find of its own.
-[[nodiscard]] StoreResult<std::optional<TrialId>> answer_yes(Store& store, const Trial& confirmed, Now now);
+[[nodiscard]] store::StoreResult<std::optional<TrialId>> answer_yes(store::Store& store, const Trial& confirmed,
+                                                                    Now now);
 
 } // namespace keldora::engine

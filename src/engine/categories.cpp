@@ -15,7 +15,7 @@ std::string single_spaced(const Category& typed)
     return typed ? fmt::format("{}", fmt::join(text::words(*typed), " ")) : "";
 }
 
-StoreResult<> file_under(Store& store, Trial trial, const Category& category, UtcMoment now)
+store::StoreResult<> file_under(store::Store& store, Trial trial, const Category& category, UtcMoment now)
 {
     trial.category = category;
     trial.updated_at = now;
@@ -25,7 +25,7 @@ StoreResult<> file_under(Store& store, Trial trial, const Category& category, Ut
 
 } // namespace
 
-StoreResult<Category> tidy_category(Store& store, const Category& typed)
+store::StoreResult<Category> tidy_category(store::Store& store, const Category& typed)
 {
     std::string name{text::first_characters(single_spaced(typed), longest_name)};
     if (name.empty())
@@ -37,14 +37,14 @@ StoreResult<Category> tidy_category(Store& store, const Category& typed)
     return name;
 }
 
-StoreResult<> set_category(Store& store, TrialId id, const Category& typed, UtcMoment now)
+store::StoreResult<> set_category(store::Store& store, TrialId id, const Category& typed, UtcMoment now)
 {
     const auto trial = TRY(store::get_trial(store, id));
     const auto category = TRY(tidy_category(store, typed));
     return file_under(store, trial, category, now);
 }
 
-StoreResult<> rename_category(Store& store, std::string_view from, const Category& typed, UtcMoment now)
+store::StoreResult<> rename_category(store::Store& store, std::string_view from, const Category& typed, UtcMoment now)
 {
     // Tidying would answer a change of case alone with the old spelling.
     Category to = single_spaced(typed);

@@ -15,11 +15,12 @@ using Category = std::optional<std::string>;
 
 /// What to store for a typed name: single spaces, at most 40 characters, and the spelling in use if
 /// a record has it already. None for a blank name.
-[[nodiscard]] StoreResult<Category> tidy_category(Store& store, const Category& typed);
+[[nodiscard]] store::StoreResult<Category> tidy_category(store::Store& store, const Category& typed);
 
-[[nodiscard]] StoreResult<> set_category(Store& store, TrialId id, const Category& typed, UtcMoment now);
+[[nodiscard]] store::StoreResult<> set_category(store::Store& store, TrialId id, const Category& typed, UtcMoment now);
 
 /// Moves everything that is filed under exactly `from`.
-[[nodiscard]] StoreResult<> rename_category(Store& store, std::string_view from, const Category& typed, UtcMoment now);
+[[nodiscard]] store::StoreResult<> rename_category(store::Store& store, std::string_view from, const Category& typed,
+                                                   UtcMoment now);
 
 } // namespace keldora::engine

@@ -82,7 +82,7 @@ Result<> validate(const Draft& draft)
     return {};
 }
 
-StoreResult<Trial> record_for(Store& store, const Draft& draft, UtcMoment now)
+store::StoreResult<Trial> record_for(store::Store& store, const Draft& draft, UtcMoment now)
 {
     if (draft.id)
         return store::get_trial(store, *draft.id);
@@ -114,7 +114,7 @@ void fill_in(Trial& trial, const Draft& draft)
 
 } // namespace
 
-Result<TrialId> save_draft(Store& store, const Draft& draft, Now now)
+Result<TrialId> save_draft(store::Store& store, const Draft& draft, Now now)
 {
     const auto tidy = tidied(draft);
     TRY(validate(tidy));

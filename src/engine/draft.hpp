@@ -33,7 +33,7 @@ namespace engine {
 
 /// Checks the draft and stores it, which also confirms a record that was only detected. Gives its id; for a question
 /// about another record, which the draft confirms, the id of the record that it changed.
-[[nodiscard]] Result<TrialId> save_draft(Store& store, const Draft& draft, Now now);
+[[nodiscard]] Result<TrialId> save_draft(store::Store& store, const Draft& draft, Now now);
 
 } // namespace engine
 } // namespace keldora

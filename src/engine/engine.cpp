@@ -12,7 +12,7 @@
 
 namespace keldora {
 
-Engine::Engine(Store store, Setup setup)
+Engine::Engine(store::Store store, Setup setup)
     : setup_{std::move(setup)},
       store_{std::move(store)},
       given_aside_{setup_.spare_folder},
@@ -42,7 +42,7 @@ std::optional<std::string> Engine::saving_trouble() const
     return folder_news_ ? folder_news_ : settings_news_;
 }
 
-Result<> Engine::change_if(const std::function<StoreResult<bool>()>& work)
+Result<> Engine::change_if(const std::function<store::StoreResult<bool>()>& work)
 {
     if (TRY(locked([&] { return store_.transaction(work); })))
         setup_.changed();
@@ -78,7 +78,7 @@ Result<std::vector<Trial>> Engine::all_trials()
 
 Result<Archive> Engine::archive()
 {
-    return with_store([&]() -> StoreResult<Archive> {
+    return with_store([&]() -> store::StoreResult<Archive> {
         Archive archive{.exported_at = setup_.clock.utc_now()};
         archive.trials = TRY(store::list_trials(store_));
         archive.events = TRY(store::list_events(store_));
@@ -228,7 +228,7 @@ Result<> Engine::keep_open_sheet(const Json& sheet)
 
 Result<Json> Engine::take_open_sheet()
 {
-    return with_store([&]() -> StoreResult<Json> {
+    return with_store([&]() -> store::StoreResult<Json> {
         auto sheet = TRY(engine::load_open_sheet(store_));
         if (!sheet.is_null())
             TRY(engine::save_open_sheet(store_, nullptr));

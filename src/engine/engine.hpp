@@ -50,7 +50,7 @@ public:
     };
 
     /// `store` comes from engine/opening.hpp.
-    Engine(Store store, Setup setup);
+    Engine(store::Store store, Setup setup);
 
     [[nodiscard]] bool is_demo() const { return setup_.demo; }
     [[nodiscard]] const Clock& clock() const { return setup_.clock; }
@@ -224,12 +224,12 @@ private:
     }
 
     /// What the store says was given, and what was given while it could not say so.
-    [[nodiscard]] StoreResult<std::vector<Given>> given_so_far();
+    [[nodiscard]] store::StoreResult<std::vector<Given>> given_so_far();
     /// Saves the note of reminders given; when that fails they are still given for the rest of this run.
-    [[nodiscard]] Result<> note_given(std::span<const Given> given, const std::function<StoreResult<>()>& save);
+    [[nodiscard]] Result<> note_given(std::span<const Given> given, const std::function<store::StoreResult<>()>& save);
 
     /// The same for `work` that answers whether it has changed anything.
-    [[nodiscard]] Result<> change_if(const std::function<StoreResult<bool>()>& work);
+    [[nodiscard]] Result<> change_if(const std::function<store::StoreResult<bool>()>& work);
 
     /// Sets one of the members below, and tells of it when that changes its value.
     template <class T>
@@ -251,7 +251,7 @@ private:
     void tell_of_scan();
 
     /// The stored row, unless the read of that source is out of date. Needs the lock.
-    [[nodiscard]] StoreResult<std::optional<Source>> source_being_read(SourceId id);
+    [[nodiscard]] store::StoreResult<std::optional<Source>> source_being_read(SourceId id);
 
     /// What keeps Keldora from saving, or what the pages should know of its folder, in the user's words.
     /// Needs the lock.
@@ -265,9 +265,9 @@ private:
     [[nodiscard]] Result<> take_written_over(const std::filesystem::path& file);
     /// Goes on with `fresh`, put in the store's place, and the notes of the reminders given that it has records
     /// for. Needs the lock.
-    void take_instead(Store fresh, std::span<const Given> given);
+    void take_instead(store::Store fresh, std::span<const Given> given);
     /// Goes on with `fresh`. Needs the lock.
-    void replace_store(Store fresh);
+    void replace_store(store::Store fresh);
     /// Says `news` in the pages for a day. Needs the lock.
     void tell_folder_news(std::string news);
     /// Notes in the database the reminders given while it could not take the note. Needs the lock.
@@ -290,14 +290,14 @@ private:
 
     /// Keeps a source's secret and its row in step. Taken before `mutex_`, which is never held while
     /// the keyring works.
-    StoppableMutex secrets_mutex_;
+    base::StoppableMutex secrets_mutex_;
 
     struct Scan {
         bool renewed = false; ///< The source has been connected anew since its read began.
     };
 
     StoreLock mutex_{*this}; ///< Guards all that follows.
-    Store store_;
+    store::Store store_;
     std::optional<std::string> folder_trouble_; ///< Why the folder can't be made again.
     std::optional<std::string> folder_news_;    ///< What became of it, which the pages say for a day.
     UtcMoment news_since_;

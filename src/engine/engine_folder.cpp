@@ -57,9 +57,9 @@ std::string put_back_text(const std::filesystem::path& folder, const std::option
 }
 
 /// Why a database that was put there can't be used, as part of a sentence.
-std::string reason(const StoreError& error)
+std::string reason(const store::StoreError& error)
 {
-    if (error.kind == StoreError::Kind::too_new)
+    if (error.kind == store::StoreError::Kind::too_new)
         return "it was made by a newer version of Keldora";
     return error.detail.empty() ? "it is damaged" : error.detail;
 }
@@ -72,16 +72,16 @@ std::string refused_text(const std::filesystem::path& folder, std::string_view d
 }
 
 /// The database that was put there, if it can be used whole.
-StoreResult<Store> open_whole(const std::filesystem::path& file)
+store::StoreResult<store::Store> open_whole(const std::filesystem::path& file)
 {
     auto store = TRY(store::open(file));
     if (TRY(store::is_damaged(store)))
-        return fail(StoreError{StoreError::Kind::damaged});
+        return fail(store::StoreError{store::StoreError::Kind::damaged});
     return store;
 }
 
 /// Copies the file at the store's path as it is, if the copy can be used whole.
-Result<> copy_whole(const Store& store, const std::filesystem::path& copy)
+Result<> copy_whole(const store::Store& store, const std::filesystem::path& copy)
 {
     std::error_code error;
     std::filesystem::remove(copy, error);
@@ -98,7 +98,7 @@ Result<> copy_whole(const Store& store, const std::filesystem::path& copy)
 
 /// The notes of the reminders given for the charges that `store` has records of, so that none of those comes
 /// twice.
-StoreResult<> add_given_for_records(Store& store, std::span<const Given> given)
+store::StoreResult<> add_given_for_records(store::Store& store, std::span<const Given> given)
 {
     const auto listed = TRY(store::list_trials(store));
     std::vector<Given> kept;
@@ -133,7 +133,7 @@ Result<> Engine::follow_folder()
         case sql::OutsideChange::file_gone: {
             const bool had_folder = files::is_folder(folder);
             if (const auto made = files::make_private_folder(folder); !made) {
-                folder_trouble_ = StoreError{StoreError::Kind::read_only, folder.string()};
+                folder_trouble_ = store::StoreError{store::StoreError::Kind::read_only, folder.string()};
                 return fail("{} ({})", *folder_trouble_, made.error().message());
             }
             return save_again(file, saved_again_text(folder, had_folder));
@@ -234,7 +234,7 @@ Result<> Engine::take_written_over(const std::filesystem::path& file)
     standing_in.cache().carry_on_from(store_.cache());
     store_.leave_path_when_closed();
     {
-        const Store before = std::exchange(store_, std::move(standing_in));
+        const store::Store before = std::exchange(store_, std::move(standing_in));
     }
 
     std::error_code error;
@@ -245,7 +245,7 @@ Result<> Engine::take_written_over(const std::filesystem::path& file)
     return {};
 }
 
-void Engine::take_instead(Store fresh, std::span<const Given> given)
+void Engine::take_instead(store::Store fresh, std::span<const Given> given)
 {
     std::ignore = add_given_for_records(fresh, given);
     replace_store(std::move(fresh));
@@ -253,13 +253,13 @@ void Engine::take_instead(Store fresh, std::span<const Given> given)
     settings_news_ = store::put_settings_in_range(store_).value_or(std::nullopt);
 }
 
-void Engine::replace_store(Store fresh)
+void Engine::replace_store(store::Store fresh)
 {
     // The old connection would delete the log and shared memory at its path, which are now the new one's.
     store_.leave_path_when_closed();
     // A generation of records that the views have never seen, so that they are made whole again.
     fresh.cache().carry_on_from(store_.cache());
-    const Store old = std::exchange(store_, std::move(fresh));
+    const store::Store old = std::exchange(store_, std::move(fresh));
     note_given_aside();
 }
 

@@ -108,7 +108,7 @@ bool is_worth_telling(const Trial& record, Day today)
 Result<ReminderPlan> Engine::plan_reminders(Now now, Duration look_back)
 {
     // Planning thousands of records takes a while, and works on a copy, so no change waits for it.
-    auto [listed, given] = TRY(locked([&]() -> StoreResult<std::pair<Listing, std::vector<Given>>> {
+    auto [listed, given] = TRY(locked([&]() -> store::StoreResult<std::pair<Listing, std::vector<Given>>> {
         auto records = TRY(engine::listing(store_));
         return std::pair{std::move(records), TRY(given_so_far())};
     }));
@@ -125,8 +125,8 @@ Result<> Engine::reminders_shown(std::span<const Notice> notices)
     // These notices are only a part of the plan, so a warning that is not among them still stands.
     std::erase_if(marks, [](const WarnMark& mark) { return !mark.warning; });
     const auto given = given_in(notices, listed);
-    return note_given(given, [&]() -> StoreResult<> {
-        return store_.transaction([&]() -> StoreResult<> {
+    return note_given(given, [&]() -> store::StoreResult<> {
+        return store_.transaction([&]() -> store::StoreResult<> {
             TRY(store::add_given(store_, given));
             return store::mark_warned(store_, marks);
         });
@@ -148,14 +148,14 @@ Result<std::vector<Given>> Engine::given_reminders()
     return locked([&] { return given_so_far(); });
 }
 
-StoreResult<std::vector<Given>> Engine::given_so_far()
+store::StoreResult<std::vector<Given>> Engine::given_so_far()
 {
     auto given = TRY(store::list_given(store_));
     given.insert(given.end(), unsaved_given_.begin(), unsaved_given_.end());
     return given;
 }
 
-Result<> Engine::note_given(std::span<const Given> given, const std::function<StoreResult<>()>& save)
+Result<> Engine::note_given(std::span<const Given> given, const std::function<store::StoreResult<>()>& save)
 {
     const auto saved = save();
     if (saved) {
@@ -164,7 +164,7 @@ Result<> Engine::note_given(std::span<const Given> given, const std::function<St
         unsaved_given_.insert(unsaved_given_.end(), given.begin(), given.end());
         given_aside_.keep(unsaved_given_);
     }
-    return saved.map_error([](const StoreError& error) { return std::string{error}; });
+    return saved.map_error([](const store::StoreError& error) { return std::string{error}; });
 }
 
 void Engine::note_given_aside()
@@ -190,7 +190,7 @@ Result<std::vector<Notice>> Engine::owed_reminders(Now now)
     if (setup_.demo)
         return std::vector<Notice>{};
     auto [settled, listed, given] =
-        TRY(locked([&]() -> StoreResult<std::tuple<std::optional<Settled>, Listing, std::vector<Given>>> {
+        TRY(locked([&]() -> store::StoreResult<std::tuple<std::optional<Settled>, Listing, std::vector<Given>>> {
             auto text = TRY(store::get_value(store_, settled_key));
             auto records = TRY(engine::listing(store_));
             return std::tuple{read_settled(text), std::move(records), TRY(given_so_far())};

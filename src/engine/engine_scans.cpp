@@ -7,7 +7,7 @@
 
 namespace keldora {
 
-StoreResult<std::optional<Source>> Engine::source_being_read(SourceId id)
+store::StoreResult<std::optional<Source>> Engine::source_being_read(SourceId id)
 {
     if (const auto scan = scans_.find(id); scan != scans_.end() && scan->second.renewed)
         return std::nullopt;
@@ -42,7 +42,7 @@ Result<bool> Engine::commit_page(SourceId id, std::span<const FoundMail> page, c
             return false;
         source->cursor = cursor;
         // Together or not at all: merged twice, a cancellation would close what a later mail has reopened.
-        effects = TRY(store_.transaction([&]() -> StoreResult<merge::Effects> {
+        effects = TRY(store_.transaction([&]() -> store::StoreResult<merge::Effects> {
             TRY(store::update_source(store_, *source));
             return merge::page(store_, page, source->display_name, clock().now());
         }));

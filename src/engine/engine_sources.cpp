@@ -9,7 +9,7 @@
 namespace keldora {
 namespace {
 
-Result<StoppableMutex::Lock> take(StoppableMutex& mutex, const std::stop_token& stop)
+Result<base::StoppableMutex::Lock> take(base::StoppableMutex& mutex, const std::stop_token& stop)
 {
     if (auto lock = mutex.lock(stop))
         return lock;
@@ -82,7 +82,7 @@ Result<> Engine::remove_source(SourceId id, const std::stop_token& stop)
 {
     const auto source = TRY(locked([&] { return scan::find_source(store_, id); }));
     {
-        StoppableMutex::Lock lock;
+        base::StoppableMutex::Lock lock;
         if (source && connectors::keeps_secret(source->kind)) {
             lock = TRY(take(secrets_mutex_, stop));
             const auto key = connectors::secret_key(source->kind, source->account);
@@ -96,7 +96,7 @@ Result<> Engine::remove_source(SourceId id, const std::stop_token& stop)
 
 Result<> Engine::notes_seen()
 {
-    const bool forgotten = TRY(locked([&]() -> StoreResult<bool> {
+    const bool forgotten = TRY(locked([&]() -> store::StoreResult<bool> {
         bool any = false;
         for (Source& source : TRY(store::list_sources(store_)))
             if (scan::forget_note(source)) {

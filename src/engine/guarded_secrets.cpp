@@ -20,7 +20,7 @@ SourceResult<> GuardedSecrets::remove(const std::string& key, const std::stop_to
     return lock ? secrets_.remove(key, stop) : SourceResult<>{};
 }
 
-SourceResult<StoppableMutex::Lock> GuardedSecrets::lock_if_current(const std::stop_token& stop)
+SourceResult<base::StoppableMutex::Lock> GuardedSecrets::lock_if_current(const std::stop_token& stop)
 {
     auto lock = mutex_.lock(stop);
     if (!lock)

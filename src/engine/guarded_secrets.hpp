@@ -12,7 +12,7 @@ namespace keldora {
 class GuardedSecrets final : public Secrets {
 public:
     /// Whoever removes or renews a source holds `mutex`, so `is_current` stays true while it is held.
-    GuardedSecrets(Secrets& secrets, StoppableMutex& mutex, std::function<Result<bool>()> is_current)
+    GuardedSecrets(Secrets& secrets, base::StoppableMutex& mutex, std::function<Result<bool>()> is_current)
         : secrets_{secrets}, mutex_{mutex}, is_current_{std::move(is_current)}
     {}
 
@@ -22,10 +22,10 @@ public:
 
 private:
     /// Empty when the read is out of date.
-    [[nodiscard]] SourceResult<StoppableMutex::Lock> lock_if_current(const std::stop_token& stop);
+    [[nodiscard]] SourceResult<base::StoppableMutex::Lock> lock_if_current(const std::stop_token& stop);
 
     Secrets& secrets_;
-    StoppableMutex& mutex_;
+    base::StoppableMutex& mutex_;
     std::function<Result<bool>()> is_current_;
 };
 

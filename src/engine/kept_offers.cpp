@@ -32,12 +32,12 @@ struct Kept {
     [[nodiscard]] bool hides(OfferId id) const { return std::ranges::count(hidden, id) > 0; }
 };
 
-StoreResult<Kept> load(Store& store)
+store::StoreResult<Kept> load(store::Store& store)
 {
     return store::load_document<Kept>(store, key);
 }
 
-StoreResult<> save(Store& store, const Kept& kept)
+store::StoreResult<> save(store::Store& store, const Kept& kept)
 {
     return store::save_document(store, key, {{"list", kept.list}, {"told", kept.told}, {"hidden", kept.hidden}});
 }
@@ -50,7 +50,7 @@ bool is_tracked(const Offer& offer, const RecordsByService& records)
 
 } // namespace
 
-StoreResult<std::vector<Offer>> visible(Store& store, Day today)
+store::StoreResult<std::vector<Offer>> visible(store::Store& store, Day today)
 {
     if (!TRY(store::load_settings(store)).offers)
         return {};
@@ -65,7 +65,7 @@ StoreResult<std::vector<Offer>> visible(Store& store, Day today)
     return std::move(kept.list);
 }
 
-Result<Offer> find(Store& store, OfferId id, Day today)
+Result<Offer> find(store::Store& store, OfferId id, Day today)
 {
     for (const Offer& offer : TRY(visible(store, today)))
         if (offer.id == id)
@@ -73,7 +73,7 @@ Result<Offer> find(Store& store, OfferId id, Day today)
     return fail("That offer has gone.");
 }
 
-Result<TrialId> start(Store& store, OfferId id, Now now)
+Result<TrialId> start(store::Store& store, OfferId id, Now now)
 {
     const auto offer = TRY(find(store, id, now.today()));
     auto trial = core::new_trial(offer.service, "New trials", now.instant);
@@ -90,7 +90,7 @@ Result<TrialId> start(Store& store, OfferId id, Now now)
     return trial.id;
 }
 
-StoreResult<> hide(Store& store, OfferId id)
+store::StoreResult<> hide(store::Store& store, OfferId id)
 {
     auto kept = TRY(load(store));
     if (!kept.hides(id))
@@ -98,7 +98,7 @@ StoreResult<> hide(Store& store, OfferId id)
     return save(store, kept);
 }
 
-StoreResult<bool> replace(Store& store, const std::vector<Offer>& feed)
+store::StoreResult<bool> replace(store::Store& store, const std::vector<Offer>& feed)
 {
     auto kept = TRY(load(store));
     if (kept.list == feed)
@@ -109,7 +109,7 @@ StoreResult<bool> replace(Store& store, const std::vector<Offer>& feed)
     return true;
 }
 
-StoreResult<std::vector<Offer>> take_new(Store& store, LocalMoment now)
+store::StoreResult<std::vector<Offer>> take_new(store::Store& store, LocalMoment now)
 {
     const auto settings = TRY(store::load_settings(store));
     if (!settings.onboarded || !settings.offers || reminders::is_quiet(settings, time_of(now)))

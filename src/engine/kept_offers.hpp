@@ -12,20 +12,20 @@ namespace keldora::offers {
 
 /// Those that the user may start today, in the feed's order: recent, not hidden, and of a service
 /// that is not tracked yet. None while offers are switched off.
-[[nodiscard]] StoreResult<std::vector<Offer>> visible(Store& store, Day today);
+[[nodiscard]] store::StoreResult<std::vector<Offer>> visible(store::Store& store, Day today);
 
 /// Among the visible ones.
-[[nodiscard]] Result<Offer> find(Store& store, OfferId id, Day today);
+[[nodiscard]] Result<Offer> find(store::Store& store, OfferId id, Day today);
 
 /// Adds a visible offer as a trial that starts today.
-[[nodiscard]] Result<TrialId> start(Store& store, OfferId id, Now now);
+[[nodiscard]] Result<TrialId> start(store::Store& store, OfferId id, Now now);
 
-[[nodiscard]] StoreResult<> hide(Store& store, OfferId id);
+[[nodiscard]] store::StoreResult<> hide(store::Store& store, OfferId id);
 
 /// False when the feed is what it was.
-[[nodiscard]] StoreResult<bool> replace(Store& store, const std::vector<Offer>& feed);
+[[nodiscard]] store::StoreResult<bool> replace(store::Store& store, const std::vector<Offer>& feed);
 
 /// The visible offers that have come since the last call, unless this is no time to tell of them.
-[[nodiscard]] StoreResult<std::vector<Offer>> take_new(Store& store, LocalMoment now);
+[[nodiscard]] store::StoreResult<std::vector<Offer>> take_new(store::Store& store, LocalMoment now);
 
 } // namespace keldora::offers

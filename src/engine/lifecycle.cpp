@@ -11,7 +11,7 @@ namespace keldora::engine {
 namespace {
 
 /// It goes on counting and renewing; only its reminders stop.
-StoreResult<> keep_subscription(Store& store, Trial subscription, UtcMoment now)
+store::StoreResult<> keep_subscription(store::Store& store, Trial subscription, UtcMoment now)
 {
     subscription.status = Status::active;
     subscription.closed_on.reset();
@@ -22,7 +22,7 @@ StoreResult<> keep_subscription(Store& store, Trial subscription, UtcMoment now)
     return {};
 }
 
-StoreResult<bool> pass_end_day(Store& store, Trial record, Now now)
+store::StoreResult<bool> pass_end_day(store::Store& store, Trial record, Now now)
 {
     if (record.status != Status::active || !record.ends_on || *record.ends_on >= now.today())
         return false;
@@ -35,7 +35,7 @@ StoreResult<bool> pass_end_day(Store& store, Trial record, Now now)
     return true;
 }
 
-StoreResult<bool> note_day(Store& store, Day today)
+store::StoreResult<bool> note_day(store::Store& store, Day today)
 {
     constexpr auto key = "last_day";
     if (store::load_document<std::optional<Day>>(store, key).value_or(std::nullopt) == today)
@@ -46,13 +46,13 @@ StoreResult<bool> note_day(Store& store, Day today)
 
 } // namespace
 
-StoreResult<> set_status(Store& store, TrialId id, Status status, Now now)
+store::StoreResult<> set_status(store::Store& store, TrialId id, Status status, Now now)
 {
     const auto trial = TRY(store::get_trial(store, id));
     const bool asked = trial.status == Status::detected || trial.status == Status::dismissed;
     if (status == Status::kept && asked && TRY(open_question(store, trial)))
         // A question is answered yes or no: keeping it would make its claim a running record of its own.
-        return fail(StoreError{StoreError::Kind::conflict});
+        return fail(store::StoreError{store::StoreError::Kind::conflict});
     if (status == Status::kept && trial.kind == TrialKind::subscription)
         return keep_subscription(store, trial, now.instant);
     // Also a question said no to: it is still one, and its yes is a change to the record it is about.
@@ -60,10 +60,10 @@ StoreResult<> set_status(Store& store, TrialId id, Status status, Now now)
         return {};
 
     TRY(store::set_status(store, id, status, now.today(), now.instant));
-    return status == Status::dismissed ? payments::prune(store, now.today()) : StoreResult<>{};
+    return status == Status::dismissed ? payments::prune(store, now.today()) : store::StoreResult<>{};
 }
 
-StoreResult<> resume_reminders(Store& store, TrialId id, UtcMoment now)
+store::StoreResult<> resume_reminders(store::Store& store, TrialId id, UtcMoment now)
 {
     auto subscription = TRY(store::get_trial(store, id));
     subscription.warn_days.reset();
@@ -71,28 +71,28 @@ StoreResult<> resume_reminders(Store& store, TrialId id, UtcMoment now)
     return {};
 }
 
-StoreResult<> delete_trial(Store& store, TrialId id, Now now)
+store::StoreResult<> delete_trial(store::Store& store, TrialId id, Now now)
 {
     const bool found_in_mail = TRY(store::get_trial(store, id)).source_message_id.has_value();
     TRY(found_in_mail ? store::forget_trial(store, id, now.instant) : store::delete_trial(store, id));
     return payments::prune(store, now.today());
 }
 
-StoreResult<> ask_again(Store& store, Trial record, UtcMoment now)
+store::StoreResult<> ask_again(store::Store& store, Trial record, UtcMoment now)
 {
     record.status = Status::detected;
     TRY(store::save_with_event(store, std::move(record), EventKind::asked_again, now));
     return {};
 }
 
-StoreResult<std::string> open_cancel_page(Store& store, TrialId id, UtcMoment now)
+store::StoreResult<std::string> open_cancel_page(store::Store& store, TrialId id, UtcMoment now)
 {
     const auto trial = TRY(store::get_trial(store, id));
     TRY(store::insert_event(store, id, EventKind::opened_cancel_page, now, nullptr));
     return catalogue::cancel_link(trial.service, trial.cancel_url);
 }
 
-StoreResult<bool> follow_calendar(Store& store, Now now)
+store::StoreResult<bool> follow_calendar(store::Store& store, Now now)
 {
     bool changed = false;
     // Only those, since a transaction reads the records from the file rather than from what the store keeps.

@@ -10,19 +10,19 @@ namespace keldora::engine {
 
 /// Confirming a record to check that asks about another record makes its change to that one instead; such a record
 /// can't be kept.
-[[nodiscard]] StoreResult<> set_status(Store& store, TrialId id, Status status, Now now);
-[[nodiscard]] StoreResult<> resume_reminders(Store& store, TrialId id, UtcMoment now);
+[[nodiscard]] store::StoreResult<> set_status(store::Store& store, TrialId id, Status status, Now now);
+[[nodiscard]] store::StoreResult<> resume_reminders(store::Store& store, TrialId id, UtcMoment now);
 
-[[nodiscard]] StoreResult<> delete_trial(Store& store, TrialId id, Now now);
+[[nodiscard]] store::StoreResult<> delete_trial(store::Store& store, TrialId id, Now now);
 
 /// Sets a running record back to detected, so that the user is asked about it.
-[[nodiscard]] StoreResult<> ask_again(Store& store, Trial record, UtcMoment now);
+[[nodiscard]] store::StoreResult<> ask_again(store::Store& store, Trial record, UtcMoment now);
 
 /// Notes the visit in the record's history, and gives the address.
-[[nodiscard]] StoreResult<std::string> open_cancel_page(Store& store, TrialId id, UtcMoment now);
+[[nodiscard]] store::StoreResult<std::string> open_cancel_page(store::Store& store, TrialId id, UtcMoment now);
 
 /// Converts the trials that have ended and renews subscriptions. True when it changed a record, or
 /// when this is its first run of the day.
-[[nodiscard]] StoreResult<bool> follow_calendar(Store& store, Now now);
+[[nodiscard]] store::StoreResult<bool> follow_calendar(store::Store& store, Now now);
 
 } // namespace keldora::engine

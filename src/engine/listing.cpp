@@ -5,7 +5,7 @@
 
 namespace keldora::engine {
 
-StoreResult<Listing> listing(Store& store)
+store::StoreResult<Listing> listing(store::Store& store)
 {
     Listing listed;
     listed.trials = TRY(store::list_trials(store));

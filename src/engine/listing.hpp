@@ -16,7 +16,7 @@ struct Listing {
 
 namespace engine {
 
-[[nodiscard]] StoreResult<Listing> listing(Store& store);
+[[nodiscard]] store::StoreResult<Listing> listing(store::Store& store);
 
 } // namespace engine
 } // namespace keldora

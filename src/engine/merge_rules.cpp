@@ -56,7 +56,7 @@ std::optional<std::string> found_from(const Trial& record, const Origins& origin
         return std::nullopt;
     // Found before its events kept a sender: the domain of its mail's id, which a mailing company's mail
     // for another of its customers doesn't share.
-    return extract::registrable_domain(extract::domain_of(*record.source_message_id));
+    return proof::registrable_domain(extract::domain_of(*record.source_message_id));
 }
 
 /// The kind of change that an update makes, as a question asks about it; none for what only adds detail.
@@ -251,7 +251,7 @@ private:
     }
 
     /// Whether the mail may speak for its service where no record of it is yet to be changed.
-    [[nodiscard]] bool speaks_for_its_service() const { return extract::speaks_for_service(mail_, finding_.service); }
+    [[nodiscard]] bool speaks_for_its_service() const { return proof::speaks_for_service(mail_, finding_.service); }
 
     [[nodiscard]] const Trial* first_of_all(auto&& holds) const
     {
@@ -441,7 +441,7 @@ private:
 bool may_change(const MailMessage& mail, const Trial& record, const Origins& origins)
 {
     const Origin* origin = origin_of(origins, record.id);
-    return extract::speaks_for(
+    return proof::speaks_for(
         mail, record, {.domain = found_from(record, origins), .address = origin ? origin->found_at : std::nullopt});
 }
 

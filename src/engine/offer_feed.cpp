@@ -97,7 +97,7 @@ void OfferFeed::fetch(const std::stop_token& stop)
     if (!feed)
         forget_last_check();
     else if (const auto stored = engine_.replace_offers(*feed); !stored)
-        log_line("offers", stored.error());
+        base::log_line("offers", stored.error());
 }
 
 } // namespace keldora

@@ -44,7 +44,7 @@ private:
     http::Client client_;
     std::mutex mutex_;
     std::optional<UtcMoment> last_check_; ///< When the last fetch that has not failed was started.
-    TaskGroup tasks_;
+    base::TaskGroup tasks_;
 };
 
 } // namespace keldora

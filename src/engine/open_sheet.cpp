@@ -12,7 +12,7 @@ constexpr std::size_t largest_sheet = 64 * 1024;
 
 } // namespace
 
-StoreResult<Json> load_open_sheet(Store& store)
+store::StoreResult<Json> load_open_sheet(store::Store& store)
 {
     const auto text = TRY(store::get_value(store, key));
     if (!text)
@@ -22,7 +22,7 @@ StoreResult<Json> load_open_sheet(Store& store)
     return sheet.is_object() ? sheet : Json{};
 }
 
-StoreResult<> save_open_sheet(Store& store, const Json& sheet)
+store::StoreResult<> save_open_sheet(store::Store& store, const Json& sheet)
 {
     auto text = sheet.is_object() ? json::write(sheet) : "null";
     if (text.size() > largest_sheet)

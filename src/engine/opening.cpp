@@ -16,12 +16,12 @@ namespace keldora::engine {
 namespace {
 
 /// With settings that cannot be read no reminder could be planned, and no page could open to mend them.
-StoreResult<> set_damaged_settings_aside(Store& store)
+store::StoreResult<> set_damaged_settings_aside(store::Store& store)
 {
     const auto settings = store::load_settings(store);
-    if (settings || settings.error().kind != StoreError::Kind::unreadable)
+    if (settings || settings.error().kind != store::StoreError::Kind::unreadable)
         return {};
-    log_line("settings", "Some of them can't be read, and take their defaults.");
+    base::log_line("settings", "Some of them can't be read, and take their defaults.");
     return store::set_settings_aside(store);
 }
 
@@ -37,11 +37,12 @@ void finish_saving_again(const std::filesystem::path& file)
         std::filesystem::remove(copy + suffix, ignored);
 }
 
-StoreResult<bool> opens_whole(const std::filesystem::path& file)
+store::StoreResult<bool> opens_whole(const std::filesystem::path& file)
 {
     auto store = store::open(file);
     if (!store)
-        return store.error().kind == StoreError::Kind::damaged ? StoreResult<bool>{false} : fail(store.error());
+        return store.error().kind == store::StoreError::Kind::damaged ? store::StoreResult<bool>{false}
+                                                                      : fail(store.error());
     return !TRY(store::is_damaged(*store));
 }
 
@@ -59,8 +60,8 @@ std::filesystem::path database_file(const std::filesystem::path& data_folder)
     return data_folder / "keldora.db";
 }
 
-Result<Store> open_store(const std::filesystem::path& data_folder, const std::function<void(std::string)>& tell,
-                         const std::stop_token& stop)
+Result<store::Store> open_store(const std::filesystem::path& data_folder, const std::function<void(std::string)>& tell,
+                                const std::stop_token& stop)
 {
     if (const auto made = files::make_private_folder(data_folder); !made)
         return fail("Keldora can't use its folder: {}", made.error().message());
@@ -70,7 +71,7 @@ Result<Store> open_store(const std::filesystem::path& data_folder, const std::fu
     // Whatever can still be read of a damaged database is worth more than a program that won't start.
     if (!TRY(opens_whole(file))) {
         const auto saved = TRY(store::salvage(file, stop));
-        log_line("store", salvage_text(saved));
+        base::log_line("store", salvage_text(saved));
         if (tell)
             tell(salvage_text(saved));
     }
@@ -79,7 +80,7 @@ Result<Store> open_store(const std::filesystem::path& data_folder, const std::fu
     return store;
 }
 
-Result<Store> open_demo_store()
+Result<store::Store> open_demo_store()
 {
     auto store = TRY(store::open(store::in_memory));
     for (const auto& records : {demo::trials(), demo::subscriptions()})

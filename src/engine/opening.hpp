@@ -15,14 +15,14 @@ namespace keldora::engine {
 /// that an interrupted scan left behind. A damaged database is set aside and what can be read of it is
 /// kept; `tell` then gets the sentence for the user. `stop` ends a salvage under way, which the next
 /// start does again.
-[[nodiscard]] Result<Store> open_store(const std::filesystem::path& data_folder,
-                                       const std::function<void(std::string)>& tell = {},
-                                       const std::stop_token& stop = {});
+[[nodiscard]] Result<store::Store> open_store(const std::filesystem::path& data_folder,
+                                              const std::function<void(std::string)>& tell = {},
+                                              const std::stop_token& stop = {});
 
 /// Where `open_store` keeps the records.
 [[nodiscard]] std::filesystem::path database_file(const std::filesystem::path& data_folder);
 
 /// The sample data, in memory.
-[[nodiscard]] Result<Store> open_demo_store();
+[[nodiscard]] Result<store::Store> open_demo_store();
 
 } // namespace keldora::engine

@@ -11,7 +11,7 @@ namespace keldora::scan {
 std::vector<FoundMail> PageAnalysis::analyze(std::vector<MailMessage> mails, UtcMoment now, const std::stop_token& stop)
 {
     std::vector<std::optional<Finding>> findings(mails.size());
-    for_each_in_parallel(mails.size(), [&](std::size_t index) {
+    base::for_each_in_parallel(mails.size(), [&](std::size_t index) {
         if (!stop.stop_requested())
             findings[index] = detect::analyze(mails[index], reach_, now);
     });

@@ -21,7 +21,7 @@ namespace {
 bool may_tell_of_payment(const FoundMail& found, const RecordsByService& records, const Origins& origins)
 {
     if (catalogue::find(found.finding.service))
-        return extract::speaks_for_service(found.mail, found.finding.service);
+        return proof::speaks_for_service(found.mail, found.finding.service);
     return std::ranges::any_of(records.of(found.finding.service), [&](const Trial& record) {
         return !is_question(record, origins) && may_change(found.mail, record, origins);
     });
@@ -66,7 +66,8 @@ void mark_known_since(Origin& origin, UtcMoment since)
 
 /// The origins kept in the events of the records that the page's mails may be about: a page reads the history of
 /// its own services, not of the whole mailbox. Records found before the events kept them have none.
-StoreResult<Origins> origins_in(Store& store, std::span<const FoundMail> mails, const RecordsByService& records)
+store::StoreResult<Origins> origins_in(store::Store& store, std::span<const FoundMail> mails,
+                                       const RecordsByService& records)
 {
     std::vector<TrialId> ids;
     for (const FoundMail& found : mails)
@@ -102,18 +103,18 @@ StoreResult<Origins> origins_in(Store& store, std::span<const FoundMail> mails, 
 
 /// Carries out one decision, and gives the id of the record that it was about.
 struct Writer {
-    Store& store;
+    store::Store& store;
     const MailMessage& mail;
     std::span<const Trial> same_service;
     Origins& origins;
     Now now;
 
-    StoreResult<TrialId> operator()(const Close& close) const
+    store::StoreResult<TrialId> operator()(const Close& close) const
     {
         return TRY(store::set_status(store, close.id, Status::cancelled, close.on, now.instant)).id;
     }
 
-    StoreResult<TrialId> operator()(const Create& create) const
+    store::StoreResult<TrialId> operator()(const Create& create) const
     {
         Trial record = create.record;
         record.id = TRY(store::save_trial(store, record));
@@ -121,9 +122,9 @@ struct Writer {
             TRY(raise_alert(nullptr, record));
             TRY(step_back_twins_of(record));
         }
-        const auto proof = create.asks ? std::nullopt : extract::proof_of_origin(mail);
+        const auto proof = create.asks ? std::nullopt : proof::proof_of_origin(mail);
         Json found{{"confidence", record.confidence},
-                   {"sender", extract::origin_of(mail)},
+                   {"sender", proof::origin_of(mail)},
                    {"received", mail.received},
                    {"proof", proof ? Json(*proof) : Json(nullptr)}};
         if (mail.reached)
@@ -139,7 +140,7 @@ struct Writer {
         return record.id;
     }
 
-    StoreResult<TrialId> operator()(const Update& update) const
+    store::StoreResult<TrialId> operator()(const Update& update) const
     {
         if (update.repriced_from) {
             if (const auto alert = alerts::repriced(update.before, update.after, *update.repriced_from))
@@ -150,7 +151,7 @@ struct Writer {
         return store::save_with_event(store, update.after, EventKind::updated_by_email, now.instant);
     }
 
-    StoreResult<> raise_alert(const Trial* previous, const Trial& current) const
+    store::StoreResult<> raise_alert(const Trial* previous, const Trial& current) const
     {
         const auto alert = alerts::check(same_service, previous, current, now.today());
         if (!alert)
@@ -165,7 +166,7 @@ struct Writer {
     }
 
     /// A new plan has most likely replaced the one before it, and the user is asked whether it has.
-    StoreResult<> step_back_twins_of(const Trial& record) const
+    store::StoreResult<> step_back_twins_of(const Trial& record) const
     {
         const auto is_paid_for = [](const Trial& it) {
             return it.kind == TrialKind::subscription && it.status == Status::active;
@@ -187,7 +188,8 @@ bool starts_running(const Change& change)
 }
 
 /// One change may touch any record of its service, and the next mail must see them as they are now.
-StoreResult<> read_again(Store& store, RecordsByService& records, std::span<const Trial> same_service, TrialId written)
+store::StoreResult<> read_again(store::Store& store, RecordsByService& records, std::span<const Trial> same_service,
+                                TrialId written)
 {
     std::set<TrialId> ids{written};
     for (const Trial& record : same_service)
@@ -199,7 +201,8 @@ StoreResult<> read_again(Store& store, RecordsByService& records, std::span<cons
 
 } // namespace
 
-StoreResult<Effects> page(Store& store, std::span<const FoundMail> mails, std::string_view source, Now now)
+store::StoreResult<Effects> page(store::Store& store, std::span<const FoundMail> mails, std::string_view source,
+                                 Now now)
 {
     Effects effects;
     if (mails.empty())
@@ -208,7 +211,7 @@ StoreResult<Effects> page(Store& store, std::span<const FoundMail> mails, std::s
     auto origins = TRY(origins_in(store, mails, records));
     for (const FoundMail& found : mails) {
         // What the reader's own server found forged is no claim at all, not even one to ask about.
-        if (extract::is_forged(found.mail))
+        if (proof::is_forged(found.mail))
             continue;
         const auto same_service = records.of(found.finding.service);
         const auto change = decide(found, same_service, source, origins, now);

@@ -16,7 +16,7 @@ struct Effects {
 };
 
 /// Merges a page's mails in order, and records their payments. The caller holds the transaction.
-[[nodiscard]] StoreResult<Effects> page(Store& store, std::span<const FoundMail> mails, std::string_view source,
-                                        Now now);
+[[nodiscard]] store::StoreResult<Effects> page(store::Store& store, std::span<const FoundMail> mails,
+                                               std::string_view source, Now now);
 
 } // namespace keldora::merge

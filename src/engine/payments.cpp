@@ -84,17 +84,17 @@ bool is_orphaned(const Paid& paid, const RecordsByService& records)
 
 } // namespace
 
-StoreResult<std::vector<Paid>> load(Store& store)
+store::StoreResult<std::vector<Paid>> load(store::Store& store)
 {
     return store::load_document<std::vector<Paid>>(store, key);
 }
 
-StoreResult<std::shared_ptr<const std::vector<Paid>>> load_shared(Store& store)
+store::StoreResult<std::shared_ptr<const std::vector<Paid>>> load_shared(store::Store& store)
 {
     return store::load_shared_document<std::vector<Paid>>(store, key);
 }
 
-StoreResult<> record(Store& store, std::span<const Paid> seen, const RecordsByService& records, Day today)
+store::StoreResult<> record(store::Store& store, std::span<const Paid> seen, const RecordsByService& records, Day today)
 {
     auto list = TRY(load(store));
     const auto stored = list.size();
@@ -109,7 +109,7 @@ StoreResult<> record(Store& store, std::span<const Paid> seen, const RecordsBySe
     return store::save_document(store, key, list);
 }
 
-StoreResult<> prune(Store& store, Day today)
+store::StoreResult<> prune(store::Store& store, Day today)
 {
     auto records = TRY(store::list_trials(store));
     return record(store, {}, RecordsByService{std::move(records)}, today);

@@ -40,16 +40,16 @@ void to_json(Json& json, const PaidSummary& summary);
 namespace payments {
 
 /// In the order in which they were recorded.
-[[nodiscard]] StoreResult<std::vector<Paid>> load(Store& store);
+[[nodiscard]] store::StoreResult<std::vector<Paid>> load(store::Store& store);
 /// The same, shared with every reader until they change: a year of payments is read for every state.
-[[nodiscard]] StoreResult<std::shared_ptr<const std::vector<Paid>>> load_shared(Store& store);
+[[nodiscard]] store::StoreResult<std::shared_ptr<const std::vector<Paid>>> load_shared(store::Store& store);
 
 /// Adds those not known yet. Drops what is a year old, and what belongs only to dismissed records.
-[[nodiscard]] StoreResult<> record(Store& store, std::span<const Paid> seen, const RecordsByService& records,
-                                   Day today);
+[[nodiscard]] store::StoreResult<> record(store::Store& store, std::span<const Paid> seen,
+                                          const RecordsByService& records, Day today);
 
 /// Only drops, for when a record has been dismissed or deleted.
-[[nodiscard]] StoreResult<> prune(Store& store, Day today);
+[[nodiscard]] store::StoreResult<> prune(store::Store& store, Day today);
 
 /// By id. Subscriptions whose payments cannot be told apart get none.
 [[nodiscard]] std::vector<PaidSummary> summaries(std::span<const Paid> list, const RecordsByService& records,

@@ -37,7 +37,7 @@ void to_json(Json& json, const QuestionView& view)
 
 Doubt doubt_about(const MailMessage& mail)
 {
-    if (!extract::proven_sender(mail))
+    if (!proof::proven_sender(mail))
         return Doubt::unproven;
     if (!mail.to_owner)
         return Doubt::not_to_you;

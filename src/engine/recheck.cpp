@@ -72,7 +72,7 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop)
             // Each step back is kept at once, so a pass stopped halfway loses none of them.
             if (!still_convinces(**mail, reach, engine.clock().utc_now(), judge, stop))
                 if (const auto stepped = engine.doubt(record); !stepped)
-                    log_line("judging again", stepped.error());
+                    base::log_line("judging again", stepped.error());
         }
         if (stop.stop_requested())
             return;
@@ -80,10 +80,10 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop)
 
     if (any_came_back || records->empty())
         if (const auto ended = engine.end_recheck(); !ended)
-            log_line("judging again", ended.error());
+            base::log_line("judging again", ended.error());
 }
 
-StoreResult<std::vector<Trial>> candidates(Store& store)
+store::StoreResult<std::vector<Trial>> candidates(store::Store& store)
 {
     if (TRY(store::load_document<std::int64_t>(store, done_key)) > 0)
         return {};
@@ -100,7 +100,7 @@ StoreResult<std::vector<Trial>> candidates(Store& store)
     return records;
 }
 
-StoreResult<bool> step_back(Store& store, const Trial& listed, Now now)
+store::StoreResult<bool> step_back(store::Store& store, const Trial& listed, Now now)
 {
     // Looked up anew: the user may have taken it in hand meanwhile, or another source's scan have
     // stepped it back already, and a record must not be stepped back twice.
@@ -115,7 +115,7 @@ StoreResult<bool> step_back(Store& store, const Trial& listed, Now now)
     return true;
 }
 
-StoreResult<> conclude(Store& store)
+store::StoreResult<> conclude(store::Store& store)
 {
     return store::save_document(store, done_key, 1);
 }

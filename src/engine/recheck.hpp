@@ -22,14 +22,14 @@ namespace recheck {
 void run(Engine& engine, Judge& judge, const std::stop_token& stop);
 
 /// None once the pass has been done.
-[[nodiscard]] StoreResult<std::vector<Trial>> candidates(Store& store);
+[[nodiscard]] store::StoreResult<std::vector<Trial>> candidates(store::Store& store);
 
 /// Steps back a record whose mail no longer convinces, if it still is the candidate that was listed.
 /// True when it changed it.
-[[nodiscard]] StoreResult<bool> step_back(Store& store, const Trial& listed, Now now);
+[[nodiscard]] store::StoreResult<bool> step_back(store::Store& store, const Trial& listed, Now now);
 
 /// Notes that the pass has been done.
-[[nodiscard]] StoreResult<> conclude(Store& store);
+[[nodiscard]] store::StoreResult<> conclude(store::Store& store);
 
 } // namespace recheck
 } // namespace keldora

@@ -34,7 +34,7 @@ void Scanner::scan_task(SourceId id, const std::stop_token& stop)
             if (catch_up(id, stop))
                 recheck::run(engine_, judge_, stop);
         } catch (const std::exception& bug) {
-            log_line("scan", bug.what());
+            base::log_line("scan", bug.what());
         }
         wanted = engine_.end_scan(id);
     }

@@ -37,7 +37,7 @@ private:
     Engine& engine_;
     Judge& judge_;
     SourceMaker make_source_;
-    TaskGroup tasks_;
+    base::TaskGroup tasks_;
 };
 
 } // namespace keldora

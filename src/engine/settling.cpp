@@ -23,16 +23,16 @@ Result<Answer> Answer::deserialize(const Json& json)
 namespace {
 
 /// The record as it is, or none once it has gone.
-StoreResult<std::optional<Trial>> present(Store& store, TrialId id)
+store::StoreResult<std::optional<Trial>> present(store::Store& store, TrialId id)
 {
     auto found = store::get_trial(store, id);
-    if (!found && found.error().kind == StoreError::Kind::gone)
+    if (!found && found.error().kind == store::StoreError::Kind::gone)
         return std::nullopt;
     return TRY(std::move(found));
 }
 
 /// The records that the answers may change: those answered, and those that they ask about.
-StoreResult<std::vector<TrialId>> touched_by(Store& store, std::span<const Answer> answers)
+store::StoreResult<std::vector<TrialId>> touched_by(store::Store& store, std::span<const Answer> answers)
 {
     std::vector<TrialId> ids;
     for (const Answer& answer : answers) {
@@ -49,7 +49,7 @@ StoreResult<std::vector<TrialId>> touched_by(Store& store, std::span<const Answe
 }
 
 /// A yes with an end day is the user's edit of the record, or of the change that it claims.
-StoreResult<> confirm_with_end(Store& store, Trial record, Day ends_on, Now now)
+store::StoreResult<> confirm_with_end(store::Store& store, Trial record, Day ends_on, Now now)
 {
     if (core::move_end(record, ends_on))
         record.confidence = 1.0;
@@ -61,7 +61,7 @@ StoreResult<> confirm_with_end(Store& store, Trial record, Day ends_on, Now now)
     return {};
 }
 
-StoreResult<> give(Store& store, const Answer& answer, Now now)
+store::StoreResult<> give(store::Store& store, const Answer& answer, Now now)
 {
     const auto record = TRY(present(store, answer.id));
     // Changed elsewhere while the user was deciding, and so no longer what they were asked about.
@@ -76,7 +76,7 @@ StoreResult<> give(Store& store, const Answer& answer, Now now)
 
 } // namespace
 
-StoreResult<Settled> settle(Store& store, std::span<const Answer> answers, Now now)
+store::StoreResult<Settled> settle(store::Store& store, std::span<const Answer> answers, Now now)
 {
     Settled settled;
     const auto ids = TRY(touched_by(store, answers));
@@ -92,7 +92,7 @@ StoreResult<Settled> settle(Store& store, std::span<const Answer> answers, Now n
     return settled;
 }
 
-Result<> take_back(Store& store, const Settled& settled, Day today)
+Result<> take_back(store::Store& store, const Settled& settled, Day today)
 {
     std::vector<TrialId> ids;
     for (std::size_t index = 0; index < settled.before.size(); ++index) {

@@ -34,10 +34,10 @@ struct Settled {
 
 /// Confirms each record still to be checked that is the user's, with the end given for it, and dismisses the others.
 /// A question's yes changes the record that it asks about. Records that no longer wait are left alone.
-[[nodiscard]] StoreResult<Settled> settle(Store& store, std::span<const Answer> answers, Now now);
+[[nodiscard]] store::StoreResult<Settled> settle(store::Store& store, std::span<const Answer> answers, Now now);
 
 /// Puts the records back as they were before the settling, with their history and their payments. Refused, with
 /// nothing written, when any of them has changed since.
-[[nodiscard]] Result<> take_back(Store& store, const Settled& settled, Day today);
+[[nodiscard]] Result<> take_back(store::Store& store, const Settled& settled, Day today);
 
 } // namespace keldora::engine

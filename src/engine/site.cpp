@@ -9,7 +9,7 @@ namespace keldora::offers {
 
 std::optional<std::string> site_url(std::string_view path)
 {
-    const auto given = environment("KELDORA_SITE_URL");
+    const auto given = base::environment("KELDORA_SITE_URL");
     auto site = text::trim(given && text::is_valid_utf8(*given) ? given->c_str() : KELDORA_SITE_URL);
     while (site.ends_with('/'))
         site.remove_suffix(1);

@@ -39,7 +39,7 @@ Result<LocalMoment> next_reminder(const Trial& trial, const Settings& settings, 
 
 } // namespace
 
-Result<LocalMoment> snooze(Store& store, TrialId id, Now now)
+Result<LocalMoment> snooze(store::Store& store, TrialId id, Now now)
 {
     auto trial = TRY(store::get_trial(store, id));
     if (trial.status != Status::active)

@@ -7,6 +7,6 @@
 namespace keldora::engine {
 
 /// Puts off a running record's next reminder and gives the new moment.
-[[nodiscard]] Result<LocalMoment> snooze(Store& store, TrialId id, Now now);
+[[nodiscard]] Result<LocalMoment> snooze(store::Store& store, TrialId id, Now now);
 
 } // namespace keldora::engine

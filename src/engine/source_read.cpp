@@ -41,7 +41,7 @@ SourceState state_after(const SourceError& error)
 
 } // namespace
 
-StoreResult<std::optional<Source>> find_source(Store& store, SourceId id)
+store::StoreResult<std::optional<Source>> find_source(store::Store& store, SourceId id)
 {
     for (Source& source : TRY(store::list_sources(store)))
         if (source.id == id)
@@ -49,7 +49,7 @@ StoreResult<std::optional<Source>> find_source(Store& store, SourceId id)
     return std::nullopt;
 }
 
-StoreResult<SourceRead> prepare_read(Store& store, Source source)
+store::StoreResult<SourceRead> prepare_read(store::Store& store, Source source)
 {
     const bool wide = store::load_settings(store).value_or(Settings{}).subscriptions;
     if (wide != json::field<bool>(source.config, "wide").value_or(false)) {
@@ -63,7 +63,7 @@ StoreResult<SourceRead> prepare_read(Store& store, Source source)
     return SourceRead{std::move(source), wide ? Reach::subscriptions : Reach::trials};
 }
 
-StoreResult<> record_outcome(Store& store, Source source, const SourceResult<>& outcome, UtcMoment now)
+store::StoreResult<> record_outcome(store::Store& store, Source source, const SourceResult<>& outcome, UtcMoment now)
 {
     if (outcome) {
         source.state = SourceState::connected;

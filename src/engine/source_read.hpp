@@ -20,13 +20,14 @@ struct SourceRead {
 
 namespace scan {
 
-[[nodiscard]] StoreResult<std::optional<Source>> find_source(Store& store, SourceId id);
+[[nodiscard]] store::StoreResult<std::optional<Source>> find_source(store::Store& store, SourceId id);
 
 /// A cursor that was reached without looking for subscriptions is forgotten once they are wanted.
-[[nodiscard]] StoreResult<SourceRead> prepare_read(Store& store, Source source);
+[[nodiscard]] store::StoreResult<SourceRead> prepare_read(store::Store& store, Source source);
 
 /// A note, such as of a message passed over, outlives the reads that succeed after it.
-[[nodiscard]] StoreResult<> record_outcome(Store& store, Source source, const SourceResult<>& outcome, UtcMoment now);
+[[nodiscard]] store::StoreResult<> record_outcome(store::Store& store, Source source, const SourceResult<>& outcome,
+                                                  UtcMoment now);
 
 /// Once the user has seen it. False when there was none.
 bool forget_note(Source& source);

@@ -3,7 +3,7 @@
 namespace keldora {
 namespace {
 
-void write_entries(JsonText& text, std::string_view name, const std::vector<TrialView>& entries)
+void write_entries(base::JsonText& text, std::string_view name, const std::vector<TrialView>& entries)
 {
     text.key(name);
     text.open_array();
@@ -12,7 +12,7 @@ void write_entries(JsonText& text, std::string_view name, const std::vector<Tria
     text.close_array();
 }
 
-void write_paid(JsonText& text, const std::vector<PaidSummary>& paid)
+void write_paid(base::JsonText& text, const std::vector<PaidSummary>& paid)
 {
     text.key("paid");
     text.open_array();
@@ -28,7 +28,7 @@ void write_paid(JsonText& text, const std::vector<PaidSummary>& paid)
 
 } // namespace
 
-void write_entry(JsonText& text, const TrialView& entry)
+void write_entry(base::JsonText& text, const TrialView& entry)
 {
     const Trial& trial = *entry.trial;
     text.open_object();
@@ -68,7 +68,7 @@ std::string state_text(const UiState& state)
 {
     // An entry takes 700 to 900 bytes.
     constexpr std::size_t per_entry = 1'024;
-    JsonText text;
+    base::JsonText text;
     text.reserve((state.trials.size() + state.refused.size() + 4) * per_entry);
     text.open_object();
     text.member("demo", state.demo);

@@ -14,6 +14,6 @@ namespace keldora {
 [[nodiscard]] std::string state_text(const UiState& state);
 
 /// Writes one entry of the list, as its JSON has it.
-void write_entry(JsonText& text, const TrialView& entry);
+void write_entry(base::JsonText& text, const TrialView& entry);
 
 } // namespace keldora

@@ -75,7 +75,7 @@ SourceView view_of(const Source& source)
 
 /// The records to check that ask about a record in view. A record whose question is about one that has gone is a
 /// find of its own.
-StoreResult<std::vector<QuestionView>> questions_in(Store& store, const KeptViews& views)
+store::StoreResult<std::vector<QuestionView>> questions_in(store::Store& store, const KeptViews& views)
 {
     std::vector<TrialId> waiting;
     for (const TrialView& entry : views.trials())
@@ -98,7 +98,7 @@ StoreResult<std::vector<QuestionView>> questions_in(Store& store, const KeptView
 
 } // namespace
 
-StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now)
+store::StoreResult<UiState> stored_state(store::Store& store, KeptViews& views, Now now)
 {
     const Day today = now.today();
     auto settings = TRY(store::load_settings(store));

@@ -74,7 +74,7 @@ namespace engine {
 
 /// The part of the state that follows from the store. What lives only in memory is left at its default.
 /// `views` are what the last state made of the records, and are brought up to date.
-[[nodiscard]] StoreResult<UiState> stored_state(Store& store, KeptViews& views, Now now);
+[[nodiscard]] store::StoreResult<UiState> stored_state(store::Store& store, KeptViews& views, Now now);
 
 } // namespace engine
 

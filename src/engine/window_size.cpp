@@ -14,7 +14,7 @@ bool is_plausible(WindowSize size)
 
 } // namespace
 
-std::optional<WindowSize> load_window_size(Store& store)
+std::optional<WindowSize> load_window_size(store::Store& store)
 {
     const auto numbers = store::load_document<std::vector<double>>(store, key);
     if (!numbers || numbers->size() != 2)
@@ -23,7 +23,7 @@ std::optional<WindowSize> load_window_size(Store& store)
     return is_plausible(size) ? std::optional{size} : std::nullopt;
 }
 
-StoreResult<> save_window_size(Store& store, WindowSize size)
+store::StoreResult<> save_window_size(store::Store& store, WindowSize size)
 {
     if (load_window_size(store) == size)
         return {};

@@ -16,8 +16,8 @@ struct WindowSize {
 
 namespace engine {
 
-[[nodiscard]] std::optional<WindowSize> load_window_size(Store& store);
-[[nodiscard]] StoreResult<> save_window_size(Store& store, WindowSize size);
+[[nodiscard]] std::optional<WindowSize> load_window_size(store::Store& store);
+[[nodiscard]] store::StoreResult<> save_window_size(store::Store& store, WindowSize size);
 
 } // namespace engine
 } // namespace keldora

@@ -28,7 +28,7 @@ FileDescriptor take_output()
 int main()
 {
     const auto answers = take_output();
-    const helper::ModelServer model{environment("KELDORA_MODEL_URL").value_or(""),
-                                    environment("KELDORA_MODEL").value_or("")};
+    const helper::ModelServer model{base::environment("KELDORA_MODEL_URL").value_or(""),
+                                    base::environment("KELDORA_MODEL").value_or("")};
     helper::pipe::run(std::cin, answers, model);
 }

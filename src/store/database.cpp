@@ -30,7 +30,7 @@ void keep_to_owner(const std::filesystem::path& file)
 
 } // namespace
 
-StoreResult<Database> Database::open_with(const std::filesystem::path& file, int flags)
+store::StoreResult<Database> Database::open_with(const std::filesystem::path& file, int flags)
 {
     // A file that must already be there is somebody else's copy: neither made nor closed here.
     if ((flags & SQLITE_OPEN_CREATE) != 0)
@@ -45,17 +45,18 @@ StoreResult<Database> Database::open_with(const std::filesystem::path& file, int
         // SQLite says nothing when it falls back to reading a file that it may not write, as it does with
         // one whose log a crash has left behind.
         if (database.is_read_only())
-            database.refusal_ = StoreError{StoreError::Kind::read_only, database.file().parent_path().string()};
+            database.refusal_ =
+                store::StoreError{store::StoreError::Kind::read_only, database.file().parent_path().string()};
         return database;
     }
     auto failed = failure(connection);
     // A connection that never opened doesn't know its file.
-    if (failed.value().kind == StoreError::Kind::read_only)
+    if (failed.value().kind == store::StoreError::Kind::read_only)
         failed.value().detail = file.parent_path().string();
     return failed;
 }
 
-StoreResult<Database> Database::open_unchanging(const std::filesystem::path& file)
+store::StoreResult<Database> Database::open_unchanging(const std::filesystem::path& file)
 {
     std::string uri = "file:";
     for (const char letter : file.native())
@@ -65,21 +66,21 @@ StoreResult<Database> Database::open_unchanging(const std::filesystem::path& fil
     return open_with(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
-StoreResult<Database> Database::open(const std::filesystem::path& file)
+store::StoreResult<Database> Database::open(const std::filesystem::path& file)
 {
     // File names as URIs let a damaged copy be attached read-only, to save what it still holds.
     return open_with(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
 }
 
-StoreResult<Database> Database::open_existing(const std::filesystem::path& file)
+store::StoreResult<Database> Database::open_existing(const std::filesystem::path& file)
 {
     return open_with(file, SQLITE_OPEN_READWRITE);
 }
 
-StoreResult<> Database::execute(const std::string& script)
+store::StoreResult<> Database::execute(const std::string& script)
 {
     const Counts before = counts();
-    StoreResult<bool> ran = true;
+    store::StoreResult<bool> ran = true;
     if (sqlite3_exec(connection_.get(), script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         ran = failure(connection_.get());
     TRY(noted(std::move(ran), before));
@@ -106,9 +107,9 @@ void Database::leave_path_when_closed()
     sqlite3_db_config(connection_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
-StoreResult<bool> Database::noted(StoreResult<bool> stepped, Counts before)
+store::StoreResult<bool> Database::noted(store::StoreResult<bool> stepped, Counts before)
 {
-    using Kind = StoreError::Kind;
+    using Kind = store::StoreError::Kind;
     if (!stepped && (stepped.error().kind == Kind::full || stepped.error().kind == Kind::read_only))
         refusal_ = stepped.error();
     else if (stepped && counts().changes != before.changes && !is_read_only())
@@ -122,7 +123,7 @@ bool Database::writes_rows(std::string_view text) const
     return known != prepared_.end() && sqlite3_stmt_readonly(known->second.statement.get()) == 0;
 }
 
-StoreResult<sqlite3_stmt*> Database::prepared(std::string_view text)
+store::StoreResult<sqlite3_stmt*> Database::prepared(std::string_view text)
 {
     if (const auto known = prepared_.find(text); known != prepared_.end())
         return known->second.statement.get();
@@ -166,7 +167,7 @@ void Database::count_untold(std::string_view text, Counts before)
     written_->seen += std::max<std::int64_t>((after.changes - before.changes) - (after.seen - before.seen), 0);
 }
 
-StoreResult<std::optional<ChangeMark>> Database::change_mark()
+store::StoreResult<std::optional<ChangeMark>> Database::change_mark()
 {
     if (in_transaction())
         return std::nullopt;
@@ -200,14 +201,14 @@ bool Database::in_transaction() const
     return sqlite3_get_autocommit(connection_.get()) == 0;
 }
 
-StoreResult<> Database::Transaction::begin()
+store::StoreResult<> Database::Transaction::begin()
 {
     TRY(database_.run(inner_ ? "SAVEPOINT part" : "BEGIN IMMEDIATE"));
     open_ = true;
     return {};
 }
 
-StoreResult<> Database::Transaction::commit()
+store::StoreResult<> Database::Transaction::commit()
 {
     TRY(database_.run(inner_ ? "RELEASE part" : "COMMIT"));
     open_ = false;
@@ -220,7 +221,7 @@ Database::Transaction::~Transaction()
     if (!open_ || !database_.in_transaction())
         return;
     if (const auto undone = database_.execute(inner_ ? "ROLLBACK TO part; RELEASE part" : "ROLLBACK"); !undone)
-        log_line("store", std::string{undone.error()});
+        base::log_line("store", std::string{undone.error()});
 }
 
 } // namespace keldora::sql

@@ -50,19 +50,19 @@ public:
     /// Replays nothing of its log onto a file that another program has put at its path, or written over.
     ~Database();
 
-    [[nodiscard]] static StoreResult<Database> open(const std::filesystem::path& file);
+    [[nodiscard]] static store::StoreResult<Database> open(const std::filesystem::path& file);
     /// The same for a file that must be there already: a missing one is an error, and stays missing.
-    [[nodiscard]] static StoreResult<Database> open_existing(const std::filesystem::path& file);
+    [[nodiscard]] static store::StoreResult<Database> open_existing(const std::filesystem::path& file);
     /// For reading a file that nobody can change while it is open, such as one in a folder that may not be written.
-    [[nodiscard]] static StoreResult<Database> open_unchanging(const std::filesystem::path& file);
+    [[nodiscard]] static store::StoreResult<Database> open_unchanging(const std::filesystem::path& file);
 
     /// Runs statements that take no arguments.
-    [[nodiscard]] StoreResult<> execute(const std::string& script);
+    [[nodiscard]] store::StoreResult<> execute(const std::string& script);
 
     /// Starts a statement, whose rows the caller steps through. It shares its prepared form with every other run
     /// of the same text, so that text cannot be started again while it lives.
     template <class... Values>
-    [[nodiscard]] StoreResult<Statement> query(std::string_view text, const Values&... values)
+    [[nodiscard]] store::StoreResult<Statement> query(std::string_view text, const Values&... values)
     {
         Statement statement{TRY(prepared(text))};
         TRY(statement.bind(values...));
@@ -70,11 +70,11 @@ public:
     }
 
     /// Nothing inside a transaction, whose changes may yet be undone.
-    [[nodiscard]] StoreResult<std::optional<ChangeMark>> change_mark();
+    [[nodiscard]] store::StoreResult<std::optional<ChangeMark>> change_mark();
 
     /// The latest write that the disk or the system refused, until a write that changes rows gets through.
     /// A file that SQLite could open only for reading is refused from the start.
-    [[nodiscard]] const std::optional<StoreError>& refusal() const { return refusal_; }
+    [[nodiscard]] const std::optional<store::StoreError>& refusal() const { return refusal_; }
     /// SQLite could open the file for reading alone.
     [[nodiscard]] bool is_read_only() const;
     /// The file's full name; empty in memory.
@@ -100,7 +100,7 @@ public:
 
     /// Runs a statement that gives no rows.
     template <class... Values>
-    [[nodiscard]] StoreResult<> run(std::string_view text, const Values&... values)
+    [[nodiscard]] store::StoreResult<> run(std::string_view text, const Values&... values)
     {
         auto statement = TRY(query(text, values...));
         const Counts before = counts();
@@ -111,8 +111,8 @@ public:
 
     /// Every row of a statement, each filled in by `read(statement, row)`.
     template <class Row, class... Values>
-    [[nodiscard]] StoreResult<std::vector<Row>> rows(StoreResult<> (*read)(const Statement&, Row&),
-                                                     std::string_view text, const Values&... values)
+    [[nodiscard]] store::StoreResult<std::vector<Row>> rows(store::StoreResult<> (*read)(const Statement&, Row&),
+                                                            std::string_view text, const Values&... values)
     {
         auto statement = TRY(query(text, values...));
         const Counts before = counts();
@@ -126,18 +126,18 @@ public:
 
     /// The first column of every row.
     template <class T, class... Values>
-    [[nodiscard]] StoreResult<std::vector<T>> column(std::string_view text, const Values&... values)
+    [[nodiscard]] store::StoreResult<std::vector<T>> column(std::string_view text, const Values&... values)
     {
         return rows(+[](const Statement& statement, T& value) { return statement.read(value); }, text, values...);
     }
 
     /// The first column of a row that has to be there.
     template <class T, class... Values>
-    [[nodiscard]] StoreResult<T> value(std::string_view text, const Values&... values)
+    [[nodiscard]] store::StoreResult<T> value(std::string_view text, const Values&... values)
     {
         auto found = TRY(column<T>(text, values...));
         if (found.empty())
-            return fail(StoreError{StoreError::Kind::database, "no rows"});
+            return fail(store::StoreError{store::StoreError::Kind::database, "no rows"});
         return std::move(found.front());
     }
 
@@ -163,8 +163,8 @@ private:
         Transaction& operator=(const Transaction&) = delete;
         ~Transaction();
 
-        [[nodiscard]] StoreResult<> begin();
-        [[nodiscard]] StoreResult<> commit();
+        [[nodiscard]] store::StoreResult<> begin();
+        [[nodiscard]] store::StoreResult<> commit();
 
     private:
         Database& database_;
@@ -173,9 +173,9 @@ private:
     };
 
     explicit Database(sqlite3* connection) : connection_{connection} {}
-    [[nodiscard]] static StoreResult<Database> open_with(const std::filesystem::path& file, int flags);
+    [[nodiscard]] static store::StoreResult<Database> open_with(const std::filesystem::path& file, int flags);
 
-    [[nodiscard]] StoreResult<sqlite3_stmt*> prepared(std::string_view text);
+    [[nodiscard]] store::StoreResult<sqlite3_stmt*> prepared(std::string_view text);
     [[nodiscard]] bool in_transaction() const;
 
     struct Counts {
@@ -190,7 +190,7 @@ private:
     void count_untold(std::string_view text, Counts before);
 
     /// Keeps a write that the disk or the system refused, and forgets it once rows have been changed since.
-    [[nodiscard]] StoreResult<bool> noted(StoreResult<bool> stepped, Counts before);
+    [[nodiscard]] store::StoreResult<bool> noted(store::StoreResult<bool> stepped, Counts before);
     /// Whether the prepared statement of `text` may change the file.
     [[nodiscard]] bool writes_rows(std::string_view text) const;
 
@@ -259,7 +259,7 @@ private:
     std::unique_ptr<Footing> footing_ = std::make_unique<Footing>();
     Handle<sqlite3, sqlite3_close_v2> connection_;
     std::map<std::string, Prepared, std::less<>> prepared_;
-    std::optional<StoreError> refusal_;
+    std::optional<store::StoreError> refusal_;
 };
 
 } // namespace keldora::sql

@@ -72,7 +72,7 @@ template <class T>
     const auto text = TRY(get_value(store, key));
     const auto known = text ? store.cache().documents().find<std::vector<T>>(key, *text) : nullptr;
     const auto end = text ? text->find_last_not_of(" \t\r\n") : std::string::npos;
-    if (!known || end == std::string::npos || (*text)[end] != ']') {
+    if (!text || !known || end == std::string::npos || (*text)[end] != ']') {
         auto list = TRY(load_document<std::vector<T>>(store, key));
         list.insert(list.end(), more.begin(), more.end());
         return save_document(store, key, list);

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace keldora {
+namespace keldora::store {
 
 StoreError::operator std::string() const
 {
@@ -20,4 +20,4 @@ StoreError::operator std::string() const
     return "Keldora's database had a problem: " + detail;
 }
 
-} // namespace keldora
+} // namespace keldora::store

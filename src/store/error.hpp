@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace keldora {
+namespace keldora::store {
 
 /// Why a store operation failed: its kind, and for some kinds SQLite's or the reader's own words.
 struct StoreError {
@@ -29,4 +29,4 @@ struct StoreError {
 template <class T = void>
 using StoreResult = Result<T, StoreError>;
 
-} // namespace keldora
+} // namespace keldora::store

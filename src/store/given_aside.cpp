@@ -59,7 +59,7 @@ void GivenAside::keep(std::span<const Given> given) const
         return files::write_atomically(file_, json::write(list));
     });
     if (!kept)
-        log_line("reminders", fmt::format("{} can't be written: {}", file_.string(), kept.error().message()));
+        base::log_line("reminders", fmt::format("{} can't be written: {}", file_.string(), kept.error().message()));
 }
 
 } // namespace keldora::store

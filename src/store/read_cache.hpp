@@ -4,6 +4,7 @@
 
 #include "core/trial.hpp"
 #include "store/database.hpp"
+#include "store/error.hpp"
 
 #include <algorithm>
 #include <any>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -114,41 +116,18 @@ struct ListedTrials {
 ///   of the records as they are now once it takes in the ids after that position.
 class ReadCache {
 public:
+    /// How the records are read: all of them in order of id, or the row of one id, none when it was deleted.
+    struct Reads {
+        std::function<StoreResult<std::vector<Trial>>()> whole;
+        std::function<StoreResult<std::optional<Trial>>(TrialId)> row;
+    };
+
     [[nodiscard]] ParsedDocuments& documents() { return documents_; }
 
-    /// The records as last listed, if they can be brought up to `mark` by following `count` rows written since.
-    /// Many rows written are read faster all at once.
-    [[nodiscard]] bool can_follow(const sql::ChangeMark& mark, std::size_t count) const
-    {
-        return listed_ && mark.all_seen_since(listed_->mark) && count * 8 <= listed_->trials.size();
-    }
-
-    /// Keeps the records read whole at `mark`, in a generation of their own.
-    const ListedTrials& list_whole(const sql::ChangeMark& mark, std::vector<Trial> trials);
-
-    /// Before `count` more rows are followed. Whoever follows the rows written learns of a new generation that it
-    /// has to make all again, which costs no more than following this many rows one by one.
-    void make_room(std::size_t count)
-    {
-        if (listed_->written.size() + count > std::max<std::size_t>(listed_->trials.size(), 1024)) {
-            listed_->generation = ++generations_;
-            listed_->written.clear();
-        }
-    }
-
-    /// Takes in the row of `id` as it reads now: none when it was deleted.
-    void follow_row(TrialId id, std::optional<Trial> row);
-
-    /// Every row written before `mark` has been followed.
-    const ListedTrials& followed_to(const sql::ChangeMark& mark)
-    {
-        listed_->mark = mark;
-        return *listed_;
-    }
-
-    /// Only a whole read finds the records again, such as after the store's notes of the rows written have been
-    /// taken and not all of those rows read.
-    void forget_records() { listed_.reset(); }
+    /// The records of `database` as they are now, made from the last listing by following the rows written since
+    /// when it can be, or read whole; none while the file gives no mark to hold them to. Takes the database's notes
+    /// of the rows written, so this is the only way to the records that are kept.
+    [[nodiscard]] StoreResult<const ListedTrials*> list(sql::Database& database, const Reads& reads);
 
     /// For the cache of a store that replaces the one that `before` belonged to: the generations go on from
     /// there, so that what was made of the old store's records is made again.
@@ -158,6 +137,9 @@ public:
     [[nodiscard]] std::uint64_t generations() const { return generations_; }
 
 private:
+    /// Brings `listed` up to `mark` by reading again each row of `written`.
+    [[nodiscard]] StoreResult<> follow(ListedTrials& listed, const std::set<TrialId>& written, const Reads& reads);
+
     ParsedDocuments documents_;
     std::optional<ListedTrials> listed_;
     std::uint64_t generations_ = 0;

@@ -13,19 +13,19 @@ namespace keldora::sql {
 namespace {
 
 /// SQLite's words for these ("disk I/O error", "unable to open database file") say nothing that the user could act on.
-StoreError::Kind cause_of(int code, int system_error)
+store::StoreError::Kind cause_of(int code, int system_error)
 {
     // The system's error is only the latest one's, which a logical error leaves as it was.
     if (code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
         system_error = 0;
     if (code == SQLITE_FULL || system_error == ENOSPC || system_error == EDQUOT)
-        return StoreError::Kind::full;
+        return store::StoreError::Kind::full;
     if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM || system_error == EROFS ||
         system_error == EACCES || system_error == EPERM)
-        return StoreError::Kind::read_only;
+        return store::StoreError::Kind::read_only;
     if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
-        return StoreError::Kind::damaged;
-    return StoreError::Kind::database;
+        return store::StoreError::Kind::damaged;
+    return store::StoreError::Kind::database;
 }
 
 std::string folder_of(sqlite3* connection)
@@ -36,14 +36,15 @@ std::string folder_of(sqlite3* connection)
 
 } // namespace
 
-tl::unexpected<StoreError> failure(sqlite3* connection)
+tl::unexpected<store::StoreError> failure(sqlite3* connection)
 {
     const auto kind = cause_of(sqlite3_extended_errcode(connection) & 0xff, sqlite3_system_errno(connection));
-    return fail(StoreError{kind, kind == StoreError::Kind::read_only ? folder_of(connection)
-                                                                     : std::string{sqlite3_errmsg(connection)}});
+    return fail(store::StoreError{kind, kind == store::StoreError::Kind::read_only
+                                            ? folder_of(connection)
+                                            : std::string{sqlite3_errmsg(connection)}});
 }
 
-StoreResult<bool> Statement::step()
+store::StoreResult<bool> Statement::step()
 {
     const int code = sqlite3_step(run_.get());
     if (code != SQLITE_ROW && code != SQLITE_DONE)
@@ -173,10 +174,11 @@ Result<std::string_view> Statement::text(int column) const
     return std::string_view{bytes, static_cast<std::size_t>(sqlite3_column_bytes(run_.get(), column))};
 }
 
-tl::unexpected<StoreError> Statement::misfit(int column, std::string_view why) const
+tl::unexpected<store::StoreError> Statement::misfit(int column, std::string_view why) const
 {
     const auto* const name = sqlite3_column_name(run_.get(), column);
-    return fail(StoreError{StoreError::Kind::database, fmt::format("column {} ({}): {}", column, name, why)});
+    return fail(
+        store::StoreError{store::StoreError::Kind::database, fmt::format("column {} ({}): {}", column, name, why)});
 }
 
 } // namespace keldora::sql

@@ -20,7 +20,7 @@
 namespace keldora::sql {
 
 /// The connection's last error as a failure to return.
-[[nodiscard]] tl::unexpected<StoreError> failure(sqlite3* connection);
+[[nodiscard]] tl::unexpected<store::StoreError> failure(sqlite3* connection);
 
 /// One run of a prepared statement: its arguments go in, and its rows come out as the types of our
 /// records. SQLite would turn any column into any type; here a value that does not fit is an error.
@@ -30,7 +30,7 @@ public:
 
     /// Sets ?1, ?2 and so on.
     template <class... Values>
-    [[nodiscard]] StoreResult<> bind(const Values&... values)
+    [[nodiscard]] store::StoreResult<> bind(const Values&... values)
     {
         [[maybe_unused]] int position = 0;
         if (((put(++position, values) == SQLITE_OK) && ...))
@@ -40,7 +40,7 @@ public:
 
     /// The same for values whose number is known only when running, each of a type that `bind` takes.
     template <class Value>
-    [[nodiscard]] StoreResult<> bind_each(std::span<const Value> values)
+    [[nodiscard]] store::StoreResult<> bind_each(std::span<const Value> values)
     {
         int position = 0;
         for (const auto& value : values)
@@ -50,11 +50,11 @@ public:
     }
 
     /// Moves to the next row; false when there is none.
-    [[nodiscard]] StoreResult<bool> step();
+    [[nodiscard]] store::StoreResult<bool> step();
 
     /// Reads the current row's columns, from the first on.
     template <class... Fields>
-    [[nodiscard]] StoreResult<> read(Fields&... fields) const
+    [[nodiscard]] store::StoreResult<> read(Fields&... fields) const
     {
         int column = -1;
         Result<> outcome;
@@ -114,7 +114,7 @@ private:
 
     [[nodiscard]] int type(int column) const;
     [[nodiscard]] Result<std::string_view> text(int column) const;
-    [[nodiscard]] tl::unexpected<StoreError> misfit(int column, std::string_view why) const;
+    [[nodiscard]] tl::unexpected<store::StoreError> misfit(int column, std::string_view why) const;
 
     Handle<sqlite3_stmt, sqlite3_reset> run_;
 };

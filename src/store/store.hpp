@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace keldora {
+namespace keldora::store {
 
 /// A connection whose schema is the current one.
 class Store : public sql::Database {
@@ -26,8 +26,6 @@ public:
 private:
     store::ReadCache cache_;
 };
-
-namespace store {
 
 inline constexpr auto in_memory = ":memory:";
 
@@ -47,5 +45,4 @@ inline constexpr auto in_memory = ":memory:";
 /// last.
 [[nodiscard]] StoreResult<> write_copy(Store& store, const std::filesystem::path& file);
 
-} // namespace store
-} // namespace keldora
+} // namespace keldora::store

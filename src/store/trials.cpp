@@ -102,6 +102,11 @@ StoreResult<> write_mark(Store& store, const WarnMark& mark)
     return store.run(update, mark.trial, std::nullopt, std::nullopt);
 }
 
+StoreResult<std::vector<Trial>> read_all(Store& store)
+{
+    return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns()));
+}
+
 } // namespace
 
 StoreResult<std::vector<Trial>> list_trials(Store& store)
@@ -113,32 +118,18 @@ StoreResult<std::vector<Trial>> list_trials(Store& store)
             trials.push_back(*trial);
         return trials;
     }
-    return store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns()));
+    return read_all(store);
 }
 
 StoreResult<const ListedTrials*> kept_trials(Store& store)
 {
-    const auto mark = TRY(store.change_mark());
-    if (!mark)
-        return nullptr;
-
-    const auto written = store.take_written("trials");
-    auto& cache = store.cache();
-    if (!cache.can_follow(*mark, written.size())) {
-        auto trials = TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials ORDER BY id", columns())));
-        return &cache.list_whole(*mark, std::move(trials));
-    }
-    cache.make_room(written.size());
-    for (const TrialId id : written) {
-        auto row = store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns()), id);
-        if (!row) {
-            // The rows not read yet have been taken from the store's notes.
-            cache.forget_records();
-            return fail(std::move(row.error()));
-        }
-        cache.follow_row(id, row->empty() ? std::nullopt : std::optional{std::move(row->front())});
-    }
-    return &cache.followed_to(*mark);
+    return store.cache().list(
+        store, {.whole = [&] { return read_all(store); },
+                .row = [&](TrialId id) -> StoreResult<std::optional<Trial>> {
+                    auto row =
+                        TRY(store.rows(read_trial, fmt::format("SELECT {} FROM trials WHERE id = ?1", columns()), id));
+                    return row.empty() ? std::nullopt : std::optional{std::move(row.front())};
+                }});
 }
 
 StoreResult<std::vector<std::string>> list_categories(Store& store)

@@ -4,7 +4,7 @@
 #include "base/glib.hpp"
 #include "base/text.hpp"
 
-namespace keldora {
+namespace keldora::theme {
 namespace {
 
 // GTK 3 knows only its own theme settings. Today's desktops tell their colour scheme to the portal.
@@ -58,7 +58,7 @@ void Theme::set_appearance(Appearance appearance)
 
 bool Theme::is_dark() const
 {
-    const auto theme = environment("GTK_THEME").value_or(gtk_->property_gtk_theme_name().get_value().raw());
+    const auto theme = base::environment("GTK_THEME").value_or(gtk_->property_gtk_theme_name().get_value().raw());
     return gtk_->property_gtk_application_prefer_dark_theme() || light_variant_of(theme) != theme;
 }
 
@@ -122,4 +122,4 @@ void Theme::apply()
     }
 }
 
-} // namespace keldora
+} // namespace keldora::theme

@@ -5,7 +5,7 @@
 #include <giomm/dbusproxy.h>
 #include <gtkmm/settings.h>
 
-namespace keldora {
+namespace keldora::theme {
 
 /// Light or dark, for all windows. It is set in GTK, from where the pages see it as their
 /// `prefers-color-scheme`. Main thread only.
@@ -36,4 +36,4 @@ private:
     Appearance applied_ = Appearance::system;
 };
 
-} // namespace keldora
+} // namespace keldora::theme

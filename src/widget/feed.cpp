@@ -28,7 +28,7 @@ void Feed::listen_for_reloads()
     try {
         bus_ = Gio::DBus::Connection::get_sync(Gio::DBus::BUS_TYPE_SESSION);
     } catch (const Glib::Error& error) {
-        log_line("widget", error.what().raw());
+        base::log_line("widget", error.what().raw());
         return;
     }
     subscription_ = bus_->signal_subscribe([this](const auto&...) { player_.reload(); }, {}, snapshot::bus_interface,

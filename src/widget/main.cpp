@@ -39,8 +39,8 @@ int main(int argc, char** argv)
     const auto application = Gtk::Application::create();
 
     const SystemClock clock;
-    widget::Feed feed{clock, data_folder()};
-    Theme theme{Appearance::system};
+    widget::Feed feed{clock, base::data_folder()};
+    theme::Theme theme{Appearance::system};
     widget::WidgetWindow window{*family, feed, theme};
     return application->run(window);
 }

@@ -27,7 +27,7 @@ int whole(double length)
 
 } // namespace
 
-WidgetWindow::WidgetWindow(Family family, Feed& feed, Theme& theme) : family_{family}, feed_{feed}, theme_{theme}
+WidgetWindow::WidgetWindow(Family family, Feed& feed, theme::Theme& theme) : family_{family}, feed_{feed}, theme_{theme}
 {
     set_title(display_name);
     set_role(kind);
@@ -155,7 +155,7 @@ void WidgetWindow::open(const std::string& link)
 {
     glib::Error error;
     if (!gtk_show_uri_on_window(gobj(), link.c_str(), gtk_get_current_event_time(), error.out()))
-        log_line("widget", error.message());
+        base::log_line("widget", error.message());
 }
 
 void WidgetWindow::move_if_dragged(double across, double down)

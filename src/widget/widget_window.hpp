@@ -18,7 +18,7 @@ namespace keldora::widget {
 /// its menu or with Ctrl+W.
 class WidgetWindow : public Gtk::Window {
 public:
-    WidgetWindow(Family family, Feed& feed, Theme& theme);
+    WidgetWindow(Family family, Feed& feed, theme::Theme& theme);
 
 private:
     void lie_on_desktop();
@@ -37,7 +37,7 @@ private:
 
     Family family_;
     Feed& feed_;
-    Theme& theme_;
+    theme::Theme& theme_;
     double scale_ = 1;
 
     /// Invisible controls over the drawing, which give it clicks, keyboard focus and names to read out.

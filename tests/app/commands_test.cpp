@@ -82,7 +82,7 @@ TEST_F(Dispatch, ATaskRunsBesideTheCallerAndIsStoppedAtExit)
 {
     Record<std::string> answers;
     app().commands.add_task("wait", {}, [](std::stop_token stop) -> Result<> {
-        Signal{}.wait(std::move(stop));
+        base::Signal{}.wait(std::move(stop));
         return fail("stopped");
     });
     app().commands.call("wait", {}, [&](const Result<Json>& answer) { answers.add(error_of(answer)); });

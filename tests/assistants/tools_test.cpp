@@ -137,7 +137,7 @@ protected:
     }
 
     std::filesystem::path path = assistants::socket_path(folder.path());
-    assistants::Server server{engine, folder.path(), [](const AssistantNote&) {}};
+    assistants::Server server{engine, folder.path(), [](const assistants::AssistantNote&) {}};
     std::string no_trials = R"({"done":{"today":"2026-12-19","trials":[]}})";
 };
 

@@ -63,12 +63,12 @@ TEST(Zone, ResolvesSkippedAndRepeatedHoursAndNoticesAMove)
 TEST(Signal, KeepsOneNotificationAndEndsASleepWithIt)
 {
     ManualClock clock{utc("2026-12-19 10:00")};
-    Signal signal;
+    base::Signal signal;
     signal.notify();
     signal.notify();
 
     std::vector<bool> woken;
-    TaskGroup tasks;
+    base::TaskGroup tasks;
     tasks.start("loop", [&](const std::stop_token& stop) {
         for (int round = 0; round < 4; ++round)
             woken.push_back(signal.wait_for(clock, 15min, stop));
@@ -87,7 +87,7 @@ TEST(TaskGroup, OutlivesABugAndStopsASleepOfAnyLength)
 {
     std::optional<bool> slept;
     {
-        TaskGroup tasks;
+        base::TaskGroup tasks;
         tasks.start("bug", [](const std::stop_token&) { throw std::logic_error{"on purpose"}; });
         tasks.start("sleeper", [&](const std::stop_token& stop) {
             slept = SystemClock{}.sleep_until(utc("9999-01-01 00:00"), stop);

@@ -95,7 +95,7 @@ TEST(ProviderVerdicts, AreReadAsEachReceivingProviderMeansThem)
             const auto sender = file.filename().native();
             const auto raw = must(files::read(file));
             const auto read = [&](const std::string& mail) {
-                return extract::proven_sender(
+                return proof::proven_sender(
                     message::from_rfc822(mail, "fallback", utc("2022-09-28 12:00"), inbox).value());
             };
             const auto expected = expected_proof(account, sender);

@@ -14,13 +14,13 @@ protected:
     bool open(const std::string& target, std::string_view rest = "")
     {
         folder.write("xdg-open", fmt::format("#!/bin/sh\nprintf '[%s]' \"$@\" > \"$0.got\"\n{}\n", rest), 0700);
-        return XdgOpener{}.open(target, {});
+        return desktop::XdgOpener{}.open(target, {});
     }
 
     std::string arguments() const { return files::read(folder / "xdg-open.got").value_or("not run"); }
 
     ScratchFolder folder;
-    ScopedVariable path{"PATH", folder.path().string() + ":" + environment("PATH").value_or("")};
+    ScopedVariable path{"PATH", folder.path().string() + ":" + base::environment("PATH").value_or("")};
     ScopedVariable with_browser{"KELDORA_NO_BROWSER", std::nullopt};
 };
 

@@ -10,20 +10,21 @@ using testing::ElementsAre;
 using testing::Field;
 using testing::IsEmpty;
 
-const ShownNotification reminder{.server = ":1.4", .number = 7, .notification = {.id = "12:final", .trials = {12}}};
+const desktop::ShownNotification reminder{
+    .server = ":1.4", .number = 7, .notification = {.id = "12:final", .trials = {12}}};
 
 TEST(ShownFile, TellsTheNextRunWhatTheNumbersOnItsBusStandFor)
 {
     const ScratchFolder folder;
-    ASSERT_TRUE(ShownFile{folder.path()}.save("bus-a", {&reminder, 1}));
+    ASSERT_TRUE(desktop::ShownFile{folder.path()}.save("bus-a", {&reminder, 1}));
 
-    const auto found = ShownFile{folder.path()}.load("bus-a");
-    EXPECT_THAT(found,
-                ElementsAre(AllOf(Field(&ShownNotification::server, ":1.4"), Field(&ShownNotification::number, 7U))));
+    const auto found = desktop::ShownFile{folder.path()}.load("bus-a");
+    EXPECT_THAT(found, ElementsAre(AllOf(Field(&desktop::ShownNotification::server, ":1.4"),
+                                         Field(&desktop::ShownNotification::number, 7U))));
     EXPECT_THAT(found.front().notification.trials, ElementsAre(12));
     EXPECT_EQ(found.front().notification.id, "12:final");
     // Another session's bus gives the same names and numbers to others.
-    EXPECT_THAT(ShownFile{folder.path()}.load("bus-b"), IsEmpty());
+    EXPECT_THAT(desktop::ShownFile{folder.path()}.load("bus-b"), IsEmpty());
 }
 
 TEST(ShownFile, HoldsNoneWhenItCantBeRead)
@@ -38,12 +39,12 @@ TEST(ShownFile, HoldsNoneWhenItCantBeRead)
     };
     for (const auto content : contents) {
         folder.write("shown-notifications.json", content);
-        EXPECT_THAT(ShownFile{folder.path()}.load("bus-a"), IsEmpty()) << content;
+        EXPECT_THAT(desktop::ShownFile{folder.path()}.load("bus-a"), IsEmpty()) << content;
     }
 
     // The demo keeps nothing.
-    EXPECT_TRUE(ShownFile{std::nullopt}.save("bus-a", {&reminder, 1}));
-    EXPECT_THAT(ShownFile{std::nullopt}.load("bus-a"), IsEmpty());
+    EXPECT_TRUE(desktop::ShownFile{std::nullopt}.save("bus-a", {&reminder, 1}));
+    EXPECT_THAT(desktop::ShownFile{std::nullopt}.load("bus-a"), IsEmpty());
 }
 
 } // namespace

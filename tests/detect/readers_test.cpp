@@ -333,7 +333,7 @@ TEST(Authority, FoldsTheReadersAddressAsItsProviderDelivers)
         {"", "", false},
     };
     for (const auto& [a, b, same] : cases)
-        EXPECT_EQ(extract::same_mailbox(a, b), same) << a << ' ' << b;
+        EXPECT_EQ(proof::same_mailbox(a, b), same) << a << ' ' << b;
 }
 
 TEST(ServiceName, IsTheProductThatACompanysMailNames)
@@ -352,7 +352,7 @@ TEST(ServiceName, IsTheProductThatACompanysMailNames)
 
 TEST(Proof, ReadsVerdictsAsReceivingServersWriteThem)
 {
-    using extract::Verdict;
+    using proof::Verdict;
     const std::pair<std::string_view, std::vector<Verdict>> cases[] = {
         {"mx.example.org; dkim=pass header.d=Netflix.com header.s=s1", {{"dkim", "pass", "netflix.com"}}},
         {"mx.example.org 1; none", {}},
@@ -391,7 +391,7 @@ TEST(Proof, ReadsVerdictsAsReceivingServersWriteThem)
         {"mx.example.org; dkim=pass header.from=netflix.com", {{"dkim", "pass", ""}}},
     };
     for (const auto& [header, expected] : cases)
-        EXPECT_EQ(extract::verdicts_in(header), expected) << header;
+        EXPECT_EQ(proof::verdicts_in(header), expected) << header;
 }
 
 TEST(Proof, IsForgeryWhereTheReadersServerFindsTheSendersOwnSignatureOrDmarcFailed)
@@ -411,14 +411,14 @@ TEST(Proof, IsForgeryWhereTheReadersServerFindsTheSendersOwnSignatureOrDmarcFail
         {"info@netflix.com", {}, false},
     };
     for (const auto& [address, verdicts, forged] : cases)
-        EXPECT_EQ(extract::is_forged({.from_address = std::string{address}, .authentication = verdicts}), forged)
+        EXPECT_EQ(proof::is_forged({.from_address = std::string{address}, .authentication = verdicts}), forged)
             << testing::PrintToString(verdicts);
 }
 
 TEST(Proof, IsASignatureOrDmarcOfTheSendersOwnOrganisationAndNoFailure)
 {
     const auto proven = [](std::string_view address, std::vector<std::string> verdicts, bool plain = true) {
-        return extract::proven_sender(
+        return proof::proven_sender(
                    {.from_address = std::string{address}, .authentication = std::move(verdicts), .plain_sender = plain})
             .value_or("none");
     };

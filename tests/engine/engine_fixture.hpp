@@ -89,7 +89,7 @@ protected:
                                                                   ++changes;
                                                               }}};
     /// A second connection, to prepare and inspect what the engine keeps to itself.
-    Store store = must(store::open(folder / "data/keldora.db"));
+    store::Store store = must(store::open(folder / "data/keldora.db"));
 };
 
 /// The mail with whom of the reader's it reached, as the connector of an inbox of "me@example.org" tells it: its one

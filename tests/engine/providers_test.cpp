@@ -514,7 +514,7 @@ TEST_F(Providers, TheReadersGenuineMailActsWithNoQuestion)
             const auto netflix = store_netflix(reader);
             const auto mail =
                 receive(render(stack, reader, from_netflix, mails[n].first, mails[n].second), stack.inbox);
-            EXPECT_EQ(extract::proven_sender(mail), "netflix.com") << stack.name;
+            EXPECT_EQ(proof::proven_sender(mail), "netflix.com") << stack.name;
             EXPECT_TRUE(mail.to_identity) << stack.name;
             ASSERT_EQ(records().size(), 1U) << stack.name << ": no question";
             EXPECT_EQ(outcome(get(netflix.id)), expected[n]) << stack.name << ": " << mails[n].first;
@@ -536,11 +536,11 @@ TEST_F(Providers, AStrangersForgeriesInEveryPlaceChangeNothing)
                     const auto reader = stack.inbox.addresses.front();
                     const auto netflix = store_netflix(reader);
                     const auto mail = receive(render(stack, reader, *sending, subject, body, placing), stack.inbox);
-                    EXPECT_EQ(extract::proven_sender(mail), std::nullopt) << name;
+                    EXPECT_EQ(proof::proven_sender(mail), std::nullopt) << name;
                     // Where the server checks DMARC, and the forgeries leave its verdict to be found, it says what it
                     // is.
                     const bool found = placing.empty() || stack.inbox.server->layout.shape != message::Shape::alone;
-                    EXPECT_EQ(extract::is_forged(mail),
+                    EXPECT_EQ(proof::is_forged(mail),
                               found && sending->dmarc == "fail" && text::contains(stack.layout, "dmarc={dmarc}"))
                         << name;
                     EXPECT_EQ(get(netflix.id), netflix) << name;

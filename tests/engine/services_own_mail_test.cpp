@@ -55,7 +55,7 @@ struct Sent {
 std::string whole_mail(const Sent& sent, int number)
 {
     const auto domain = extract::domain_of(sent.from);
-    const auto organisation = extract::registrable_domain(domain);
+    const auto organisation = proof::registrable_domain(domain);
     return fmt::format("{}From: {}\nTo: {}\nSubject: {}\nDate: Fri, 18 Dec 2026 09:00:00 +0000\n"
                        "Message-ID: <{}.20261218090000@{}>\nMIME-Version: 1.0\n"
                        "Content-Type: text/{}; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n{}\n",

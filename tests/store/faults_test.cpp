@@ -27,7 +27,7 @@ TEST(StoreFaults, AFullDiskIsNamedAtOpeningAndWhileWritingAndLosesNothingSaved)
                                       auto big = trial("Notion", "2027-01-31");
                                       big.notes = std::string(256 * 1024, 'n');
                                       const auto refused = error_of(store::save_trial(store, big));
-                                      const std::string noted = store.refusal().value_or(StoreError{});
+                                      const std::string noted = store.refusal().value_or(store::StoreError{});
                                       std::filesystem::remove(folder / "ballast");
                                       const auto kept = must(store::list_trials(store));
                                       must(store::save_trial(store, trial("Canva", "2027-01-31")));
@@ -49,7 +49,7 @@ TEST(StoreFaults, AFolderThatCantBeWrittenIsNamedAndWhatItHoldsIsRead)
             auto opened = store::open(folder / "keldora.db");
             if (!opened)
                 return folder.string() + "|" + error_of(opened);
-            const std::string refused = opened->refusal().value_or(StoreError{});
+            const std::string refused = opened->refusal().value_or(store::StoreError{});
             return folder.string() + "|" + refused + " " + must(store::list_trials(*opened)).at(0).service;
         });
         const auto folder = said.substr(0, said.find('|'));

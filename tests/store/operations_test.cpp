@@ -38,10 +38,13 @@ class StoreOperations : public testing::Test {
 protected:
     TrialId add(const Trial& record) { return must(store::save_trial(store, record)); }
     Trial get(TrialId id) { return must(store::get_trial(store, id)); }
-    StoreResult<Trial> set(TrialId id, Status status) { return store::set_status(store, id, status, today, now); }
+    store::StoreResult<Trial> set(TrialId id, Status status)
+    {
+        return store::set_status(store, id, status, today, now);
+    }
 
     ScratchFolder folder;
-    Store store = must(store::open(folder / "keldora.db"));
+    store::Store store = must(store::open(folder / "keldora.db"));
     Day today = day("2026-12-19");
     UtcMoment now = utc("2026-12-19 10:00");
 };
@@ -287,9 +290,9 @@ TEST_F(StoreOperations, AStoredListGrowsByTheTextOfItsNewItemsAndReadsAsAFreshRe
 
     // What a rolled-back change appended is gone from the next read as well.
     const auto before = list();
-    EXPECT_FALSE(store.transaction([&]() -> StoreResult<> {
+    EXPECT_FALSE(store.transaction([&]() -> store::StoreResult<> {
         TRY(store::append_to_document<Money>(store, "paid", more));
-        return fail(StoreError{StoreError::Kind::database, "refused"});
+        return fail(store::StoreError{store::StoreError::Kind::database, "refused"});
     }));
     EXPECT_EQ(list(), before);
     must(store::put_value(store, "paid", "[1]"));
@@ -305,7 +308,7 @@ TEST_F(StoreOperations, AFullDatabaseRefusesTheWholeChangeAndWorksOnAfterwards)
     large.notes.assign(100'000, 'x');
 
     must(store.execute("PRAGMA max_page_count = 1"));
-    const auto outcome = store.transaction([&]() -> StoreResult<TrialId> {
+    const auto outcome = store.transaction([&]() -> store::StoreResult<TrialId> {
         TRY(set(id, Status::cancelled));
         return store::save_trial(store, large);
     });
@@ -340,10 +343,10 @@ TEST_F(StoreOperations, AKeptDocumentIsReadAgainAfterAnyWriteOfAnyConnection)
     EXPECT_EQ(paid(), Amounts{2});
 
     // What a transaction reads is not kept as stored, since it may yet be undone.
-    std::ignore = store.transaction([&]() -> StoreResult<> {
+    std::ignore = store.transaction([&]() -> store::StoreResult<> {
         TRY(store::put_value(store, "paid", R"([{"minor":3,"currency":"EUR"}])"));
         EXPECT_EQ(paid(), Amounts{3});
-        return fail(StoreError{StoreError::Kind::database, "no"});
+        return fail(store::StoreError{store::StoreError::Kind::database, "no"});
     });
     EXPECT_EQ(paid(), Amounts{2});
 
@@ -371,10 +374,10 @@ TEST_F(StoreOperations, ListedRecordsAreReadAgainAfterAnyWriteOfAnyConnection)
     EXPECT_EQ(services(), std::vector<std::string>{"Figma Pro"});
 
     // What a transaction lists is not kept, since it may yet be undone.
-    std::ignore = store.transaction([&]() -> StoreResult<> {
+    std::ignore = store.transaction([&]() -> store::StoreResult<> {
         TRY(store.run("UPDATE trials SET service = 'Undone'"));
         EXPECT_EQ(services(), std::vector<std::string>{"Undone"});
-        return fail(StoreError{StoreError::Kind::database, "no"});
+        return fail(store::StoreError{store::StoreError::Kind::database, "no"});
     });
     EXPECT_EQ(services(), std::vector<std::string>{"Figma Pro"});
 
@@ -438,7 +441,7 @@ TEST_F(StoreOperations, ErasingTracesEmptiesTheLogOrSaysThatItCouldNot)
 
 TEST_F(StoreOperations, AFailedCommitIsRolledBack)
 {
-    const auto outcome = store.transaction([&]() -> StoreResult<> {
+    const auto outcome = store.transaction([&]() -> store::StoreResult<> {
         TRY(store.execute("PRAGMA defer_foreign_keys = 1"));
         return store::insert_event(store, 99, EventKind::added, now, Json::object());
     });

@@ -38,7 +38,7 @@ struct Written {
     ScratchFolder folder;
     fs::path file = folder / "keldora.db";
     fs::path backup = folder / "backup.db";
-    std::optional<Store> store = must(store::open(file));
+    std::optional<store::Store> store = must(store::open(file));
 };
 
 void put_back_by_rename(const Written& written)

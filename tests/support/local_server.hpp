@@ -55,7 +55,7 @@ private:
     glib::Object<GTlsCertificate> certificate_;
     glib::Object<GSocket> listener_;
     std::uint16_t port_;
-    TaskGroup tasks_;
+    base::TaskGroup tasks_;
 };
 
 /// A port of 127.0.0.1 on which nothing listens.

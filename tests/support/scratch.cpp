@@ -37,7 +37,7 @@ std::filesystem::path ScratchFolder::write(const std::filesystem::path& name, st
 }
 
 ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value)
-    : name_{std::move(name)}, before_{environment(name_.c_str())}
+    : name_{std::move(name)}, before_{base::environment(name_.c_str())}
 {
     assign(name_, value);
 }

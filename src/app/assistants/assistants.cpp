@@ -6,7 +6,8 @@
 namespace keldora {
 
 Assistants::Assistants(App& app)
-    : server_{app.engine, app.data_folder, [&app](const AssistantNote& note) { app.shell.emit("assistant", note); }}
+    : server_{app.engine, app.data_folder,
+              [&app](const assistants::AssistantNote& note) { app.shell.emit("assistant", note); }}
 {
     app.on.started.add([this] { server_.sync(); });
     app.on.settings_changed.add([this](const Settings&, const Settings&) { server_.sync(); });

@@ -19,7 +19,7 @@ constexpr std::chrono::minutes between_looks{1};
 /// SQLite makes to them while it has them open.
 class FolderMonitor {
 public:
-    FolderMonitor(const std::filesystem::path& folder, std::shared_ptr<Signal> changed)
+    FolderMonitor(const std::filesystem::path& folder, std::shared_ptr<base::Signal> changed)
         : folder_{plain(folder)}, identity_{files::file_id(folder)}, monitor_{monitor(folder_)}
     {
         // The handler may run on the main loop while this thread ends the watch, so it owns all it uses.
@@ -49,7 +49,7 @@ private:
         glib::Object<GFileMonitor> made{
             g_file_monitor_directory(file.get(), G_FILE_MONITOR_WATCH_MOVES, nullptr, error.out())};
         if (!made)
-            log_line("data folder", fmt::format("{} can't be watched: {}", folder.string(), error.message()));
+            base::log_line("data folder", fmt::format("{} can't be watched: {}", folder.string(), error.message()));
         return made;
     }
 
@@ -84,7 +84,7 @@ private:
 void watch_folder(App& app, const std::stop_token& stop)
 {
     // Shared with the handler, which the main loop may be running while this thread ends the watch.
-    const auto changed = std::make_shared<Signal>();
+    const auto changed = std::make_shared<base::Signal>();
     std::optional<FolderMonitor> monitor;
     // The pages say what is wrong for as long as it is; the log says it once.
     std::string said;
@@ -97,7 +97,7 @@ void watch_folder(App& app, const std::stop_token& stop)
         const auto followed = app.engine.follow_folder();
         const auto now = followed ? std::string{} : followed.error();
         if (!now.empty() && now != said)
-            log_line("data folder", now);
+            base::log_line("data folder", now);
         said = now;
         app.on.folder_looked_after();
     }

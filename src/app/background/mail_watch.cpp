@@ -37,7 +37,7 @@ glib::Object<GFileMonitor> monitor_index_folder()
     glib::Object<GFileMonitor> monitor{
         g_file_monitor_directory(folder.get(), G_FILE_MONITOR_NONE, nullptr, error.out())};
     if (!monitor)
-        log_line("New mail can't be watched for", error.message());
+        base::log_line("New mail can't be watched for", error.message());
     return monitor;
 }
 
@@ -49,7 +49,7 @@ bool changes_content(GFileMonitorEvent event)
 }
 
 /// Waits until a burst of changes has begun and ended. False when stopped.
-bool await_burst(Signal& changed, const Clock& clock, const std::stop_token& stop)
+bool await_burst(base::Signal& changed, const Clock& clock, const std::stop_token& stop)
 {
     if (!changed.wait(stop))
         return false;
@@ -82,9 +82,9 @@ public:
 private:
     const SourceId source_;
     /// Shared with the handler, which the main loop may be running while another thread ends the watch.
-    const std::shared_ptr<Signal> changed_ = std::make_shared<Signal>();
+    const std::shared_ptr<base::Signal> changed_ = std::make_shared<base::Signal>();
     glib::Connection on_change_;
-    TaskGroup thread_;
+    base::TaskGroup thread_;
 };
 
 MailWatch::MailWatch(Engine& engine, Scanner& scanner) : engine_{engine}, scanner_{scanner} {}

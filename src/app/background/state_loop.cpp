@@ -92,7 +92,7 @@ bool StateLoop::hand_over(ReminderTimer::Outlook outlook, const std::stop_token&
             notice.at += app::islands_head_start;
 
     if (const auto scheduled = app_.notifier.schedule(notices, running, stop); !scheduled) {
-        log_line("reminders", scheduled.error());
+        base::log_line("reminders", scheduled.error());
         return app_.engine.reminders_refused();
     }
     // Marks that could not be stored are in the next plan again.
@@ -107,7 +107,7 @@ void StateLoop::update_widget(const std::stop_token& stop)
     if (const auto published = app_.widget.publish(snapshot::build(listing->trials, app_.clock.now()), stop))
         app_.timing("widget updated");
     else if (!stop.stop_requested())
-        log_line("widget", published.error());
+        base::log_line("widget", published.error());
 }
 
 /// While the user was away, they may have put right what kept the reminders from them.

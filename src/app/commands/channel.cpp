@@ -67,7 +67,7 @@ void receive(const Commands& commands, std::string_view message, Send send)
     if (const auto id = id_of_unreadable(message))
         send(answer_script(*id, fail("Keldora couldn't read that: {}", dispatched.error())));
     else
-        log_line("pages", "a call without an id was dropped");
+        base::log_line("pages", "a call without an id was dropped");
 }
 
 std::string event_script(std::string_view event, const Json& payload)

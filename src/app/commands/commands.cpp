@@ -13,7 +13,7 @@ void guarded(std::string_view name, const Commands::Reply& reply, const std::fun
     try {
         work();
     } catch (const std::exception& bug) {
-        log_line(name, bug.what());
+        base::log_line(name, bug.what());
         reply(fail("Something went wrong."));
     }
 }

@@ -27,7 +27,7 @@ public:
     using Reply = std::function<void(const Answer&)>;
     using Handler = std::function<void(const Json& arguments, const Reply& reply)>;
 
-    explicit Commands(TaskGroup& tasks) : tasks_{tasks} {}
+    explicit Commands(base::TaskGroup& tasks) : tasks_{tasks} {}
 
     /// A command that runs on the main thread, and so must not wait for anything.
     template <class Body>
@@ -103,7 +103,7 @@ private:
     static void expect_keys(std::string_view name, const Keys& keys, std::size_t count);
     void add_in_task(const char* name, std::function<Answer(const Json&, const std::stop_token&)> body);
 
-    TaskGroup& tasks_;
+    base::TaskGroup& tasks_;
     std::map<std::string, Handler, std::less<>> handlers_;
 };
 

@@ -38,7 +38,7 @@ Result<Json> add_to_calendar(App& app, std::optional<TrialId> id, const std::sto
         return fail("Keldora couldn't write the calendar file: {}", written.error().message());
     const auto answer = [&](bool opened) { return Json{{"opened", opened}, {"path", path.string()}}; };
     // Whoever runs without a browser has the file in the folder.
-    if (environment("KELDORA_NO_BROWSER"))
+    if (base::environment("KELDORA_NO_BROWSER"))
         return answer(false);
     if (!app.opener.open(path, stop))
         return fail("No calendar app opened. Choose a default one first.");
@@ -50,7 +50,7 @@ Saved save_file(App& app, const std::string& kind, const std::string& extension,
 {
     // The dialog may still be open when this task is stopped.
     struct Choice {
-        Signal made;
+        base::Signal made;
         std::optional<std::filesystem::path> path;
     };
     const auto choice = std::make_shared<Choice>();

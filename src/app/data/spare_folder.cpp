@@ -10,7 +10,7 @@ namespace keldora::app {
 std::filesystem::path spare_folder(const std::filesystem::path& data_folder)
 {
     // By the XDG rules a relative path is no path at all.
-    const std::filesystem::path runtime = environment("XDG_RUNTIME_DIR").value_or("");
+    const std::filesystem::path runtime = base::environment("XDG_RUNTIME_DIR").value_or("");
     if (!runtime.is_absolute() || data_folder.empty())
         return {};
     std::error_code ignored;

@@ -16,7 +16,7 @@ constexpr std::size_t longest_text = 4000;
 std::string about_this_copy()
 {
     const Handle<char, g_free> system{g_get_os_info(G_OS_INFO_KEY_PRETTY_NAME)};
-    return fmt::format("Keldora {}, {}", version(), system ? system.get() : "Linux");
+    return fmt::format("Keldora {}, {}", base::version(), system ? system.get() : "Linux");
 }
 
 Result<FeedbackMessage> checked(FeedbackMessage message)

@@ -67,7 +67,7 @@ void DurableNotifier::forget_all()
     seen_due_.clear();
     settled_.reset();
     if (const auto saved = file_.save(pending_); !saved)
-        log_line("reminders", saved.error());
+        base::log_line("reminders", saved.error());
 }
 
 Result<> DurableNotifier::tell_found(const std::string& title, const std::string& body, std::span<const TrialId> trials,
@@ -139,7 +139,7 @@ bool DurableNotifier::show_overdue(const Listing& listed, Now now, const std::st
     auto given = owner_.given();
     if (!given) {
         pending_.insert(pending_.end(), overdue.begin(), overdue.end());
-        log_line("reminders", given.error());
+        base::log_line("reminders", given.error());
         return false;
     }
     auto wanted = app::still_wanted(app::not_given(overdue, trials, *given, listed.settings), trials, now.today());
@@ -148,7 +148,7 @@ bool DurableNotifier::show_overdue(const Listing& listed, Now now, const std::st
         if (!show(app::worded(*request, trials, now.local()), stop))
             pending_.push_back(*request);
         else if (const auto noted = owner_.note_given(app::given_by(*request)); !noted)
-            log_line("reminders", noted.error());
+            base::log_line("reminders", noted.error());
         save({std::next(request), wanted.end()});
     }
     save({});
@@ -160,7 +160,7 @@ bool DurableNotifier::take_owed(std::vector<ReminderRequest>& overdue, const Lis
 {
     const auto owed = owner_.owed(now);
     if (!owed) {
-        log_line("reminders", owed.error());
+        base::log_line("reminders", owed.error());
         return false;
     }
     for (const Notice& notice : *owed)
@@ -182,7 +182,7 @@ void DurableNotifier::settle(Now now, bool knows_all)
     if (std::exchange(settled_, until) == until)
         return;
     if (const auto noted = owner_.settled({until, now.zone}); !noted)
-        log_line("reminders", noted.error());
+        base::log_line("reminders", noted.error());
 }
 
 void DurableNotifier::save(std::span<const ReminderRequest> still_to_show)
@@ -190,7 +190,7 @@ void DurableNotifier::save(std::span<const ReminderRequest> still_to_show)
     auto requests = pending_;
     requests.insert(requests.end(), still_to_show.begin(), still_to_show.end());
     if (const auto saved = file_.save(requests); !saved)
-        log_line("reminders", saved.error());
+        base::log_line("reminders", saved.error());
 }
 
 bool DurableNotifier::show(const Notice& notice, const std::stop_token& stop)
@@ -206,7 +206,7 @@ bool DurableNotifier::show(const Notice& notice, const std::stop_token& stop)
     if (stop.stop_requested())
         return false;
     if (std::exchange(last_refusal_, shown.error()) != shown.error())
-        log_line("reminders", shown.error());
+        base::log_line("reminders", shown.error());
     return owner_.show_otherwise(notice);
 }
 

@@ -46,7 +46,7 @@ private:
     const Clock& clock_;
     NotificationServer& server_;
     Owner owner_;
-    Signal wake_;
+    base::Signal wake_;
 
     std::mutex mutex_; ///< Held while the server is asked, so that nothing is shown twice.
     RequestFile file_;

@@ -64,7 +64,7 @@ void notify(App& app, std::string_view area, const Announcement& news, std::span
     if (app.engine.notification_state() != Permission::allowed)
         return;
     if (const auto told = app.notifier.tell_found(news.title, news.body, trials, stop); !told)
-        log_line(area, told.error());
+        base::log_line(area, told.error());
 }
 
 } // namespace

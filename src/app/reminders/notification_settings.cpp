@@ -34,7 +34,7 @@ bool start(const Pane& pane)
 
 Result<> open_notification_settings()
 {
-    const auto desktops = environment("XDG_CURRENT_DESKTOP").value_or("");
+    const auto desktops = base::environment("XDG_CURRENT_DESKTOP").value_or("");
     for (const auto desktop : text::split(desktops, ':'))
         for (const Pane& pane : panes)
             if (text::equal_ignoring_ascii_case(desktop, pane.desktop) && start(pane))

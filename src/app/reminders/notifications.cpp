@@ -21,7 +21,7 @@ void tell_snoozed(App& app, TrialId id, LocalMoment until, const std::stop_token
                                                          : std::string{"tomorrow"};
     const auto text = fmt::format("We’ll remind you about {} {}.", trial->service, when);
     if (const auto told = app.notifier.tell_found("Snoozed", text, {&id, 1}, stop); !told)
-        log_line("reminders", told.error());
+        base::log_line("reminders", told.error());
 }
 
 /// False when the engine refuses.

@@ -73,7 +73,7 @@ void ReminderTimer::show(std::span<const Notice> due)
 {
     island_.show_due(due);
     if (const auto recorded = app_.engine.reminders_shown(due); !recorded)
-        log_line("reminders", recorded.error());
+        base::log_line("reminders", recorded.error());
 }
 
 } // namespace keldora

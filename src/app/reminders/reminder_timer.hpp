@@ -34,7 +34,7 @@ private:
 
     App& app_;
     Island& island_;
-    Signal replanned_;
+    base::Signal replanned_;
 
     std::mutex mutex_; ///< Held for a whole delivery, so that two cannot show one notice.
     std::optional<std::vector<Notice>> plan_;

@@ -24,7 +24,7 @@ std::optional<std::vector<ReminderRequest>> RequestFile::load()
     const auto requests =
         content ? json::parse_as<std::vector<ReminderRequest>>(*content) : fail(content.error().message());
     if (!requests) {
-        log_line("reminders", fmt::format("{} can't be read: {}", path_->string(), requests.error()));
+        base::log_line("reminders", fmt::format("{} can't be read: {}", path_->string(), requests.error()));
         return std::nullopt;
     }
     on_disk_ = *requests;

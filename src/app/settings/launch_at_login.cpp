@@ -10,7 +10,7 @@ constexpr int readable_by_all = 0644;
 
 IoResult<std::filesystem::path> entry_path()
 {
-    const auto config = config_home();
+    const auto config = base::config_home();
     if (config.empty())
         return fail(std::make_error_code(std::errc::no_such_file_or_directory));
     return config / "autostart" / "app.keldora.desktop";

@@ -39,7 +39,7 @@ Result<Version> parse_version(std::string_view name)
 /// Whoever chooses the key chooses the code that runs, so only the tests' build takes one from outside.
 std::string signing_key()
 {
-    const auto given = app::is_test_build ? environment("KELDORA_UPDATE_KEY") : std::nullopt;
+    const auto given = app::is_test_build ? base::environment("KELDORA_UPDATE_KEY") : std::nullopt;
     return std::string{text::trim(given.value_or(std::string{app::update_key}))};
 }
 
@@ -56,7 +56,7 @@ std::optional<std::string_view> value_in(std::string_view comment, std::string_v
 
 std::optional<Feed> feed()
 {
-    auto address = environment("KELDORA_UPDATE_URL").value_or(std::string{app::update_feed});
+    auto address = base::environment("KELDORA_UPDATE_URL").value_or(std::string{app::update_feed});
     auto key = signing_key();
     if (key.empty() || !g_uri_is_valid(address.c_str(), G_URI_FLAGS_NONE, nullptr))
         return std::nullopt;
@@ -70,7 +70,7 @@ bool may_fetch(std::string_view address)
     if (scheme && text::equal_ignoring_ascii_case(scheme.get(), "https"))
         return true;
     // Test servers on this computer speak plain HTTP; no other build may be pointed at one.
-    return app::is_test_build && environment("KELDORA_UPDATE_PLAIN_HTTP").has_value() && scheme &&
+    return app::is_test_build && base::environment("KELDORA_UPDATE_PLAIN_HTTP").has_value() && scheme &&
            text::equal_ignoring_ascii_case(scheme.get(), "http");
 }
 

@@ -39,7 +39,7 @@ Result<> unpack_and_exchange(const std::filesystem::path& folder, std::string_vi
 
     const auto unpacked = staging / "keldora";
     const auto program = unpacked / "keldora";
-    if (!is_installed(program) || !files::is_file(program) || ::access(program.c_str(), X_OK) != 0)
+    if (!base::is_installed(program) || !files::is_file(program) || ::access(program.c_str(), X_OK) != 0)
         return fail("the archive holds no program to start");
 
     if (::renameat2(AT_FDCWD, unpacked.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) != 0)

@@ -42,7 +42,7 @@ Result<T> or_say(const char* sentence, Result<T> outcome)
 {
     if (outcome)
         return outcome;
-    log_line("update", outcome.error());
+    base::log_line("update", outcome.error());
     return fail(sentence);
 }
 
@@ -63,7 +63,7 @@ Result<std::optional<update::Release>> Updater::check(const std::stop_token& sto
     if (!feed_)
         return fail("This build doesn't look for new versions.");
 
-    const auto read = [](const std::string& document) { return update::newer_release(document, version()); };
+    const auto read = [](const std::string& document) { return update::newer_release(document, base::version()); };
     return or_say("Keldora couldn't look for a new version. Check your connection and try again.",
                   download(client_, feed_->address, feed_limits, stop).and_then(read));
 }
@@ -146,7 +146,7 @@ void update::restart(const std::filesystem::path& program, std::span<const std::
     process::Command command{program};
     std::ranges::remove_copy(arguments, std::back_inserter(command), "--hidden");
     if (const auto started = process::start_detached(command); !started)
-        log_line("update", started.error().message);
+        base::log_line("update", started.error().message);
 }
 
 } // namespace keldora

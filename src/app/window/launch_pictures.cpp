@@ -48,7 +48,7 @@ void LaunchPictures::remove_all()
 std::string LaunchPictures::file_name(Look look) const
 {
     return fmt::format("{}{}-{}x{}-{}-{}.jpg", prefix, iso::format(app_.clock.today()), look.width, look.height,
-                       look.dark ? "dark" : "light", version());
+                       look.dark ? "dark" : "light", base::version());
 }
 
 void LaunchPictures::follow(const UiState& state)

@@ -59,7 +59,7 @@ private:
     fs::path folder_;
 };
 
-StoreResult<> read_row(const sql::Statement& statement, Row& row)
+store::StoreResult<> read_row(const sql::Statement& statement, Row& row)
 {
     std::optional<double> seconds;
     TRY(statement.read(row.id, seconds, row.mailbox_url));
@@ -68,7 +68,7 @@ StoreResult<> read_row(const sql::Statement& statement, Row& row)
     return {};
 }
 
-StoreResult<IndexRows> ask(const fs::path& file, const IndexQuery& query)
+store::StoreResult<IndexRows> ask(const fs::path& file, const IndexQuery& query)
 {
     // A copy that has gone is an error: an empty index made in its place would read as no mail.
     auto index = TRY(sql::Database::open_existing(file));
@@ -86,7 +86,7 @@ SourceResult<IndexRows> read_index(const fs::path& store, const fs::path& work_f
 {
     const IndexCopy copy{work_folder};
     TRY(copy.take_from(store).map_error(access_error));
-    return ask(copy.file(), query).map_error([](const StoreError& error) {
+    return ask(copy.file(), query).map_error([](const store::StoreError& error) {
         return connectors::io_error("Apple Mail's index couldn't be read", error.detail);
     });
 }

@@ -83,7 +83,7 @@ SourceResult<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketCo
         if (is_cut_short(error))
             return fail(SourceError::unreachable(login.host));
         // The TLS library's words would mean nothing to the user; a plain-text port is what this mostly is.
-        log_line("imap", error.message());
+        base::log_line("imap", error.message());
         return fail(insecure("the server there doesn't answer in TLS. IMAP over TLS is usually on port 993"));
     }
     if (g_tls_connection_get_protocol_version(tls) < G_TLS_PROTOCOL_VERSION_TLS_1_2)

@@ -24,7 +24,7 @@ auto in_session(const imap::Login& login, std::string_view password, const Netwo
                 const std::stop_token& stop, Work work) -> std::invoke_result_t<Work, imap::Session&, std::stop_token>
 {
     auto session = TRY(imap::Session::open(login, password, network, stop));
-    const Deadline deadline{network.clock, limit, stop};
+    const base::Deadline deadline{network.clock, limit, stop};
     auto outcome = work(session, deadline.token());
     if (!outcome && deadline.is_over()) {
         auto lesson = std::move(outcome.error().cursor);

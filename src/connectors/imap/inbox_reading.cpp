@@ -261,7 +261,7 @@ SourceResult<std::optional<Place>> find_again(Session& session, const Inbox& inb
             if (*fetched.number > inventory.end())
                 inventory.held.push_back({Key::of(fetched), true});
     } else {
-        log_line("imap", "the inbox's messages have moved: it is described again");
+        base::log_line("imap", "the inbox's messages have moved: it is described again");
         described = TRY(taken_again(session, inbox, inventory, stop));
         if (!described)
             return std::nullopt;
@@ -298,7 +298,7 @@ SourceResult<Place> place_to_read(Session& session, const Inbox& inbox, std::opt
         return follow(session, std::move(*stored), stop);
     if (auto found = TRY(find_again(session, inbox, std::move(*stored), stop)))
         return std::move(*found);
-    log_line("imap", "the inbox's messages keep no arrival: its first scan is made again");
+    base::log_line("imap", "the inbox's messages keep no arrival: its first scan is made again");
     return first_run(session, inbox, reach, now, most, stop);
 }
 

@@ -23,7 +23,7 @@ CommandError broken(std::string_view description)
 {
     if (description == "connection lost" || description.starts_with("io: "))
         return {.description = "the connection dropped", .lost = true};
-    log_line("imap", description);
+    base::log_line("imap", description);
     if (description.starts_with("parse: "))
         return {.description = "the mail server sent an answer that Keldora can't make sense of", .garbled = true};
     return {.description = "Keldora couldn't put its question to the mail server"};
@@ -63,10 +63,12 @@ CommandResult<std::string> quoted(std::string_view argument)
 SourceResult<Session> Session::open(const Login& login, std::string_view password, const Network& network,
                                     const std::stop_token& stop)
 {
-    auto connection = TRY(Connection::open(login, network.trust, Deadline{network.clock, connect_limit, stop}.token()));
+    auto connection =
+        TRY(Connection::open(login, network.trust, base::Deadline{network.clock, connect_limit, stop}.token()));
     Session session{std::move(connection)};
 
-    const auto logged_in = session.log_in(login.user, password, Deadline{network.clock, login_limit, stop}.token());
+    const auto logged_in =
+        session.log_in(login.user, password, base::Deadline{network.clock, login_limit, stop}.token());
     if (logged_in)
         return session;
     if (!logged_in.error().refused)
@@ -142,7 +144,7 @@ CommandResult<std::vector<Fetched>> Session::describe(std::string_view set, Numb
 
 void Session::log_out(const Clock& clock, const std::stop_token& stop)
 {
-    std::ignore = run("LOGOUT", ignore, Deadline{clock, logout_limit, stop}.token());
+    std::ignore = run("LOGOUT", ignore, base::Deadline{clock, logout_limit, stop}.token());
 }
 
 CommandResult<> Session::run(std::string_view command, const Listener& listener, const std::stop_token& stop)

@@ -15,7 +15,7 @@ std::vector<std::optional<MailMessage>> decode(const std::vector<RawMail>& mails
 {
     std::vector<std::optional<MailMessage>> decoded(mails.size());
     const Inbox nobodys;
-    for_each_in_parallel(mails.size(), [&](std::size_t index) {
+    base::for_each_in_parallel(mails.size(), [&](std::size_t index) {
         const RawMail& mail = mails[index];
         decoded[index] =
             from_rfc822(mail.raw, mail.fallback_id, mail.fallback_time, mail.inbox ? *mail.inbox : nobodys);
@@ -59,7 +59,7 @@ void Decoding::hand_on()
     if (gathered_.empty())
         return;
     take_under_way();
-    under_way_ = in_background([mails = std::move(gathered_)] { return decode(mails); });
+    under_way_ = base::in_background([mails = std::move(gathered_)] { return decode(mails); });
     gathered_.clear();
     gathered_bytes_ = 0;
 }

@@ -50,7 +50,7 @@ public:
     [[nodiscard]] bool closes(std::size_t index) const
     {
         const auto closing = server_.layout.closing;
-        return !closing.empty() && std::ranges::any_of(extract::verdicts_in(fields_[index].value),
+        return !closing.empty() && std::ranges::any_of(proof::verdicts_in(fields_[index].value),
                                                        [&](const auto& verdict) { return verdict.method == closing; });
     }
 

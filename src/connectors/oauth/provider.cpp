@@ -9,7 +9,7 @@ namespace {
 
 std::optional<std::string> setting(const char* variable)
 {
-    auto value = environment(variable);
+    auto value = base::environment(variable);
     return value && text::is_valid_utf8(*value) && !text::trim(*value).empty() ? value : std::nullopt;
 }
 

@@ -113,8 +113,8 @@ private:
 
 /// Gives each connection that comes to `socket` a thread and a few seconds of its own, so that a silent one
 /// holds up no other.
-void serve_all(GSocket* socket, TaskGroup& connections, const std::string& state, const Clock& clock, Outcome& outcome,
-               const std::stop_token& stop)
+void serve_all(GSocket* socket, base::TaskGroup& connections, const std::string& state, const Clock& clock,
+               Outcome& outcome, const std::stop_token& stop)
 {
     const glib::Cancellable cancellable{stop};
     while (!stop.stop_requested()) {
@@ -127,7 +127,7 @@ void serve_all(GSocket* socket, TaskGroup& connections, const std::string& state
         if (connections.running() >= most_at_once)
             continue;
         connections.start("sign-in", [connection, &state, &clock, &outcome](const std::stop_token& done) {
-            const Deadline deadline{clock, time_for_a_connection, done};
+            const base::Deadline deadline{clock, time_for_a_connection, done};
             if (auto redirect = serve(connection.get(), state, deadline.token()))
                 outcome.set(std::move(*redirect));
         });
@@ -151,11 +151,11 @@ std::optional<Redirect> RedirectListener::wait_for(const std::string& state, con
                                                    const std::stop_token& stop) const
 {
     Outcome outcome;
-    TaskGroup connections;
+    base::TaskGroup connections;
     // Each socket is accepted on by a thread of its own: waiting on both at once would take GIO's main-loop
     // sources, which a stop from another thread can leave behind. Stopped and joined, before the
     // connections that they started and before the outcome.
-    TaskGroup accepting;
+    base::TaskGroup accepting;
     for (const auto& socket : sockets_)
         accepting.start("sign-in",
                         [socket = socket.get(), &connections, &state, &clock, &outcome](const std::stop_token& done) {

@@ -68,7 +68,7 @@ SourceResult<url::Pairs> ask_user(const OAuthProvider& provider, const Browser& 
     const auto address = TRY(consent_page(provider, attempt));
     TRY(browser(address).map_error(SourceError::failed));
 
-    const Deadline deadline{clock, sign_in_limit, stop};
+    const base::Deadline deadline{clock, sign_in_limit, stop};
     const auto redirect = listener->wait_for(attempt.state, clock, deadline.token());
     if (!redirect)
         return fail(SourceError::failed("The sign-in took too long. Try again."));

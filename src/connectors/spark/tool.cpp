@@ -54,7 +54,7 @@ SourceError not_shared()
 
 std::optional<std::filesystem::path> find_app()
 {
-    for (const auto& folder : {home_folder(), std::filesystem::path{"/"}})
+    for (const auto& folder : {base::home_folder(), std::filesystem::path{"/"}})
         if (auto app = folder / "Applications/Spark Desktop.app"; !folder.empty() && files::is_folder(app))
             return app;
     return std::nullopt;

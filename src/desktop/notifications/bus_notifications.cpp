@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 constexpr const char* service = "org.freedesktop.Notifications";
@@ -139,8 +139,8 @@ BusNotifications::BusNotifications(GDBusConnection* bus, ShownFile file) : bus_{
         overhear_earlier_run();
     // A bus does not come back to a connection that it has closed.
     closed_ = g_signal_connect(bus_, "closed", G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, void*) {
-                                   log_line("notifications", "The session bus has gone, so until Keldora starts "
-                                                             "again its reminders come only on the island.");
+                                   base::log_line("notifications", "The session bus has gone, so until Keldora starts "
+                                                                   "again its reminders come only on the island.");
                                }),
                                nullptr);
 }
@@ -234,7 +234,7 @@ void BusNotifications::close(const Shown& shown)
 void BusNotifications::keep_shown()
 {
     if (const auto saved = file_.save(g_dbus_connection_get_guid(bus_), shown_); !saved)
-        log_line("notifications", saved.error());
+        base::log_line("notifications", saved.error());
 }
 
 std::optional<BusNotifications::Shown> BusNotifications::find(std::string_view id)
@@ -287,4 +287,4 @@ void BusNotifications::on_server_changed(std::string_view server)
     listener_.came_or_went();
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// Notifications through org.freedesktop.Notifications. Made and destroyed on the main thread.
 class BusNotifications final : public NotificationServer {
@@ -50,4 +50,4 @@ private:
     std::vector<Shown> shown_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

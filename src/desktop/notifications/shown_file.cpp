@@ -4,7 +4,7 @@
 #include "base/json.hpp"
 #include "base/log.hpp"
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 struct Document {
@@ -59,7 +59,7 @@ std::vector<ShownNotification> ShownFile::load(std::string_view bus) const
     auto document = content ? json::parse_as<Document>(*content) : fail(content.error().message());
     if (!document) {
         // The notifications stay on the screen; only their buttons open Keldora instead of acting.
-        log_line("notifications", fmt::format("{} can't be read: {}", path_->string(), document.error()));
+        base::log_line("notifications", fmt::format("{} can't be read: {}", path_->string(), document.error()));
         return {};
     }
     return document->bus == bus ? std::move(document->shown) : std::vector<ShownNotification>{};
@@ -78,4 +78,4 @@ Result<> ShownFile::save(std::string_view bus, std::span<const ShownNotification
     return {};
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

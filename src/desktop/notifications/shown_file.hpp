@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// One of our notifications that a server holds, by the number that the server gave it.
 struct ShownNotification {
@@ -43,4 +43,4 @@ private:
     std::optional<std::filesystem::path> path_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

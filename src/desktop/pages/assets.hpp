@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldora {
+namespace keldora::assets {
 
 /// One file of the built pages, as the program carries it.
 struct Asset {
@@ -18,8 +18,6 @@ struct Asset {
 
 using Assets = std::span<const Asset>;
 
-namespace assets {
-
 /// All files of ui/. Only the program itself is linked with them.
 [[nodiscard]] Assets built();
 
@@ -30,5 +28,4 @@ namespace assets {
 /// The Content-Security-Policy of the pages: they may use these files, and reach nothing else.
 [[nodiscard]] std::string policy_for(Assets files);
 
-} // namespace assets
-} // namespace keldora
+} // namespace keldora::assets

@@ -28,7 +28,7 @@ void on_started(WebKitWebContext*, WebKitAutomationSession* session, FirstView* 
 
 bool is_wanted()
 {
-    return environment("WEBKIT_INSPECTOR_SERVER").has_value();
+    return base::environment("WEBKIT_INSPECTOR_SERVER").has_value();
 }
 
 void allow(WebKitWebContext* context, FirstView first_view)

@@ -13,7 +13,7 @@
 #include <memory>
 #include <utility>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 /// The pages then come from Vite's development server, and follow every edit.
@@ -30,7 +30,7 @@ glib::Object<WebKitWebsiteDataManager> storage_for(const App& app)
     // WebKit would make them as open as the umask allows, and what the pages keep is the user's alone.
     for (const auto& made : {folder, folder / "cache"})
         if (const auto closed = files::make_private_folder(made); !closed)
-            log_line("pages", fmt::format("{}: {}", made.native(), closed.error().message()));
+            base::log_line("pages", fmt::format("{}: {}", made.native(), closed.error().message()));
     return glib::Object<WebKitWebsiteDataManager>{webkit_website_data_manager_new(
         "base-data-directory", folder.c_str(), "base-cache-directory", (folder / "cache").c_str(), nullptr)};
 }
@@ -51,7 +51,7 @@ glib::Object<WebKitSettings> make_settings()
 
 } // namespace
 
-PageHost::PageHost(App& app, Assets files, bool sandboxed)
+PageHost::PageHost(App& app, assets::Assets files, bool sandboxed)
     : app_{app},
       context_{webkit_web_context_new_with_website_data_manager(storage_for(app).get())},
       settings_{make_settings()}
@@ -129,4 +129,4 @@ glib::Object<WebKitWebView> PageHost::make_view(WebKitUserContentManager* conten
     return glib::Object<WebKitWebView>{WEBKIT_WEB_VIEW(g_object_ref_sink(view))};
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

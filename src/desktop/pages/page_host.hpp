@@ -12,15 +12,18 @@
 #include <vector>
 
 namespace keldora {
-
 class App;
+} // namespace keldora
+
+namespace keldora::desktop {
+
 class PageView;
 
 /// What all pages share: one origin with its storage, one web process, and the application behind
 /// them. It outlives its views. Main thread only.
 class PageHost {
 public:
-    PageHost(App& app, Assets files, bool sandboxed);
+    PageHost(App& app, assets::Assets files, bool sandboxed);
 
     /// Runs a script in one page, or in all. A page that is not open misses it.
     void run_script(const std::string& script, std::optional<Page> only);
@@ -41,4 +44,4 @@ private:
     std::vector<PageView*> views_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -10,16 +10,16 @@ namespace keldora::page_scheme {
 namespace {
 
 struct Served {
-    Assets files;
+    assets::Assets files;
     Timing timing;
 };
 
 void answer(WebKitURISchemeRequest* request, const Served& served)
 {
-    const Assets files = served.files;
+    const assets::Assets files = served.files;
     const std::string_view path = webkit_uri_scheme_request_get_path(request);
     served.timing(fmt::format("served {}", path));
-    const auto asset = std::ranges::find(files, path, &Asset::path);
+    const auto asset = std::ranges::find(files, path, &assets::Asset::path);
     const auto content = asset == files.end() ? std::nullopt : assets::content_of(*asset);
     if (!content) {
         const Handle<GError, g_error_free> error{g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found")};
@@ -44,7 +44,7 @@ void answer(WebKitURISchemeRequest* request, const Served& served)
 
 } // namespace
 
-void serve(WebKitWebContext* context, Assets files, const Timing& timing)
+void serve(WebKitWebContext* context, assets::Assets files, const Timing& timing)
 {
     const std::string scheme{origin.substr(0, origin.find(':'))};
     webkit_web_context_register_uri_scheme(

@@ -7,7 +7,7 @@
 
 #include <glibmm/main.h>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 constexpr std::chrono::milliseconds longest_reload_delay = std::chrono::minutes{5};
@@ -163,7 +163,7 @@ void PageView::follow_loading()
 /// The pages hold no data, so a crash loses nothing. The wait doubles, in case it happens every time.
 void PageView::reload_later()
 {
-    log_line("pages", "the web process has ended; loading again");
+    base::log_line("pages", "the web process has ended; loading again");
     document_.reset();
     reload_.disconnect();
     reload_ = Glib::signal_timeout().connect(
@@ -175,4 +175,4 @@ void PageView::reload_later()
     reload_delay_ = std::min(2 * reload_delay_, longest_reload_delay);
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

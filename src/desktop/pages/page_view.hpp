@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace keldora {
+namespace keldora::desktop {
 
 class PageHost;
 
@@ -65,4 +65,4 @@ private:
     std::chrono::milliseconds reload_delay_{250};
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

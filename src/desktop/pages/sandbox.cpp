@@ -25,7 +25,7 @@ Result<> runtime_folder_can_hold_sockets()
 /// WebKit binds the folder of each bus that it proxies, and a bind whose source is missing ends the proxy.
 Result<> bus_folder_exists(const char* variable, std::string_view bus)
 {
-    const auto address = environment(variable);
+    const auto address = base::environment(variable);
     if (!address)
         return {};
     const auto folder = bound_bus_folder(*address);

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 using std::chrono::steady_clock;
@@ -77,4 +77,4 @@ void Popover::place(std::optional<placement::Point> click)
     window().move(x, y);
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <optional>
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// The panel that opens at the tray icon. Its window is made at the first click and then only hidden,
 /// so that it is there at once the next time. Main thread only.
@@ -26,4 +26,4 @@ private:
     std::optional<FloatingWindow> window_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

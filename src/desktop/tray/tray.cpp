@@ -3,7 +3,7 @@
 #include "app/app.hpp"
 #include "base/log.hpp"
 
-namespace keldora {
+namespace keldora::desktop {
 
 Tray::Tray(App& app, PageHost& pages, GDBusConnection* bus) : app_{app}, popover_{pages}
 {
@@ -24,7 +24,7 @@ void Tray::build(GDBusConnection* bus)
     if (bus)
         item_.emplace(*bus, face_, TrayItem::Listener{clicked, [this](std::string_view entry) { on_menu(entry); }});
     else
-        log_line("tray icon", "There is no session bus.");
+        base::log_line("tray icon", "There is no session bus.");
     app_.timing("icon and menus");
 }
 
@@ -52,4 +52,4 @@ void Tray::open_popover_later()
     });
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -6,8 +6,10 @@
 #include <optional>
 
 namespace keldora {
-
 class App;
+} // namespace keldora
+
+namespace keldora::desktop {
 
 /// Keldora's place in the panel: the icon that follows the state, its menu, and the popover.
 class Tray {
@@ -27,4 +29,4 @@ private:
     std::optional<TrayItem> item_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

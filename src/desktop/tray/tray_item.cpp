@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 constexpr const char* watcher = "org.kde.StatusNotifierWatcher";
@@ -139,7 +139,7 @@ void TrayItem::export_item()
     registration_ =
         g_dbus_connection_register_object(&bus_, item_path, *node->interfaces, &handlers, this, nullptr, error.out());
     if (error)
-        log_line("tray icon", error.message());
+        base::log_line("tray icon", error.message());
 }
 
 void TrayItem::offer_to_panel()
@@ -184,4 +184,4 @@ GVariant* TrayItem::property(std::string_view name) const
     return g_variant_new_string("");
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// The tray icon and its menu, as a StatusNotifierItem. It offers itself to every panel that appears,
 /// and does no harm while there is none. Main thread only.
@@ -43,4 +43,4 @@ private:
     guint watch_ = 0;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

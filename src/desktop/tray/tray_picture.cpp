@@ -8,7 +8,7 @@
 #include <numbers>
 #include <span>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 using std::numbers::pi;
@@ -135,4 +135,4 @@ std::vector<std::uint8_t> tray_picture(const TrayFace& face, int size)
     return straight_bytes(pixels);
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

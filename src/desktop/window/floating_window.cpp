@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 /// How far a corner reaches into the row that lies `distance` rows from its edge.
@@ -88,4 +88,4 @@ void FloatingWindow::cut_to_shape()
     shape_combine_region(shape);
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -5,7 +5,7 @@
 
 #include <gtkmm/window.h>
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// A window without a frame, above the others and on every workspace, of which only what its page
 /// draws is seen.
@@ -33,4 +33,4 @@ private:
     PageView page_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

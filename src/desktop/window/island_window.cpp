@@ -4,7 +4,7 @@
 #include "app/island/island.hpp"
 #include "desktop/window/monitors.hpp"
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 constexpr placement::Size first_size{480, 200};
@@ -56,4 +56,4 @@ void IslandWindow::fit(placement::Size size)
     window_->get_window()->raise();
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

@@ -5,10 +5,12 @@
 #include <optional>
 
 namespace keldora {
-
 class App;
 class Island;
 struct IslandPayload;
+} // namespace keldora
+
+namespace keldora::desktop {
 
 /// The island's window, which exists only while something waits for an answer. It never takes the
 /// keyboard from the application that the user is working in.
@@ -25,4 +27,4 @@ private:
     std::optional<FloatingWindow> window_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

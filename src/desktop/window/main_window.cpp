@@ -12,7 +12,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/accelgroup.h>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 // The pages' own canvas, so that nothing flashes while they load or the window grows.
@@ -26,7 +26,8 @@ constexpr unsigned settling_milliseconds = 500;
 
 } // namespace
 
-MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, Theme& theme, const UiState& first_state)
+MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
+                       const UiState& first_state)
     : app_{app},
       theme_{theme},
       page_{pages, Page::main, channel::first_state_script(first_state) + pictures.frame.script()},
@@ -187,4 +188,4 @@ void MainWindow::keep_picture()
         overlay_.take(look());
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

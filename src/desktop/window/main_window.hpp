@@ -9,16 +9,20 @@
 
 #include <optional>
 
-namespace keldora {
-
-class App;
+namespace keldora::theme {
 class Theme;
+} // namespace keldora::theme
+namespace keldora {
+class App;
 struct UiState;
+} // namespace keldora
+
+namespace keldora::desktop {
 
 /// The window of the main page. Closing it only hides it: Keldora has reminders to give.
 class MainWindow : public Gtk::Window {
 public:
-    MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, Theme& theme, const UiState& first_state);
+    MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme, const UiState& first_state);
 
     void bring_forward();
     void put_away();
@@ -41,7 +45,7 @@ private:
     void keep_picture();
 
     App& app_;
-    Theme& theme_;
+    theme::Theme& theme_;
     PageView page_;
     PictureOverlay overlay_;
     Glib::RefPtr<Gtk::CssProvider> background_ = Gtk::CssProvider::create();
@@ -49,4 +53,4 @@ private:
     sigc::connection settling_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

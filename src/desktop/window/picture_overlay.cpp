@@ -6,12 +6,12 @@
 
 #include <gdkmm/general.h>
 
-namespace keldora {
+namespace keldora::desktop {
 namespace {
 
 /// A snapshot on its way.
 struct Taking {
-    TaskGroup& tasks;
+    base::TaskGroup& tasks;
     std::function<void(std::string_view)> keep;
 };
 
@@ -98,4 +98,4 @@ void PictureOverlay::take(LaunchPictures::Look look)
                                  taking_->gobj(), on_snapshot, taking.release());
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

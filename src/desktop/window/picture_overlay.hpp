@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace keldora {
+namespace keldora::desktop {
 
 class PageView;
 
@@ -33,4 +33,4 @@ private:
     Glib::RefPtr<Gio::Cancellable> taking_ = Gio::Cancellable::create();
 };
 
-} // namespace keldora
+} // namespace keldora::desktop

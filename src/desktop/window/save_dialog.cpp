@@ -3,7 +3,7 @@
 #include <glibmm/miscutils.h>
 #include <gtkmm/dialog.h>
 
-namespace keldora {
+namespace keldora::desktop {
 
 void SaveDialog::ask(Gtk::Window& parent, const SaveRequest& request, const Shell::PathChosen& chosen)
 {
@@ -29,4 +29,4 @@ void SaveDialog::ask(Gtk::Window& parent, const SaveRequest& request, const Shel
     chooser_->show();
 }
 
-} // namespace keldora
+} // namespace keldora::desktop

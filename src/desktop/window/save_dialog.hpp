@@ -5,7 +5,7 @@
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/window.h>
 
-namespace keldora {
+namespace keldora::desktop {
 
 /// The desktop's own dialog for choosing where a file goes.
 class SaveDialog {
@@ -17,4 +17,4 @@ private:
     Glib::RefPtr<Gtk::FileChooserNative> chooser_;
 };
 
-} // namespace keldora
+} // namespace keldora::desktop
