@@ -106,7 +106,14 @@ test('every control a screen reader reaches has a role and says what it is for, 
   }
 
   await press(desktop, 'ctrl+1');
-  await page.evaluate(() => document.querySelector<HTMLElement>('.range .when')!.click());
+  // The timeline is still on its way for a moment after the switch.
+  await until('the timeline’s range', () =>
+    page.evaluate(() => {
+      const range = document.querySelector<HTMLElement>('.range .when');
+      range?.click();
+      return !!range;
+    }),
+  );
   expect(await faultsOnceShown(desktop, 'Previous month', null), 'the day picker').toEqual([]);
   // A day is named by its date first, as no card is.
   const days = (await controls(desktop)).filter(({ name }) => /^\w+day \d{1,2} \w+, /.test(name));

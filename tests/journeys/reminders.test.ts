@@ -98,9 +98,10 @@ const damages: [string, (file: string) => void][] = [
   ['deleted', (file) => rmSync(file)],
 ];
 
+// Side by side, each waits with its own `expect`: the shared one is bound to whichever journey began or ended last.
 test.concurrent.for(damages)(
   'a planned-reminder file %s while its moment passes: the reminder comes once, and never again',
-  async ([, damage], { desktop }) => {
+  async ([, damage], { desktop, expect }) => {
     const dunst = await Dunst.start(desktop);
     const before = await Keldora.start(desktop);
     const { day, time, moment } = minuteAfter(20);

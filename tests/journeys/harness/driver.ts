@@ -15,8 +15,17 @@ export class Driver {
   private constructor(private readonly session: string) {}
 
   static async attach(desktop: Desktop, target: string): Promise<Driver> {
-    const port = await freePort();
-    desktop.spawn('WebKitWebDriver', [`--port=${port}`, `--target=${target}`]);
+    // Until one listens: a driver whose port another program took meanwhile ends, and another may answer there.
+    const port = await until('a driver of our own', async () => {
+      const port = await freePort();
+      const driver = desktop.spawn('WebKitWebDriver', [`--port=${port}`, `--target=${target}`]);
+      const ended = () => driver.child.exitCode !== null || driver.child.signalCode !== null;
+      const listening = await until(
+        'the driver to listen or end',
+        () => driver.listensOn(port) || (ended() && 'ended'),
+      );
+      return listening === true && port;
+    });
 
     const root = `http://127.0.0.1:${port}`;
     await until('the driver', () => request('GET', `${root}/status`));

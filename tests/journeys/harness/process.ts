@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { createServer, type AddressInfo } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -19,12 +19,20 @@ export async function until<T>(what: string, attempt: () => T | Promise<T>): Pro
   }
 }
 
+/** The ports given out already, to journeys that run side by side. */
+const givenOut = new Set<number>();
+
+/** A port that is free now and that no other journey of this run has been given. */
 export async function freePort(): Promise<number> {
-  const server = createServer();
-  await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
-  const { port } = server.address() as AddressInfo;
-  await new Promise((closed) => server.close(closed));
-  return port;
+  for (;;) {
+    const server = createServer();
+    await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
+    const { port } = server.address() as AddressInfo;
+    await new Promise((closed) => server.close(closed));
+    if (givenOut.has(port)) continue;
+    givenOut.add(port);
+    return port;
+  }
 }
 
 /** A running program and all that it has written. */
@@ -54,6 +62,29 @@ export class Process {
 
   firstLine(): Promise<string> {
     return until(`a line from ${this.command}`, () => this.stdout.match(/^(.*)\n/)?.[1]);
+  }
+
+  /** Whether it listens on that port itself. A port that was free when chosen may be another program's by then. */
+  listensOn(port: number): boolean {
+    const sockets = ['/proc/net/tcp', '/proc/net/tcp6']
+      .filter((table) => existsSync(table))
+      .flatMap((table) => readFileSync(table, 'utf8').split('\n').slice(1))
+      .map((line) => line.trim().split(/\s+/))
+      // The local address's port, in hexadecimal, of a socket that listens (state 0A).
+      .filter(([, local, , state]) => state === '0A' && parseInt(local.split(':')[1], 16) === port)
+      .map((fields) => `socket:[${fields[9]}]`);
+    const folder = `/proc/${this.child.pid}/fd`;
+    try {
+      return readdirSync(folder).some((fd) => {
+        try {
+          return sockets.includes(readlinkSync(`${folder}/${fd}`));
+        } catch {
+          return false; // closed while being read
+        }
+      });
+    } catch {
+      return false; // it has ended
+    }
   }
 
   /** Its children, theirs, and so on. The system cuts a name to 15 characters. */
