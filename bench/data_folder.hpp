@@ -22,7 +22,7 @@ public:
         remove_all(path);
         auto store = engine::open_store(path).value();
         const SystemClock clock;
-        const auto filled = store.transaction([&]() -> StoreResult<> {
+        const auto filled = store.transaction([&]() -> store::StoreResult<> {
             for (int number = 0; number < count; ++number)
                 TRY(store::save_trial(store, record(number, clock)));
             return store::save_settings(store, {.onboarded = true, .subscriptions = true});
