@@ -78,10 +78,8 @@ std::optional<std::string> Protocol::answer(std::string_view line)
 
 void Protocol::serve(std::istream& input, std::ostream& output)
 {
-    const auto readable = [](const std::optional<InputLine>& line) {
-        return line && (line->is_too_long || text::is_valid_utf8(line->text));
-    };
-    for (auto line = next_line(input); output && readable(line); line = next_line(input)) {
+    const auto readable = [](const InputLine& line) { return line.is_too_long || text::is_valid_utf8(line.text); };
+    for (auto line = next_line(input); output && line && readable(*line); line = next_line(input)) {
         const auto answer =
             line->is_too_long ? refusal(nullptr, parse_error, "That message is too long") : this->answer(line->text);
         if (answer)

@@ -114,7 +114,8 @@ Result<ToolOutcome> list_subscriptions(const Call& call)
     Json rows = Json::array();
     for (const TrialView& view : subscriptions) {
         Json& row = rows.emplace_back(row_of(*view.trial));
-        row["category"] = view.trial->category ? Json(clean_text(*view.trial->category, longest_category)) : Json();
+        const auto& category = view.trial->category;
+        row["category"] = category ? Json(clean_text(*category, longest_category)) : Json();
         row["last_paid"] = view.trial->started_on;
         row["next_payment"] = view.trial->ends_on;
     }

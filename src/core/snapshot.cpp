@@ -58,14 +58,17 @@ std::filesystem::path file_in(const std::filesystem::path& data_folder)
     return data_folder / "widget" / "widget-snapshot.json";
 }
 
-bool is_coming_charge(const Trial& trial, Day today)
+/// The day of the trial's charge, when it is still to come.
+std::optional<Day> coming_charge(const Trial& trial, Day today)
 {
-    return trial.kind == TrialKind::trial && trial.status == Status::active && trial.ends_on >= today;
+    if (trial.kind != TrialKind::trial || trial.status != Status::active || !trial.ends_on || *trial.ends_on < today)
+        return std::nullopt;
+    return trial.ends_on;
 }
 
-Snapshot::Trial entry_for(const Trial& trial)
+Snapshot::Trial entry_for(const Trial& trial, Day charged_on)
 {
-    Snapshot::Trial entry{.id = trial.id, .service = trial.service, .ends_on = iso::format(*trial.ends_on)};
+    Snapshot::Trial entry{.id = trial.id, .service = trial.service, .ends_on = iso::format(charged_on)};
     if (trial.started_on)
         entry.started_on = iso::format(*trial.started_on);
     if (const auto price = money::of_trial(trial))
@@ -94,8 +97,8 @@ Snapshot build(std::span<const Trial> trials, Now now)
     const Stats totals = stats::compute(trials, today);
     Snapshot snapshot{.generated_at = now.instant, .still = totals.still, .saved_total = totals.saved_total};
     for (const TrialView& row : view::rows(trials, today))
-        if (snapshot.trials.size() < most_trials && is_coming_charge(*row.trial, today))
-            snapshot.trials.push_back(entry_for(*row.trial));
+        if (const auto charge = coming_charge(*row.trial, today); charge && snapshot.trials.size() < most_trials)
+            snapshot.trials.push_back(entry_for(*row.trial, *charge));
     return snapshot;
 }
 

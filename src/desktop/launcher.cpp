@@ -143,8 +143,10 @@ private:
 
     Result<> set_up(const std::filesystem::path& folder)
     {
-        auto store = TRY(std::move(*opened_));
-        opened_.reset();
+        auto opened = std::exchange(opened_, std::nullopt);
+        if (!opened)
+            return fail("Keldora's data could not be opened.");
+        auto store = TRY(std::move(*opened));
         desktop_.emplace(Desktop::Setup{.flags = flags_,
                                         .timing = timing_,
                                         .program = base::running_program(),

@@ -191,11 +191,13 @@ private:
     /// Without a year, a day more than two months back means next year's.
     [[nodiscard]] std::optional<Day> complete(std::string_view year_text, std::optional<int> month, int day) const
     {
+        if (!month)
+            return std::nullopt;
         if (!year_text.empty()) {
             const int year = number(year_text);
-            return make_day(year >= 0 && year < 100 ? 2000 + year : year, month.value_or(0), day);
+            return make_day(year >= 0 && year < 100 ? 2000 + year : year, *month, day);
         }
-        const auto this_year = make_day(year_of(today_), month.value_or(0), day);
+        const auto this_year = make_day(year_of(today_), *month, day);
         if (this_year && days_between(*this_year, today_) > 60)
             return make_day(year_of(today_) + 1, *month, day);
         return this_year;
@@ -282,7 +284,10 @@ std::vector<FoundDate> find_all(const pattern::Text& text, Day today)
             continue;
         const Pass& pass = passes[form];
         for (const Match& match : pass.form.find_all(text)) {
-            const auto span = without_full_stop(pass.only_first_group ? *match.group(1) : match);
+            const auto taken = pass.only_first_group ? match.group(1) : std::optional<pattern::Capture>{match};
+            if (!taken)
+                continue;
+            const auto span = without_full_stop(*taken);
             if (const auto next = by_end.upper_bound(span.start); next != by_end.end() && next->second.start < span.end)
                 continue;
             if (const auto day = (reader.*pass.read)(match))

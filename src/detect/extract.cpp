@@ -168,7 +168,7 @@ std::optional<Finding> running_trial(const Reading& reading, const Facts& facts)
         finding.ends_on = lone;
     // Only a length of its own implies that the trial started on the mail's day.
     const auto by_length = facts.length && !facts.length_counts_down ? facts.length->after(reading.day) : std::nullopt;
-    const bool fits_length = by_length && std::chrono::abs(*by_length - *finding.ends_on) <= Days{1};
+    const bool fits_length = by_length && finding.ends_on && std::chrono::abs(*by_length - *finding.ends_on) <= Days{1};
     if (fits_length)
         finding.started_on = reading.day;
     if (lone)

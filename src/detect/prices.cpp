@@ -121,10 +121,14 @@ struct Written {
 std::vector<Written> written_amounts(const Text& text)
 {
     std::vector<Written> amounts;
+    const auto add = [&](const std::optional<Capture>& currency, const std::optional<Capture>& number) {
+        if (currency && number)
+            amounts.push_back({*currency, *number});
+    };
     for (const auto& match : CURRENCY_AMOUNT.find_all(text))
-        amounts.push_back({*match.group(1), *match.group(2)});
+        add(match.group(1), match.group(2));
     for (const auto& match : AMOUNT_CURRENCY.find_all(text))
-        amounts.push_back({*match.group(2), *match.group(1)});
+        add(match.group(2), match.group(1));
     return amounts;
 }
 
@@ -169,7 +173,9 @@ std::optional<Money> money_of(const Text& text, const Written& amount, std::stri
         code = country_codes[country->first_group() - 1];
 
     const auto minor = parse_amount(amount.number.text, code);
-    return minor > 0 ? std::optional{money::from_minor(*minor, code)} : std::nullopt;
+    if (!minor || *minor <= 0)
+        return std::nullopt;
+    return money::from_minor(*minor, code);
 }
 
 std::optional<BillingPeriod> period_after(const Text& text, const Written& amount)

@@ -131,7 +131,7 @@ struct Receipt {
 
 std::optional<BillingPeriod> period_of(const Reading& reading, const Receipt& receipt)
 {
-    if (receipt.priced_period())
+    if (receipt.price && receipt.price->period)
         return receipt.price->period;
     if (const auto named = period_words(reading.text))
         return named;

@@ -67,7 +67,7 @@ std::optional<StatedLength> stated_length(const pattern::Text& text)
         const auto group = match.first_group();
         const auto count = number_value(match[group]);
         const auto unit = match[group == 5 ? 5 : group + 1];
-        if (count >= 1 && count <= 365 && is_free_period(text, match))
+        if (count && *count >= 1 && *count <= 365 && is_free_period(text, match))
             return StatedLength{length_of(*count, unit), match.start, match.end};
     }
 

@@ -82,8 +82,9 @@ bool could_have_become(const Trial& trial, const Trial& subscription)
     if (trial.kind != TrialKind::trial || trial.status != Status::cancelled || !trial.closed_on ||
         !accounts_agree(trial.account_hint, subscription.account_hint))
         return false;
-    const Day over = *std::max(trial.closed_on, trial.ends_on);
-    return subscription.started_on > *trial.closed_on + grace && subscription.started_on <= over + latest_after_trial;
+    const Day closed = *trial.closed_on;
+    const Day over = trial.ends_on ? std::max(closed, *trial.ends_on) : closed;
+    return subscription.started_on > closed + grace && subscription.started_on <= over + latest_after_trial;
 }
 
 /// The trial cancelled last of those that a new subscription may have grown out of.
@@ -107,7 +108,7 @@ std::optional<Alert> check(std::span<const Trial> same_service, const Trial* pre
 
     const Day on = *current.started_on;
     if (!previous) {
-        if (const Trial* origin = origin_of(current, same_service))
+        if (const Trial* origin = origin_of(current, same_service); origin && origin->closed_on)
             return Alert{current.id, on, Alert::Charged{*origin->closed_on}, origin->id};
     } else if (previous->status == Status::cancelled) {
         if (previous->closed_on)

@@ -139,7 +139,7 @@ KeptViews::Remade KeptViews::remake(TrialId id, std::span<const SharedTrial> rec
     const bool listed = now && record->status != Status::dismissed;
 
     // Most changes leave an entry where it stands, and moving thousands of others costs more than the rest.
-    if (TrialView* stays = listed ? entry_in_place(id, *record) : nullptr) {
+    if (TrialView* stays = listed ? entry_in_place(id, *record) : nullptr; stays && now) {
         const bool was_subscription = stays->trial->kind == TrialKind::subscription;
         sums_.remove(*stays->trial);
         note_if_changed(id, *stays, now);

@@ -397,8 +397,11 @@ private:
 
     void take_price(Trial& record, BillingPeriod unless_stated) const
     {
-        record.price_minor = finding_.price->minor;
-        record.currency = finding_.price->currency;
+        if (!finding_.price)
+            return;
+        const Money& price = *finding_.price;
+        record.price_minor = price.minor;
+        record.currency = price.currency;
         record.billing_period = finding_.billing_period.value_or(unless_stated);
     }
 

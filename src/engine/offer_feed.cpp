@@ -93,6 +93,8 @@ bool OfferFeed::claim_check()
 void OfferFeed::fetch(const std::stop_token& stop)
 {
     // Being offline is nothing to report. The last good list stays, and the next pass tries again.
+    if (!address_)
+        return;
     const auto feed = download(client_, *address_, stop);
     if (!feed)
         forget_last_check();

@@ -18,8 +18,8 @@ std::vector<FoundMail> PageAnalysis::analyze(std::vector<MailMessage> mails, Utc
 
     std::vector<FoundMail> page;
     for (std::size_t index = 0; index < mails.size(); ++index)
-        if (findings[index])
-            page.push_back({std::move(mails[index]), std::move(*findings[index])});
+        if (auto& finding = findings[index])
+            page.push_back({std::move(mails[index]), std::move(*finding)});
 
     ask_judge(page, stop);
     std::erase_if(page, [](const FoundMail& found) { return found.finding.level == Level::hint; });
@@ -46,8 +46,8 @@ void PageAnalysis::ask_judge(std::vector<FoundMail>& page, const std::stop_token
     std::ranges::transform(doubtful, mails.begin(), &FoundMail::mail);
     const auto answers = judge_.judge(mails, stop);
     for (std::size_t index = 0; index < std::min(answers.size(), mails.size()); ++index)
-        if (answers[index])
-            detect::apply_extraction(doubtful[index]->finding, *answers[index], mails[index]);
+        if (const auto& answer = answers[index])
+            detect::apply_extraction(doubtful[index]->finding, *answer, mails[index]);
 }
 
 } // namespace keldora::scan

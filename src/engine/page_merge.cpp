@@ -94,9 +94,9 @@ store::StoreResult<Origins> origins_in(store::Store& store, std::span<const Foun
             }
         origin.found_at = json::field<std::optional<std::string>>(event.payload, "reached").value_or(std::nullopt);
         origin.asks = engine::question_in(event.payload);
-        if (const auto received = json::field<std::optional<UtcMoment>>(event.payload, "received");
-            received && *received)
-            mark_known_since(origin, **received);
+        if (const auto received =
+                json::field<std::optional<UtcMoment>>(event.payload, "received").value_or(std::nullopt))
+            mark_known_since(origin, *received);
     }
     return origins;
 }

@@ -44,9 +44,12 @@ bool still_convinces(const MailMessage& mail, Reach reach, UtcMoment now, Judge&
         return false;
     if (detect::needs_model_check(*finding, mail)) {
         const auto answers = judge.judge({&mail, 1}, stop);
-        if (answers.empty() || !answers.front())
+        if (answers.empty())
             return true;
-        detect::apply_extraction(*finding, *answers.front(), mail);
+        const auto& answer = answers.front();
+        if (!answer)
+            return true;
+        detect::apply_extraction(*finding, *answer, mail);
     }
     return finding->level != Level::hint;
 }
@@ -65,12 +68,15 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop)
     const bool subscriptions_on = engine.settings().subscriptions;
     bool any_came_back = false;
     for (const Trial& record : *records) {
-        if (const auto mail = spark::message_by_id({*tool}, *record.source_message_id, stop); mail && *mail) {
+        if (!record.source_message_id)
+            continue;
+        // A mail that cannot be read now is no reason to doubt the record.
+        if (const auto mail = spark::message_by_id({*tool}, *record.source_message_id, stop).value_or(std::nullopt)) {
             any_came_back = true;
             const Reach reach =
                 subscriptions_on || record.kind == TrialKind::subscription ? Reach::subscriptions : Reach::trials;
             // Each step back is kept at once, so a pass stopped halfway loses none of them.
-            if (!still_convinces(**mail, reach, engine.clock().utc_now(), judge, stop))
+            if (!still_convinces(*mail, reach, engine.clock().utc_now(), judge, stop))
                 if (const auto stepped = engine.doubt(record); !stepped)
                     base::log_line("judging again", stepped.error());
         }

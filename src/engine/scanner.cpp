@@ -50,9 +50,12 @@ bool Scanner::catch_up(SourceId id, const std::stop_token& stop)
 {
     for (;;) {
         const auto begun = engine_.begin_read(id);
-        if (!begun || !*begun)
-            return begun.has_value();
-        const SourceRead& read = **begun;
+        if (!begun)
+            return false;
+        const auto& next = *begun;
+        if (!next)
+            return true;
+        const SourceRead& read = *next;
 
         // Being stopped is no failure of the mailbox's, and is not shown as one at the next start.
         const auto outcome = scan_source(read, stop);

@@ -12,6 +12,8 @@ using std::chrono::minutes;
 /// The longest of a few short delays that stays within today, out of quiet hours and before the charge.
 std::optional<LocalMoment> later_today(const Trial& trial, const Settings& settings, LocalMoment now)
 {
+    if (!trial.ends_on)
+        return std::nullopt;
     const auto midnight = at(day_of(now) + Days{1}, {});
     const auto charge = trial.ends_time ? at(*trial.ends_on, *trial.ends_time) : at(*trial.ends_on + Days{1}, {});
     for (const auto delay : {minutes{180}, minutes{60}, minutes{20}}) {

@@ -59,12 +59,15 @@ Saved save_file(App& app, const std::string& kind, const std::string& extension,
         choice->path = std::move(path);
         choice->made.notify();
     });
-    if (!choice->made.wait(stop) || !choice->path)
+    if (!choice->made.wait(stop))
+        return std::nullopt;
+    const auto& path = choice->path;
+    if (!path)
         return std::nullopt;
 
-    if (const auto written = files::write_atomically(*choice->path, content); !written)
+    if (const auto written = files::write_atomically(*path, content); !written)
         return fail("The file couldn't be saved: {}", written.error().message());
-    return choice->path->string();
+    return path->string();
 }
 
 Saved export_sheet(App& app, const std::stop_token& stop)

@@ -50,13 +50,17 @@ HelperProcess::~HelperProcess()
 
 HelperResult<Json> HelperProcess::ask(Json request, Duration limit)
 {
+    // Only a helper that was moved away from has no child left to ask.
+    if (!child_)
+        return fail(HelperError{lost, "The helper has stopped"});
+    auto& child = *child_;
     request["id"] = ++last_id_;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    TRY(child_->write_line(json::write(json::sorted(std::move(request))), deadline, stop_).map_error(loss));
+    TRY(child.write_line(json::write(json::sorted(std::move(request))), deadline, stop_).map_error(loss));
 
     // Other lines are noise, or late answers to requests that were given up.
     for (;;) {
-        const auto line = TRY(child_->read_line(deadline, stop_, longest_answer).map_error(loss));
+        const auto line = TRY(child.read_line(deadline, stop_, longest_answer).map_error(loss));
         if (!text::is_valid_utf8(line))
             return fail(HelperError{refused, "The helper's answer isn't valid UTF-8"});
         if (auto answer = json::parse(line); answer && json::field<std::int64_t>(*answer, "id") == last_id_)

@@ -41,7 +41,7 @@ std::vector<SentEntry> kept_of(const std::vector<SentEntry>& before, const std::
     kept.reserve(next.size());
     for (const TrialView& entry : next) {
         const auto known = old.find(entry.trial->id);
-        const bool same = known != old.end() && !changed->contains(entry.trial->id);
+        const bool same = changed && known != old.end() && !changed->contains(entry.trial->id);
         kept.push_back({entry.trial->id, same ? known->second : digest_of(entry)});
     }
     return kept;

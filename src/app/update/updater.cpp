@@ -19,6 +19,7 @@ struct Limits {
     std::size_t bytes;
 };
 
+constexpr const char* no_feed = "This build doesn't look for new versions.";
 constexpr Limits feed_limits{std::chrono::seconds{30}, std::size_t{1} << 20};
 constexpr Limits archive_limits{std::chrono::minutes{15}, std::size_t{256} << 20};
 
@@ -61,7 +62,7 @@ Updater::Updater(App& app) : app_{app}
 Result<std::optional<update::Release>> Updater::check(const std::stop_token& stop) const
 {
     if (!feed_)
-        return fail("This build doesn't look for new versions.");
+        return fail(no_feed);
 
     const auto read = [](const std::string& document) { return update::newer_release(document, base::version()); };
     return or_say("Keldora couldn't look for a new version. Check your connection and try again.",
@@ -126,6 +127,9 @@ Result<> Updater::install(const std::stop_token& stop)
 
 Result<> Updater::install_newest(const std::filesystem::path& folder, const std::stop_token& stop)
 {
+    if (!feed_)
+        return fail(no_feed);
+    const update::Feed& feed = *feed_;
     const auto release = TRY(check(stop));
     if (!release) {
         app_.engine.set_update(std::nullopt);
@@ -135,7 +139,7 @@ Result<> Updater::install_newest(const std::filesystem::path& folder, const std:
     const auto archive =
         TRY(or_say("The download stopped. Try again.", download(client_, release->url, archive_limits, stop)));
     TRY(or_say("That download wasn't signed by Keldora, so it was thrown away.",
-               minisign::verify(archive, release->signature, feed_->key).and_then([&](const std::string& comment) {
+               minisign::verify(archive, release->signature, feed.key).and_then([&](const std::string& comment) {
                    return update::vouches_for(comment, *release);
                })));
     return or_say("The new version couldn't be put in place. Nothing has changed.", update::replace(folder, archive));

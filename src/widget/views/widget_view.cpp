@@ -102,22 +102,22 @@ void draw_at_bottom(Canvas& canvas, const Text& text, const Rect& area)
     canvas.describe({line, text.plain()});
 }
 
-void draw_medium(Canvas& canvas, const Entry& entry, const Rect& area)
+void draw_medium(Canvas& canvas, const Entry& entry, const Snapshot& snapshot, const Rect& area)
 {
     const auto charges = entry.trials();
     Rect rest = area;
     for (const Charge& charge : charges | std::views::take(3))
         rest = rest.without_top(draw_row(canvas, charge, rest) + 7);
-    draw_at_bottom(canvas, still_to_save(*entry.snapshot), area);
+    draw_at_bottom(canvas, still_to_save(snapshot), area);
 }
 
-void draw_large(Canvas& canvas, const Entry& entry, const Rect& area)
+void draw_large(Canvas& canvas, const Entry& entry, const Snapshot& snapshot, const Rect& area)
 {
-    const Text saved = sum("Saved ", entry.snapshot->saved_total, tokens::chip_saved_text);
+    const Text saved = sum("Saved ", snapshot.saved_total, tokens::chip_saved_text);
     draw_mini_timeline(canvas, entry, area.without_bottom(saved.height() + 10));
 
     const double saved_width = std::min(canvas.width_of(saved), area.width / 2);
-    draw_at_bottom(canvas, still_to_save(*entry.snapshot), area.without_right(saved_width + 8));
+    draw_at_bottom(canvas, still_to_save(snapshot), area.without_right(saved_width + 8));
     draw_at_bottom(canvas, saved, area.without_left(area.width - saved_width));
 }
 
@@ -142,9 +142,9 @@ std::vector<Element> draw_widget(cairo_t* cairo, const Entry& entry, Family fami
     else if (family == Family::small)
         draw_small(canvas, charges.front(), area);
     else if (family == Family::medium)
-        draw_medium(canvas, entry, area);
+        draw_medium(canvas, entry, *entry.snapshot, area);
     else
-        draw_large(canvas, entry, area);
+        draw_large(canvas, entry, *entry.snapshot, area);
     cairo_restore(cairo);
 
     auto elements = canvas.elements();
