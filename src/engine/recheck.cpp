@@ -48,7 +48,7 @@ bool still_convinces(const MailMessage& mail, Reach reach, UtcMoment now, Judge&
             return true;
         detect::apply_extraction(*finding, *answers.front(), mail);
     }
-    return finding->level != Level::hint;
+    return finding->level != detect::Level::hint;
 }
 
 } // namespace

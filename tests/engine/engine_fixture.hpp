@@ -105,7 +105,7 @@ inline MailMessage to_the_reader(MailMessage mail)
 }
 
 /// A mail of Figma's billing to the reader, that the reader's server proved, with what the rules found in it.
-inline FoundMail figma_billing(std::string id, UtcMoment received, Finding finding)
+inline FoundMail figma_billing(std::string id, UtcMoment received, detect::Finding finding)
 {
     return {{.id = std::move(id),
              .from_address = "billing@figma.com",
