@@ -77,7 +77,7 @@ protected:
     ScopedVariable no_spark{"KELDORA_SPARK", std::nullopt};
     ScratchFolder folder;
     ManualClock clock{utc("2026-12-19 10:00")};
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     std::atomic<int> changes = 0;
     /// Sees each state that the engine's callback builds.
     std::function<void(const UiState&)> seen = [](const UiState&) {};

@@ -41,7 +41,7 @@ struct Data {
     }
 
     ScratchFolder folder;
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     Engine engine;
     SourceId inbox = 0;
     TrialId paying = 0;
