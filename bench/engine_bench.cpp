@@ -68,7 +68,7 @@ void first_scan(const Profile& profile, std::string_view sync = {})
     const auto folder = profile.root / "data";
     remove_all(folder);
     ::setenv("KELDORA_THUNDERBIRD_ROOT", profile.root.c_str(), 1);
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     NoJudge judge;
     std::optional<Engine> engine;
     const auto refresh = [&] { benchmark::DoNotOptimize(json::write(engine->ui_state().value())); };
@@ -155,7 +155,7 @@ double state_of(int records)
         !store::save_settings(store, {.subscriptions = true, .offers = true}))
         throw std::logic_error{"the store was not filled"};
 
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     Engine engine{std::move(store), {clock, secrets}};
     // Every size is timed over the same amount of work, since a short run escapes noise more easily.
     const int rounds = most_records / records;

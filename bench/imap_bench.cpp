@@ -40,12 +40,12 @@ void fill(test::Dovecot& server)
 /// Throws unless each trial mail was read once, and no other mail.
 void first_scan(std::uint16_t port, const std::filesystem::path& authority, const std::function<void()>& between)
 {
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     if (!secrets.set("key", test::Dovecot::password, {}))
         throw std::logic_error{"the password was not kept"};
-    Imap source{{"localhost", port, "ada"}, "key", secrets, {clock, Trust{authority}}, 1};
+    imap::Imap source{{"localhost", port, "ada"}, "key", secrets, {clock, connectors::Trust{authority}}, 1};
     std::unordered_set<std::string> read;
-    Cursor cursor;
+    connectors::Cursor cursor;
     for (bool first = true;; first = false) {
         if (!first)
             between();

@@ -50,9 +50,9 @@ void measure()
 {
     const Profile profile{fill_with_old_mail};
     const SystemClock clock;
-    Thunderbird source{{profile.root}, 1, clock};
+    thunderbird::Thunderbird source{{profile.root}, 1, clock};
 
-    Batch batch;
+    connectors::Batch batch;
     const double grep = milliseconds([&] { process::run({"grep", "-c", "^From ", profile.inbox}, 10min, {}).value(); });
     const double first = milliseconds([&] { batch = source.fetch({}, Reach::subscriptions).value(); });
     // The place keeps more than the offset, so that it knows the file again.

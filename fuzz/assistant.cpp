@@ -13,7 +13,7 @@
 void keldora::fuzz(std::string_view input)
 {
     const FixedClock clock{demo::now};
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     Engine engine{engine::open_demo_store().value(), {.clock = clock, .secrets = secrets}};
 
     assistants::Protocol protocol{[&](const std::string& request) -> Result<std::string> {

@@ -14,7 +14,7 @@ void keldora::fuzz(std::string_view input)
     std::ignore = offers::announcement(*feed);
 
     const FixedClock clock{demo::now};
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     Engine engine{engine::open_demo_store().value(), {.clock = clock, .secrets = secrets}};
     Settings settings;
     settings.offers = true;

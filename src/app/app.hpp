@@ -30,8 +30,8 @@ struct Platform {
     std::filesystem::path data_folder; ///< In the demo it may not exist, and is the real application's.
 
     const Clock& clock;
-    Secrets& secrets;
-    MailServices mail_services;
+    connectors::Secrets& secrets;
+    connectors::MailServices mail_services;
     SourceMaker make_source;
     Judge& judge;
 

@@ -53,13 +53,13 @@ std::optional<Duration> pause_after(const Result<http::Response>& answer, int tr
 
 } // namespace
 
-SourceError sign_in_again(std::string_view name)
+connectors::SourceError sign_in_again(std::string_view name)
 {
-    return SourceError::needs_access(fmt::format("Sign in to {} again.", name));
+    return connectors::SourceError::needs_access(fmt::format("Sign in to {} again.", name));
 }
 
-SourceResult<Client::Body> Client::get_text(const std::string& url, const std::string& token,
-                                            const std::stop_token& stop, const http::Headers& headers) const
+connectors::SourceResult<Client::Body> Client::get_text(const std::string& url, const std::string& token,
+                                                        const std::stop_token& stop, const http::Headers& headers) const
 {
     http::Request request{.url = url, .headers = headers};
     request.headers["Authorization"] = "Bearer " + token;
@@ -75,33 +75,36 @@ SourceResult<Client::Body> Client::get_text(const std::string& url, const std::s
     }
 }
 
-SourceResult<Client::Body> Client::conclude(Result<http::Response> answer) const
+connectors::SourceResult<Client::Body> Client::conclude(Result<http::Response> answer) const
 {
     if (!answer || is_over_quota(*answer))
-        return fail(SourceError::unreachable(name_));
+        return fail(connectors::SourceError::unreachable(name_));
     if (answer->is_success() && answer->too_large)
         return fail(too_large());
     if (answer->is_success())
-        return answer->body ? SourceResult<Body>{std::move(*answer->body)} : fail(unreadable());
+        return answer->body ? connectors::SourceResult<Body>{std::move(*answer->body)} : fail(unreadable());
 
     switch (answer->status) {
     case 401: return fail(sign_in_again(name_));
     case 403:
-        return fail(SourceError::needs_access(name_ + " refused access. Connect it again and allow reading email."));
+        return fail(connectors::SourceError::needs_access(
+            name_ + " refused access. Connect it again and allow reading email."));
     case 404:
     case 410: return Body{};
-    default: return fail(SourceError::failed(fmt::format("{} answered with an error ({}).", name_, answer->status)));
+    default:
+        return fail(
+            connectors::SourceError::failed(fmt::format("{} answered with an error ({}).", name_, answer->status)));
     }
 }
 
-SourceError Client::unreadable() const
+connectors::SourceError Client::unreadable() const
 {
-    return SourceError::failed(name_ + " sent something Keldora couldn't read.");
+    return connectors::SourceError::failed(name_ + " sent something Keldora couldn't read.");
 }
 
-SourceError Client::too_large() const
+connectors::SourceError Client::too_large() const
 {
-    return SourceError::failed(name_ + " sent more at once than Keldora reads.");
+    return connectors::SourceError::failed(name_ + " sent more at once than Keldora reads.");
 }
 
 } // namespace keldora::gather

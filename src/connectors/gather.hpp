@@ -14,13 +14,13 @@
 
 namespace keldora::gather {
 
-[[nodiscard]] SourceError sign_in_again(std::string_view name);
+[[nodiscard]] connectors::SourceError sign_in_again(std::string_view name);
 
 /// One service's REST interface. Any number of threads may use it at once.
 class Client {
 public:
     /// `name` is the service's, as the user knows it.
-    Client(std::string name, const Network& network)
+    Client(std::string name, const connectors::Network& network)
         : name_{std::move(name)}, clock_{network.clock}, http_{network.trust}
     {}
 
@@ -28,14 +28,15 @@ public:
 
     /// The whole body of a successful answer. None when the service says that the resource is gone.
     /// `headers` go with the request, besides the credentials.
-    [[nodiscard]] SourceResult<Body> get_text(const std::string& url, const std::string& token,
-                                              const std::stop_token& stop, const http::Headers& headers = {}) const;
+    [[nodiscard]] connectors::SourceResult<Body> get_text(const std::string& url, const std::string& token,
+                                                          const std::stop_token& stop,
+                                                          const http::Headers& headers = {}) const;
 
     /// The same, read as a `Record`.
     template <class Record>
-    [[nodiscard]] SourceResult<std::optional<Record>> get_json(const std::string& url, const std::string& token,
-                                                               const std::stop_token& stop,
-                                                               const http::Headers& headers = {}) const
+    [[nodiscard]] connectors::SourceResult<std::optional<Record>>
+    get_json(const std::string& url, const std::string& token, const std::stop_token& stop,
+             const http::Headers& headers = {}) const
     {
         const auto body = TRY(get_text(url, token, stop, headers));
         if (!body)
@@ -47,12 +48,12 @@ public:
     }
 
     /// The failure of an answer that is not what the service should send.
-    [[nodiscard]] SourceError unreadable() const;
+    [[nodiscard]] connectors::SourceError unreadable() const;
     /// The failure of an answer larger than Keldora reads, which the service would send the same way again.
-    [[nodiscard]] SourceError too_large() const;
+    [[nodiscard]] connectors::SourceError too_large() const;
 
 private:
-    [[nodiscard]] SourceResult<Body> conclude(Result<http::Response> answer) const;
+    [[nodiscard]] connectors::SourceResult<Body> conclude(Result<http::Response> answer) const;
 
     std::string name_;
     const Clock& clock_;

@@ -114,7 +114,7 @@ bool is_redirect(const Response& response)
 class Client::Session {
 public:
     // With an idle timeout, libsoup would close connections from the main loop's thread.
-    explicit Session(const Trust& trust)
+    explicit Session(const connectors::Trust& trust)
         : trust_{trust}, session_{soup_session_new_with_options("timeout", 0, "idle-timeout", 0, nullptr)}
     {
         soup_session_set_user_agent(session_.get(), fmt::format("Keldora/{}", base::version()).c_str());
@@ -144,8 +144,8 @@ private:
 
     Result<> choose_route(GUri* uri)
     {
-        soup_session_set_proxy_resolver(session_.get(),
-                                        is_loopback(g_uri_get_host(uri)) ? nullptr : g_proxy_resolver_get_default());
+        soup_session_set_proxy_resolver(
+            session_.get(), connectors::is_loopback(g_uri_get_host(uri)) ? nullptr : g_proxy_resolver_get_default());
         if (is_secure(uri) && !database_) {
             database_ = TRY(trust_.database());
             soup_session_set_tls_database(session_.get(), database_.get());
@@ -177,12 +177,12 @@ private:
         return response;
     }
 
-    const Trust& trust_;
+    const connectors::Trust& trust_;
     std::shared_ptr<GTlsDatabase> database_;
     glib::Object<SoupSession> session_;
 };
 
-Client::Client(Trust trust) : trust_{std::move(trust)} {}
+Client::Client(connectors::Trust trust) : trust_{std::move(trust)} {}
 
 Client::~Client() = default;
 

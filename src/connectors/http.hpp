@@ -56,7 +56,7 @@ struct Response {
 /// Keeps connections open between requests. Any number of threads may use it at once.
 class Client {
 public:
-    explicit Client(Trust trust = {});
+    explicit Client(connectors::Trust trust = {});
     ~Client();
 
     /// Fails when no answer arrives. Any status is an answer.
@@ -67,7 +67,7 @@ private:
 
     [[nodiscard]] std::unique_ptr<Session> take_session() const;
 
-    Trust trust_;
+    connectors::Trust trust_;
     mutable std::mutex mutex_;
     /// A session serves one request at a time, so no request ever queues behind another's connection.
     mutable std::vector<std::unique_ptr<Session>> idle_;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace keldora {
+namespace keldora::connectors {
 namespace {
 
 using Item = glib::Object<SecretItem>;
@@ -166,4 +166,4 @@ SourceResult<> KeyringSecrets::remove(const std::string& key, const std::stop_to
     return entry.erase().map_error(described_as("The keyring item couldn't be removed"));
 }
 
-} // namespace keldora
+} // namespace keldora::connectors

@@ -5,13 +5,13 @@
 
 #include <functional>
 
-namespace keldora {
+namespace keldora::connectors {
 
 /// Where the mail services are, and who vouches for their servers. By default the real ones.
 struct MailServices {
-    std::function<SourceResult<OAuthProvider>()> google = oauth::google;
-    std::function<SourceResult<OAuthProvider>()> microsoft = oauth::microsoft;
+    std::function<SourceResult<oauth::OAuthProvider>()> google = oauth::google;
+    std::function<SourceResult<oauth::OAuthProvider>()> microsoft = oauth::microsoft;
     Trust trust;
 };
 
-} // namespace keldora
+} // namespace keldora::connectors

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace keldora {
+namespace keldora::connectors {
 
 SourceResult<Batch> MailSource::fetch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
 {
@@ -17,4 +17,4 @@ SourceResult<Batch> MailSource::fetch(const Cursor& cursor, Reach reach, const s
     }
 }
 
-} // namespace keldora
+} // namespace keldora::connectors

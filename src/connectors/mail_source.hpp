@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace keldora {
+namespace keldora::connectors {
 
 /// A source's position, as the JSON text of its own record. None means "from the beginning".
 using Cursor = std::optional<std::string>;
@@ -44,8 +44,6 @@ private:
     SourceId source_id_;
 };
 
-namespace connectors {
-
 /// How far back a source reads.
 [[nodiscard]] constexpr Days look_back(Reach reach)
 {
@@ -56,5 +54,4 @@ namespace connectors {
     return Days{400};
 }
 
-} // namespace connectors
-} // namespace keldora
+} // namespace keldora::connectors

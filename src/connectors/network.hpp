@@ -3,7 +3,7 @@
 #include "base/clock.hpp"
 #include "connectors/trust.hpp"
 
-namespace keldora {
+namespace keldora::connectors {
 
 /// What every mailbox on a server is reached with.
 struct Network {
@@ -11,4 +11,4 @@ struct Network {
     Trust trust;
 };
 
-} // namespace keldora
+} // namespace keldora::connectors

@@ -1,6 +1,6 @@
 #include "connectors/secrets.hpp"
 
-namespace keldora {
+namespace keldora::connectors {
 
 SourceResult<std::optional<std::string>> MemorySecrets::get(const std::string& key, const std::stop_token&)
 {
@@ -23,12 +23,12 @@ SourceResult<> MemorySecrets::remove(const std::string& key, const std::stop_tok
     return {};
 }
 
-std::string connectors::secret_key(SourceKind kind, std::string_view account)
+std::string secret_key(SourceKind kind, std::string_view account)
 {
     return fmt::format("{}:{}", name_of(kind), account);
 }
 
-bool connectors::keeps_secret(SourceKind kind)
+bool keeps_secret(SourceKind kind)
 {
     switch (kind) {
     case SourceKind::apple_mail:
@@ -41,4 +41,4 @@ bool connectors::keeps_secret(SourceKind kind)
     return true;
 }
 
-} // namespace keldora
+} // namespace keldora::connectors

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldora {
+namespace keldora::connectors {
 
 /// A store of texts by key, for any number of threads. An operation may wait for a person to unlock
 /// the store, so none belongs on the main thread or under the engine's lock.
@@ -56,13 +56,10 @@ private:
     std::string service_;
 };
 
-namespace connectors {
-
 /// The key of a source's password or tokens.
 [[nodiscard]] std::string secret_key(SourceKind kind, std::string_view account);
 
 /// Whether sources of this kind have a secret. The others work on a desktop without a keyring.
 [[nodiscard]] bool keeps_secret(SourceKind kind);
 
-} // namespace connectors
-} // namespace keldora
+} // namespace keldora::connectors

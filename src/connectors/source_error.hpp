@@ -7,8 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace keldora {
-namespace connectors {
+namespace keldora::connectors {
 
 /// Why a mailbox could not be read.
 struct SourceError {
@@ -47,11 +46,7 @@ struct SourceError {
 /// The failure of a fetch that was cut short; by default, because its task was asked to stop.
 [[nodiscard]] SourceError stopped_error(std::string_view why = "it was cancelled");
 
-} // namespace connectors
-
-using connectors::SourceError;
-
 template <class T = void>
 using SourceResult = Result<T, SourceError>;
 
-} // namespace keldora
+} // namespace keldora::connectors

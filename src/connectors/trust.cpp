@@ -3,7 +3,7 @@
 #include "base/glib.hpp"
 #include "base/text.hpp"
 
-namespace keldora {
+namespace keldora::connectors {
 
 Result<std::shared_ptr<GTlsDatabase>> Trust::database() const
 {
@@ -22,4 +22,4 @@ bool is_loopback(const std::string& host)
     return address ? g_inet_address_get_is_loopback(address.get()) : text::equal_ignoring_ascii_case(host, "localhost");
 }
 
-} // namespace keldora
+} // namespace keldora::connectors

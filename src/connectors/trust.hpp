@@ -7,7 +7,7 @@
 
 using GTlsDatabase = struct _GTlsDatabase;
 
-namespace keldora {
+namespace keldora::connectors {
 
 /// Whose signature makes a server's certificate good. There is no way to skip the check.
 class Trust {
@@ -26,4 +26,4 @@ private:
 /// Whether a host name or address means this computer. No proxy ever stands between it and Keldora.
 [[nodiscard]] bool is_loopback(const std::string& host);
 
-} // namespace keldora
+} // namespace keldora::connectors

@@ -22,11 +22,11 @@ std::unique_ptr<Clock> choose_clock(const Flags& flags)
 }
 
 /// The keyring's entries belong to the usual data folder, and no other may read or remove them.
-std::unique_ptr<Secrets> choose_secrets(const Flags& flags)
+std::unique_ptr<connectors::Secrets> choose_secrets(const Flags& flags)
 {
     if (flags.demo || base::environment("KELDORA_DATA_DIR"))
-        return std::make_unique<MemorySecrets>();
-    return std::make_unique<KeyringSecrets>();
+        return std::make_unique<connectors::MemorySecrets>();
+    return std::make_unique<connectors::KeyringSecrets>();
 }
 
 /// The demo leaves the desktop alone, unless it is being used to try the desktop out.

@@ -62,7 +62,7 @@ private:
     bool quitting_ = false; ///< The pages are finishing what was typed, and Keldora quits after.
 
     std::unique_ptr<Clock> clock_;
-    std::unique_ptr<Secrets> secrets_;
+    std::unique_ptr<connectors::Secrets> secrets_;
     XdgOpener opener_;
     glib::Object<GDBusConnection> bus_;
     BusNotifications notifications_;

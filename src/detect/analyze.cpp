@@ -43,7 +43,7 @@ void believe_only_the_brand(const Reading& reading, std::optional<Finding>& find
     if (!finding || finding->level == Level::cancelled)
         return;
     // The brand that the finding is named for, else one that the sender's name or the subject names.
-    const Service* known = catalogue::find(finding->service);
+    const catalogue::Service* known = catalogue::find(finding->service);
     if (!known)
         known = brand::named(reading.mail);
     if (!known || brand::is_from(reading.mail, *known))

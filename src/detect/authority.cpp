@@ -27,7 +27,7 @@ std::optional<std::string> proven_to_reader(const MailMessage& mail)
 
 /// Of the services that bill from the sender, the one that the mail is about: the only one, or of a company's
 /// several, the one that it names first.
-const Service* billed_service(const MailMessage& mail)
+const catalogue::Service* billed_service(const MailMessage& mail)
 {
     const auto services = catalogue::billed_by(mail.from_address);
     if (services.size() <= 1)
@@ -69,7 +69,7 @@ bool speaks_for_service(const MailMessage& mail, std::string_view service)
     const auto proven = proven_to_reader(mail);
     if (!proven)
         return false;
-    if (const Service* const known = catalogue::find(service))
+    if (const catalogue::Service* const known = catalogue::find(service))
         return billed_service(mail) == known;
     // Outside the catalogue, no sender that bills for a service of it speaks for another.
     return !is_anyones(*proven) && catalogue::billed_by(mail.from_address).empty();

@@ -39,7 +39,7 @@ bool has_word_of(std::string_view name, std::string_view domain)
 
 } // namespace
 
-const Service* named(const MailMessage& mail)
+const catalogue::Service* named(const MailMessage& mail)
 {
     for (const std::string_view place : {std::string_view{mail.from_name}, std::string_view{mail.subject}})
         if (const auto* service = catalogue::named_in_or_capitals(detect::normalise(place)))
@@ -47,7 +47,7 @@ const Service* named(const MailMessage& mail)
     return nullptr;
 }
 
-bool is_from(const MailMessage& mail, const Service& service)
+bool is_from(const MailMessage& mail, const catalogue::Service& service)
 {
     // The written address alone is anybody's to write, and the service's other addresses may carry anybody's words.
     return service.bills_from(mail.from_address) && proof::proven_sender(mail) && !proof::is_forged(mail);

@@ -11,10 +11,10 @@ namespace keldora::brand {
 
 /// The catalogue's service that the sender's display name or the subject names, as written or in capitals:
 /// "NORTON Support".
-[[nodiscard]] const Service* named(const MailMessage& mail);
+[[nodiscard]] const catalogue::Service* named(const MailMessage& mail);
 
 /// Whether the service's own mail this is: from one of its billing senders, proved by the receiving server.
-[[nodiscard]] bool is_from(const MailMessage& mail, const Service& service);
+[[nodiscard]] bool is_from(const MailMessage& mail, const catalogue::Service& service);
 
 /// "Sarah Miller": two or three words that each begin with a capital, and none that an organisation calls itself.
 [[nodiscard]] bool reads_as_person(std::string_view name);

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-namespace keldora {
+namespace keldora::catalogue {
 
 Result<Service> Service::deserialize(const Json& json)
 {
@@ -70,7 +70,6 @@ bool Service::bills_from(std::string_view address) const
     });
 }
 
-namespace catalogue {
 namespace {
 
 constexpr auto npos = std::string_view::npos;
@@ -275,5 +274,4 @@ std::string cancel_link(std::string_view name, const std::optional<std::string>&
     return "https://duckduckgo.com/?q=" + url::form_encode(fmt::format("cancel {} subscription", name));
 }
 
-} // namespace catalogue
-} // namespace keldora
+} // namespace keldora::catalogue

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace keldora {
+namespace keldora::catalogue {
 
 struct Service {
     std::string name;
@@ -41,8 +41,6 @@ struct Service {
     /// Whether the address is one of its billing senders. An address in brackets may follow a name.
     [[nodiscard]] bool bills_from(std::string_view address) const;
 };
-
-namespace catalogue {
 
 [[nodiscard]] std::span<const Service> all();
 
@@ -82,5 +80,4 @@ namespace catalogue {
 /// Where to cancel: the stored page, else the catalogue's, else a web search.
 [[nodiscard]] std::string cancel_link(std::string_view name, const std::optional<std::string>& stored);
 
-} // namespace catalogue
-} // namespace keldora
+} // namespace keldora::catalogue

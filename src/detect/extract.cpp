@@ -133,9 +133,9 @@ detect::Score weigh(const Reading& reading, const Facts& facts, const Signals& i
 }
 
 /// What any trial finding takes from the facts. A stated end holds over one worked out from the length.
-Finding finding_of(const Reading& reading, const Facts& facts)
+detect::Finding finding_of(const Reading& reading, const Facts& facts)
 {
-    Finding finding{.service = service_name(reading.mail), .cancel_url = cancel_link(reading.mail)};
+    detect::Finding finding{.service = service_name(reading.mail), .cancel_url = cancel_link(reading.mail)};
     if (facts.price) {
         finding.price = facts.price->amount;
         finding.billing_period = facts.price->period;
@@ -148,7 +148,7 @@ Finding finding_of(const Reading& reading, const Facts& facts)
     return finding;
 }
 
-std::optional<Finding> running_trial(const Reading& reading, const Facts& facts)
+std::optional<detect::Finding> running_trial(const Reading& reading, const Facts& facts)
 {
     if (is_over(reading) || is_another_sense(reading) || is_one_off(facts.price))
         return std::nullopt;
@@ -181,13 +181,13 @@ std::optional<Finding> running_trial(const Reading& reading, const Facts& facts)
     const bool certain = score.reaches(70) && is.evidence && is.readers_own && (facts.end || lone || begun_by_length) &&
                          (is.started || is.free_start || !is.invitation_in_subject) &&
                          (!lone || fits_length || will_be_charged(reading.text)) && !is_strangers_mass_mailing(reading);
-    finding.level = certain ? Level::certain : Level::probable;
+    finding.level = certain ? detect::Level::certain : detect::Level::probable;
     finding.confidence = score.confidence();
     return finding;
 }
 
 /// An order, a receipt or list mail that still names something free and a time: one for the model.
-std::optional<Finding> hint(const Reading& reading, const Facts& facts)
+std::optional<detect::Finding> hint(const Reading& reading, const Facts& facts)
 {
     const auto& mail = reading.mail;
     const auto& text = reading.text;
@@ -203,15 +203,15 @@ std::optional<Finding> hint(const Reading& reading, const Facts& facts)
 
 } // namespace
 
-std::optional<Finding> find_trial(const Reading& reading)
+std::optional<detect::Finding> find_trial(const Reading& reading)
 {
     if (!precheck(reading))
         return std::nullopt;
     if (confirms_cancellation(reading))
-        return Finding{.service = service_name(reading.mail),
-                       .cancel_url = cancel_link(reading.mail),
-                       .confidence = 0.9,
-                       .level = Level::cancelled};
+        return detect::Finding{.service = service_name(reading.mail),
+                               .cancel_url = cancel_link(reading.mail),
+                               .confidence = 0.9,
+                               .level = detect::Level::cancelled};
     if (skip_message(reading.mail))
         return std::nullopt;
 

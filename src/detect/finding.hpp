@@ -3,7 +3,7 @@
 #include "core/money.hpp"
 #include "core/trial.hpp"
 
-namespace keldora {
+namespace keldora::detect {
 
 enum class Level {
     hint,      ///< Too weak to keep, unless a language model confirms it.
@@ -32,4 +32,4 @@ struct Finding {
     bool operator==(const Finding&) const = default;
 };
 
-} // namespace keldora
+} // namespace keldora::detect

@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-namespace keldora {
-
+namespace keldora::catalogue {
 struct Service;
+} // namespace keldora::catalogue
 
-namespace detect {
+namespace keldora::detect {
 
 /// Takes away what makes the same words look different: compatibility forms (NFKC), invisible characters, vowel
 /// marks, native digits, curly quotes and wrapped lines. An empty line becomes one line feed.
@@ -47,7 +47,7 @@ struct Reading {
     const pattern::Text text;
     const pattern::Window subject;
     const Day day;
-    const Service* const sender; ///< Null when the catalogue does not know it.
+    const catalogue::Service* const sender; ///< Null when the catalogue does not know it.
     const bool disguised;
 
 private:
@@ -57,5 +57,4 @@ private:
     mutable std::optional<bool> unsubscribe_;
 };
 
-} // namespace detect
-} // namespace keldora
+} // namespace keldora::detect

@@ -224,7 +224,7 @@ std::string cleaned(std::string_view name)
 
 /// The catalogue's service that a merchant's name gives, with only the words of a company's legal name after it:
 /// "Spotify AB" is Spotify.
-const Service* known_merchant(std::string_view merchant)
+const catalogue::Service* known_merchant(std::string_view merchant)
 {
     for (std::string_view words = merchant;; words = words.substr(0, words.rfind(' '))) {
         if (const auto* service = catalogue::find(words))
@@ -271,7 +271,7 @@ bool renews_in_the_app_store(const detect::Reading& reading)
     return heading && RENEWS.matches(reading.text.window(heading->end));
 }
 
-const Service* paid_through_wallet(const detect::Reading& reading)
+const catalogue::Service* paid_through_wallet(const detect::Reading& reading)
 {
     const auto domain = extract::domain_of(reading.mail.from_address);
     if (std::ranges::count(text::split(domain, '.'), "paypal") == 0)

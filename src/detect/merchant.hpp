@@ -13,6 +13,6 @@ namespace keldora::subs {
 [[nodiscard]] bool renews_in_the_app_store(const detect::Reading& reading);
 
 /// The catalogue's service that a PayPal receipt names as its merchant, or null.
-[[nodiscard]] const Service* paid_through_wallet(const detect::Reading& reading);
+[[nodiscard]] const catalogue::Service* paid_through_wallet(const detect::Reading& reading);
 
 } // namespace keldora::subs

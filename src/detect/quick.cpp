@@ -8,7 +8,7 @@
 #include "detect/prices.hpp"
 #include "detect/trial_length.hpp"
 
-namespace keldora {
+namespace keldora::quick {
 
 void to_json(Json& json, const QuickGuess& guess)
 {
@@ -27,7 +27,6 @@ void to_json(Json& json, const QuickGuess& guess)
         json["billing_period"] = *guess.billing_period;
 }
 
-namespace quick {
 namespace {
 
 using pattern::Pattern;
@@ -93,9 +92,9 @@ std::optional<std::string> service_name(std::string_view words)
     const std::string name{text::strip(text::trim(without_connectors), ",;:-")};
     if (name.empty())
         return std::nullopt;
-    if (const Service* known = catalogue::find(name))
+    if (const catalogue::Service* known = catalogue::find(name))
         return known->name;
-    for (const Service& service : catalogue::all())
+    for (const catalogue::Service& service : catalogue::all())
         if (const auto first = text::split(service.name, ' ');
             first.size() > 1 && text::equal_ignoring_ascii_case(first.front(), name))
             return service.name;
@@ -145,7 +144,7 @@ std::vector<std::string> suggest(std::string_view typed)
 
     std::vector<std::string> names;
     std::vector<std::string> by_later_word;
-    for (const Service& service : catalogue::all()) {
+    for (const catalogue::Service& service : catalogue::all()) {
         const auto name = text::lower(service.name);
         if (name.starts_with(start))
             names.push_back(service.name);
@@ -157,5 +156,4 @@ std::vector<std::string> suggest(std::string_view typed)
     return names;
 }
 
-} // namespace quick
-} // namespace keldora
+} // namespace keldora::quick

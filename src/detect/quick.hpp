@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace keldora {
+namespace keldora::quick {
 
 /// As much of a trial as could be read from a line or a picture.
 struct QuickGuess {
@@ -20,12 +20,9 @@ struct QuickGuess {
 /// What is absent is left out.
 void to_json(Json& json, const QuickGuess& guess);
 
-namespace quick {
-
 [[nodiscard]] QuickGuess parse(std::string_view line, Day today);
 
 /// Up to eight catalogue names that begin with what was typed, or have a word that does.
 [[nodiscard]] std::vector<std::string> suggest(std::string_view typed);
 
-} // namespace quick
-} // namespace keldora
+} // namespace keldora::quick

@@ -61,7 +61,7 @@ std::string name_from_domain(std::string_view domain)
     return text::upper(initial).append(labels.back().substr(initial.size()));
 }
 
-bool leads_to_cancelling(std::string_view link, const Service& service)
+bool leads_to_cancelling(std::string_view link, const catalogue::Service& service)
 {
     constexpr std::string_view scheme = "https://";
     if (!link.starts_with(scheme))
@@ -103,12 +103,12 @@ bool is_shared_sender(std::string_view domain)
            std::ranges::any_of(shared, [&](std::string_view listed) { return url::is_in_domain(domain, listed); });
 }
 
-const Service* sending_service(const MailMessage& mail)
+const catalogue::Service* sending_service(const MailMessage& mail)
 {
-    const Service* const seller = catalogue::by_sender(mail.from_address);
+    const catalogue::Service* const seller = catalogue::by_sender(mail.from_address);
     if (!seller || seller->products.empty())
         return seller;
-    const Service* const named = catalogue::product_named(*seller, mail.subject + '\n' + mail.text);
+    const catalogue::Service* const named = catalogue::product_named(*seller, mail.subject + '\n' + mail.text);
     return named ? named : seller;
 }
 

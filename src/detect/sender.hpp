@@ -23,7 +23,7 @@ namespace keldora::extract {
 
 /// The catalogue's service that the sender writes for: of a company that sells several, the one that the mail names
 /// first, else the company itself. Null for a sender that the catalogue does not know.
-[[nodiscard]] const Service* sending_service(const MailMessage& mail);
+[[nodiscard]] const catalogue::Service* sending_service(const MailMessage& mail);
 
 /// Whether the mail comes from the service that it is about, as far as its sender shows: a sender that the catalogue
 /// knows, or outside it, a domain of the sender's own that the reader's server proved. Either is no stranger writing

@@ -187,7 +187,7 @@ bool says_enough(const Reading& reading, const Receipt& receipt, bool has_period
     return !receipt.numbered && (receipt.price || reading.sender || SUBSCRIPTION_WORDS.matches(reading.subject));
 }
 
-Finding build_finding(const Reading& reading, double confidence, Level level)
+detect::Finding build_finding(const Reading& reading, double confidence, detect::Level level)
 {
     return {.service = merchant_name(reading),
             .cancel_url = extract::cancel_link(reading.mail),
@@ -197,7 +197,7 @@ Finding build_finding(const Reading& reading, double confidence, Level level)
 }
 
 /// A wallet's receipt never says that the payment recurs, but a known service's usually does, monthly.
-Finding guess_from_wallet(const Service& service, const Money& price, Day day)
+detect::Finding guess_from_wallet(const catalogue::Service& service, const Money& price, Day day)
 {
     return {.service = service.name,
             .price = price,
@@ -205,11 +205,11 @@ Finding guess_from_wallet(const Service& service, const Money& price, Day day)
             .started_on = day,
             .ends_on = add_months(day, 1),
             .kind = TrialKind::subscription,
-            .level = Level::probable,
+            .level = detect::Level::probable,
             .billing_period = BillingPeriod::monthly};
 }
 
-std::optional<Finding> running_subscription(const Reading& reading, const Receipt& receipt)
+std::optional<detect::Finding> running_subscription(const Reading& reading, const Receipt& receipt)
 {
     const auto period = period_of(reading, receipt);
     const auto score = weigh(reading, receipt, period.has_value());
@@ -219,7 +219,8 @@ std::optional<Finding> running_subscription(const Reading& reading, const Receip
     const auto price = receipt.price ? std::optional{receipt.price->amount} : std::nullopt;
     // A charge that failed paid for nothing, and its date is the deadline to pay, not the next charge.
     const bool certain = score.reaches(70) && plausible_price(price) && !receipt.failed;
-    auto finding = build_finding(reading, score.confidence(), certain ? Level::certain : Level::probable);
+    auto finding =
+        build_finding(reading, score.confidence(), certain ? detect::Level::certain : detect::Level::probable);
     finding.price = price;
     finding.billing_period = period;
     if (receipt.repriced && !receipt.payment) {
@@ -242,7 +243,7 @@ std::optional<Finding> running_subscription(const Reading& reading, const Receip
 
 } // namespace
 
-std::optional<Finding> find_subscription(const Reading& reading)
+std::optional<detect::Finding> find_subscription(const Reading& reading)
 {
     if (extract::skip_message(reading.mail) || TAX_INVOICE.matches(text::trim(reading.mail.subject)))
         return std::nullopt;
@@ -262,7 +263,7 @@ std::optional<Finding> find_subscription(const Reading& reading)
     if (!names_one && !receipt.covers_a_range() && !(receipt.failed && receipt.priced_period()))
         return std::nullopt;
     if (const auto head = reading.head(300); ENDED.matches(head) || phrases::CANCELLED.matches(head))
-        return build_finding(reading, 0.9, Level::cancelled);
+        return build_finding(reading, 0.9, detect::Level::cancelled);
     return running_subscription(reading, receipt);
 }
 

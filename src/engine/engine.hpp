@@ -24,9 +24,12 @@
 #include <stop_token>
 #include <vector>
 
+namespace keldora::connectors {
+class Secrets;
+} // namespace keldora::connectors
+
 namespace keldora {
 
-class Secrets;
 struct FoundMail;
 struct Source;
 struct SourceRead;
@@ -38,7 +41,7 @@ class Engine {
 public:
     struct Setup {
         const Clock& clock;
-        Secrets& secrets;
+        connectors::Secrets& secrets;
         /// Called by every operation that has changed what the pages show, on the caller's thread and
         /// with no lock held, so it may ask for `ui_state`.
         std::function<void()> changed = [] {};
@@ -183,11 +186,11 @@ public:
     /// None when the source has been removed.
     [[nodiscard]] Result<std::optional<SourceRead>> begin_read(SourceId id);
     /// The secret store as one read may use it.
-    [[nodiscard]] std::unique_ptr<Secrets> secrets_for_read(SourceId id);
+    [[nodiscard]] std::unique_ptr<connectors::Secrets> secrets_for_read(SourceId id);
     /// Merges a page's findings and moves the source's cursor. False when the read is out of date.
     [[nodiscard]] Result<bool> commit_page(SourceId id, std::span<const FoundMail> page,
                                            const std::optional<std::string>& cursor);
-    [[nodiscard]] Result<> end_read(SourceId id, const SourceResult<>& outcome);
+    [[nodiscard]] Result<> end_read(SourceId id, const connectors::SourceResult<>& outcome);
     /// True when the source has been connected anew since its last read began, and needs another.
     [[nodiscard]] bool end_scan(SourceId id);
     /// The records whose mail is to be judged once more.

@@ -53,7 +53,7 @@ Result<bool> Engine::commit_page(SourceId id, std::span<const FoundMail> page, c
     return outcome;
 }
 
-Result<> Engine::end_read(SourceId id, const SourceResult<>& outcome)
+Result<> Engine::end_read(SourceId id, const connectors::SourceResult<>& outcome)
 {
     const std::scoped_lock lock{mutex_};
     if (auto source = TRY(source_being_read(id)))

@@ -17,7 +17,7 @@ Result<base::StoppableMutex::Lock> take(base::StoppableMutex& mutex, const std::
 }
 
 /// The browser has just said "You're signed in", so the user has to hear that it came to nothing.
-std::string why_not_kept(const Source& source, const SourceError& error)
+std::string why_not_kept(const Source& source, const connectors::SourceError& error)
 {
     switch (source.kind) {
     case SourceKind::gmail:
@@ -32,8 +32,8 @@ std::string why_not_kept(const Source& source, const SourceError& error)
 
 /// The secret that renewing `source` replaces, so that a failure can put it back. None when it has no
 /// row yet, or when the keyring can't say; writing will then tell why.
-std::optional<std::string> secret_replaced(Secrets& secrets, const std::vector<Source>& rows, const Source& source,
-                                           const std::stop_token& stop)
+std::optional<std::string> secret_replaced(connectors::Secrets& secrets, const std::vector<Source>& rows,
+                                           const Source& source, const std::stop_token& stop)
 {
     const bool has_row = std::ranges::any_of(
         rows, [&](const Source& row) { return row.kind == source.kind && row.account == source.account; });
@@ -132,7 +132,7 @@ Result<Engine::Deletion> Engine::delete_all(const std::stop_token& stop)
     return deletion;
 }
 
-std::unique_ptr<Secrets> Engine::secrets_for_read(SourceId id)
+std::unique_ptr<connectors::Secrets> Engine::secrets_for_read(SourceId id)
 {
     return std::make_unique<GuardedSecrets>(setup_.secrets, secrets_mutex_, [this, id]() -> Result<bool> {
         return TRY(locked([&] { return source_being_read(id); })).has_value();

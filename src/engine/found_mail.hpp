@@ -8,7 +8,7 @@ namespace keldora {
 /// A mail, and what the rules and the judge have made of it.
 struct FoundMail {
     MailMessage mail;
-    Finding finding;
+    detect::Finding finding;
 };
 
 } // namespace keldora

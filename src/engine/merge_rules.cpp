@@ -171,7 +171,7 @@ public:
 
     [[nodiscard]] Decision decision() const
     {
-        if (finding_.level == Level::cancelled)
+        if (finding_.level == detect::Level::cancelled)
             return as_cancellation();
         return finding_.kind == TrialKind::trial ? as_trial() : as_subscription();
     }
@@ -220,7 +220,7 @@ public:
     }
 
 private:
-    [[nodiscard]] bool is_certain() const { return finding_.level == Level::certain; }
+    [[nodiscard]] bool is_certain() const { return finding_.level == detect::Level::certain; }
 
     /// Read again, a mail that made a record, or a question, changes nothing; whose records it may change
     /// doesn't matter here.
@@ -386,7 +386,7 @@ private:
     /// How long a running subscription can go without mail.
     [[nodiscard]] Days longest_silence() const
     {
-        const bool looks_yearly = finding_.level == Level::probable && finding_.price;
+        const bool looks_yearly = finding_.level == detect::Level::probable && finding_.price;
         switch (finding_.billing_period.value_or(looks_yearly ? BillingPeriod::yearly : BillingPeriod::monthly)) {
         case BillingPeriod::weekly: return Days{21};
         case BillingPeriod::quarterly: return Days{130};
@@ -426,7 +426,7 @@ private:
     }
 
     const MailMessage& mail_;
-    const Finding& finding_;
+    const detect::Finding& finding_;
     std::span<const Trial> same_service_;
     std::string_view source_;
     const Origins& origins_;

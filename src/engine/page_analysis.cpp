@@ -10,7 +10,7 @@ namespace keldora::scan {
 
 std::vector<FoundMail> PageAnalysis::analyze(std::vector<MailMessage> mails, UtcMoment now, const std::stop_token& stop)
 {
-    std::vector<std::optional<Finding>> findings(mails.size());
+    std::vector<std::optional<detect::Finding>> findings(mails.size());
     base::for_each_in_parallel(mails.size(), [&](std::size_t index) {
         if (!stop.stop_requested())
             findings[index] = detect::analyze(mails[index], reach_, now);
@@ -22,7 +22,7 @@ std::vector<FoundMail> PageAnalysis::analyze(std::vector<MailMessage> mails, Utc
             page.push_back({std::move(mails[index]), std::move(*finding)});
 
     ask_judge(page, stop);
-    std::erase_if(page, [](const FoundMail& found) { return found.finding.level == Level::hint; });
+    std::erase_if(page, [](const FoundMail& found) { return found.finding.level == detect::Level::hint; });
     return page;
 }
 
@@ -37,7 +37,7 @@ void PageAnalysis::ask_judge(std::vector<FoundMail>& page, const std::stop_token
 
     // Should the budget run out, it has gone to the stronger findings and the newer mail.
     std::ranges::stable_sort(doubtful, std::greater{}, [](const FoundMail* found) {
-        return std::pair{found->finding.level != Level::hint, found->mail.received};
+        return std::pair{found->finding.level != detect::Level::hint, found->mail.received};
     });
     doubtful.resize(std::min(doubtful.size(), budget_));
     budget_ -= doubtful.size();

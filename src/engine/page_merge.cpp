@@ -32,7 +32,7 @@ std::vector<Paid> payments_in(std::span<const FoundMail> mails, const RecordsByS
     std::vector<Paid> seen;
     for (const FoundMail& found : mails) {
         const auto& [mail, finding] = found;
-        if (finding.kind == TrialKind::subscription && finding.level == Level::certain && finding.price &&
+        if (finding.kind == TrialKind::subscription && finding.level == detect::Level::certain && finding.price &&
             finding.started_on && may_tell_of_payment(found, records, origins))
             seen.push_back({finding.service, mail.to, *finding.started_on, *finding.price});
     }

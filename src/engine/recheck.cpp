@@ -51,7 +51,7 @@ bool still_convinces(const MailMessage& mail, Reach reach, UtcMoment now, Judge&
             return true;
         detect::apply_extraction(*finding, *answer, mail);
     }
-    return finding->level != Level::hint;
+    return finding->level != detect::Level::hint;
 }
 
 } // namespace

@@ -66,13 +66,13 @@ bool Scanner::catch_up(SourceId id, const std::stop_token& stop)
     }
 }
 
-SourceResult<> Scanner::scan_source(const SourceRead& read, const std::stop_token& stop)
+connectors::SourceResult<> Scanner::scan_source(const SourceRead& read, const std::stop_token& stop)
 {
     const auto secrets = engine_.secrets_for_read(read.source.id);
     const auto reader = TRY(make_source_(read.source, *secrets));
-    const auto fetch = [&](const Cursor& cursor) { return reader->fetch(cursor, read.reach, stop); };
+    const auto fetch = [&](const connectors::Cursor& cursor) { return reader->fetch(cursor, read.reach, stop); };
     // What a failed read has learnt of its source, such as that its link is slow, helps the next one.
-    const auto keep_lesson = [&](SourceResult<Batch> fetched) {
+    const auto keep_lesson = [&](connectors::SourceResult<connectors::Batch> fetched) {
         if (!fetched && fetched.error().cursor && !stop.stop_requested())
             std::ignore = engine_.commit_page(read.source.id, {}, fetched.error().cursor);
         return fetched;
@@ -83,14 +83,14 @@ SourceResult<> Scanner::scan_source(const SourceRead& read, const std::stop_toke
     // A page is committed while the next one is analysed, since the analysis waits for no store; the commits
     // stay in the pages' order, each after the one before has ended.
     std::future<Result<bool>> committed;
-    const auto last_went_in = [&]() -> SourceResult<bool> {
+    const auto last_went_in = [&]() -> connectors::SourceResult<bool> {
         if (!committed.valid())
             return true;
-        return committed.get().map_error(SourceError::failed);
+        return committed.get().map_error(connectors::SourceError::failed);
     };
     for (int pages = 1;; ++pages) {
         // The next page is fetched while this one is analysed.
-        std::future<SourceResult<Batch>> next;
+        std::future<connectors::SourceResult<connectors::Batch>> next;
         if (batch.more && pages < most_pages)
             next = std::async(std::launch::async, fetch, batch.cursor);
 

@@ -32,7 +32,7 @@ private:
     /// Reads until the source is up to date with the settings. False after a failure.
     [[nodiscard]] bool catch_up(SourceId id, const std::stop_token& stop);
     /// Commits page after page, so that a read that ends early resumes after its last one.
-    [[nodiscard]] SourceResult<> scan_source(const SourceRead& read, const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<> scan_source(const SourceRead& read, const std::stop_token& stop);
 
     Engine& engine_;
     Judge& judge_;

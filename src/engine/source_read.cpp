@@ -27,14 +27,14 @@ std::string with_note(const std::optional<std::string>& notes, const std::string
     return both.size() <= longest ? both : note;
 }
 
-SourceState state_after(const SourceError& error)
+SourceState state_after(const connectors::SourceError& error)
 {
     if (error.note)
         return SourceState::connected;
     switch (error.kind) {
-    case SourceError::Kind::needs_access: return SourceState::needs_access;
-    case SourceError::Kind::unreachable: return SourceState::connected;
-    case SourceError::Kind::failed: break;
+    case connectors::SourceError::Kind::needs_access: return SourceState::needs_access;
+    case connectors::SourceError::Kind::unreachable: return SourceState::connected;
+    case connectors::SourceError::Kind::failed: break;
     }
     return SourceState::error;
 }
@@ -63,7 +63,8 @@ store::StoreResult<SourceRead> prepare_read(store::Store& store, Source source)
     return SourceRead{std::move(source), wide ? Reach::subscriptions : Reach::trials};
 }
 
-store::StoreResult<> record_outcome(store::Store& store, Source source, const SourceResult<>& outcome, UtcMoment now)
+store::StoreResult<> record_outcome(store::Store& store, Source source, const connectors::SourceResult<>& outcome,
+                                    UtcMoment now)
 {
     if (outcome) {
         source.state = SourceState::connected;

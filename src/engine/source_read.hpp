@@ -26,8 +26,8 @@ namespace scan {
 [[nodiscard]] store::StoreResult<SourceRead> prepare_read(store::Store& store, Source source);
 
 /// A note, such as of a message passed over, outlives the reads that succeed after it.
-[[nodiscard]] store::StoreResult<> record_outcome(store::Store& store, Source source, const SourceResult<>& outcome,
-                                                  UtcMoment now);
+[[nodiscard]] store::StoreResult<> record_outcome(store::Store& store, Source source,
+                                                  const connectors::SourceResult<>& outcome, UtcMoment now);
 
 /// Once the user has seen it. False when there was none.
 bool forget_note(Source& source);

@@ -9,32 +9,38 @@
 namespace keldora::test {
 namespace {
 
-class EmptyMailbox final : public MailSource {
+class EmptyMailbox final : public connectors::MailSource {
 public:
-    explicit EmptyMailbox(SourceId id) : MailSource{id} {}
+    explicit EmptyMailbox(SourceId id) : connectors::MailSource{id} {}
 
 private:
-    SourceResult<Batch> read_batch(const Cursor&, Reach, const std::stop_token&) override { return Batch{}; }
+    connectors::SourceResult<connectors::Batch> read_batch(const connectors::Cursor&, Reach,
+                                                           const std::stop_token&) override
+    {
+        return connectors::Batch{};
+    }
 };
 
 } // namespace
 
 void AppTest::launch(const Flags& flags, std::unique_ptr<Notifier> other_notifier)
 {
-    const auto make_source = [this](const Source& source, Secrets&) -> SourceResult<std::unique_ptr<MailSource>> {
+    const auto make_source =
+        [this](const Source& source,
+               connectors::Secrets&) -> connectors::SourceResult<std::unique_ptr<connectors::MailSource>> {
         reads.add(source.id);
         return std::make_unique<EmptyMailbox>(source.id);
     };
     launch(flags, secrets, {}, make_source, std::move(other_notifier));
 }
 
-void AppTest::launch_with_real_mail(Secrets& store, const MailServices& services)
+void AppTest::launch_with_real_mail(connectors::Secrets& store, const connectors::MailServices& services)
 {
     launch({}, store, services, scan::real_sources(data_folder, clock, services), nullptr);
 }
 
-void AppTest::launch(const Flags& flags, Secrets& secret_store, const MailServices& services, SourceMaker make_source,
-                     std::unique_ptr<Notifier> other_notifier)
+void AppTest::launch(const Flags& flags, connectors::Secrets& secret_store, const connectors::MailServices& services,
+                     SourceMaker make_source, std::unique_ptr<Notifier> other_notifier)
 {
     application.reset();
     const RequestFile requests{flags.demo ? std::nullopt : std::optional{data_folder}};

@@ -20,7 +20,7 @@ protected:
     /// Quits the application and makes a new one on the same data folder.
     void launch(const Flags& flags = {}, std::unique_ptr<Notifier> other_notifier = {});
     /// The same, with this secret store, and with mailboxes that are really read.
-    void launch_with_real_mail(Secrets& store, const MailServices& services);
+    void launch_with_real_mail(connectors::Secrets& store, const connectors::MailServices& services);
     void start() { application->start(); }
     [[nodiscard]] App& app() { return application->app; }
 
@@ -45,7 +45,7 @@ protected:
     std::filesystem::path program = "/opt/keldora/keldora";
 
     ManualClock clock{utc("2026-12-19 10:00")};
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     NoJudge judge;
     FakeShell shell;
     /// Each state that the pages were sent, whole.
@@ -61,8 +61,8 @@ protected:
     std::optional<Application> application;
 
 private:
-    void launch(const Flags& flags, Secrets& secret_store, const MailServices& services, SourceMaker make_source,
-                std::unique_ptr<Notifier> other_notifier);
+    void launch(const Flags& flags, connectors::Secrets& secret_store, const connectors::MailServices& services,
+                SourceMaker make_source, std::unique_ptr<Notifier> other_notifier);
 };
 
 } // namespace keldora::test

@@ -15,7 +15,8 @@ TEST(Feedback, IsPostedAndFallsBackToMail)
     TestAuthority authority;
     const HttpServer service{HttpServer::in_turn({{.status = 201}, {.status = 500}}), authority.issue()};
     FakeOpener opener;
-    const Feedback feedback{opener, {service.url("/api/feedback"), "maker@example.com"}, Trust{authority.file()}};
+    const Feedback feedback{
+        opener, {service.url("/api/feedback"), "maker@example.com"}, connectors::Trust{authority.file()}};
 
     EXPECT_EQ(feedback.send(report, "Keldora 1", {}), true);
     EXPECT_EQ(

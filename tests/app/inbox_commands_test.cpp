@@ -81,7 +81,7 @@ TEST_F(InboxCommands, ScanOnlyTheInboxThatWasConnectedAndNeedNoKeyringForIt)
     EXPECT_TRUE(eventually([&] { return std::ranges::count(reads.take(), other) == 1; }));
 
     const ScopedVariable no_bus{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nowhere"};
-    KeyringSecrets absent;
+    connectors::KeyringSecrets absent;
     launch_with_real_mail(absent, {});
     EXPECT_EQ(connect("thunderbird"), "no error");
     for (const SourceId id : {other, other + 1, SourceId{99}})

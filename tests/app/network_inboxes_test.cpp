@@ -66,7 +66,7 @@ protected:
         launch_with_real_mail(keyring_secrets,
                               {[&] { return google.serving({.name = "Gmail", .redirect_host = "127.0.0.1"}); },
                                [&] { return microsoft.serving({.name = "Outlook", .redirect_host = "localhost"}); },
-                               Trust{authority.file()}});
+                               connectors::Trust{authority.file()}});
     }
 
     std::string sign_in(const char* kind, OAuthService& service)
@@ -120,7 +120,7 @@ protected:
     OAuthService microsoft{outlook_with_a_trial, certificate};
     Dovecot dovecot{certificate};
     Keyring keyring;
-    KeyringSecrets keyring_secrets;
+    connectors::KeyringSecrets keyring_secrets;
 };
 
 TEST_F(NetworkInboxes, AreConnectedReadResumedAndRemovedWithTheirSecretsInTheKeyringAlone)

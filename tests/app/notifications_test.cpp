@@ -109,7 +109,7 @@ protected:
                               .reached = "me@example.org",
                               .to_identity = true,
                               .to_owner = true},
-                             {.service = "Figma", .ends_on = day("2026-12-31"), .level = Level::certain}};
+                             {.service = "Figma", .ends_on = day("2026-12-31"), .level = detect::Level::certain}};
         ASSERT_TRUE(app().engine.begin_scan(inbox));
         must(app().engine.begin_read(inbox));
         must(app().engine.commit_page(inbox, {&mail, 1}, std::nullopt));

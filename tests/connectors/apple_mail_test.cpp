@@ -29,9 +29,9 @@ protected:
     ScratchFolder root;
     ScratchFolder work;
     ManualClock clock{utc("2026-12-19 10:00")};
-    AppleMail source{root.path(), work.path(), 1, clock};
+    apple_mail::AppleMail source{root.path(), work.path(), 1, clock};
     sql::Database index = must(sql::Database::open(root.write("V10/MailData/Envelope Index", "")));
-    Batch batch;
+    connectors::Batch batch;
 
     AppleMailTest()
     {
@@ -210,7 +210,7 @@ TEST_F(AppleMailTest, UsesTheNewestStore)
 TEST_F(AppleMailTest, SaysWhyItCannotReadAndLeavesNoCopy)
 {
     const auto error_for = [&](const fs::path& folder) {
-        auto error = error_of(AppleMail{folder, work.path(), 1, clock}.fetch({}, Reach::trials));
+        auto error = error_of(apple_mail::AppleMail{folder, work.path(), 1, clock}.fetch({}, Reach::trials));
         EXPECT_TRUE(fs::is_empty(work.path()));
         return error;
     };
@@ -224,10 +224,11 @@ TEST_F(AppleMailTest, SaysWhyItCannotReadAndLeavesNoCopy)
     // Permissions bind root only while it reads files as somebody else.
     fs::permissions(root / "damaged", fs::perms::none);
     setfsuid(65534);
-    const auto refused = AppleMail{root / "damaged", work.path(), 1, clock}.fetch({}, Reach::trials);
+    const auto refused = apple_mail::AppleMail{root / "damaged", work.path(), 1, clock}.fetch({}, Reach::trials);
     setfsuid(geteuid());
     fs::permissions(root / "damaged", fs::perms::owner_all);
-    EXPECT_EQ(refused.error(), SourceError::needs_access("Keldora isn't allowed to read Apple Mail's folder."));
+    EXPECT_EQ(refused.error(),
+              connectors::SourceError::needs_access("Keldora isn't allowed to read Apple Mail's folder."));
 }
 
 TEST_F(AppleMailTest, RemovesOnlyLeftoverCopies)

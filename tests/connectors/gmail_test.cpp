@@ -19,9 +19,9 @@ class GmailSource : public SignedInTest {
 protected:
     GmailSource() : SignedInTest{"Gmail"} { on("/profile", R"({"emailAddress":"ada@gmail.com","historyId":"42"})"); }
 
-    SourceResult<Batch> fetch(const Cursor& cursor, Reach reach = Reach::trials)
+    connectors::SourceResult<connectors::Batch> fetch(const connectors::Cursor& cursor, Reach reach = Reach::trials)
     {
-        return Gmail{session(), 1}.fetch(cursor, reach);
+        return gmail::Gmail{session(), 1}.fetch(cursor, reach);
     }
 
     /// Its subject is its id.
@@ -107,7 +107,7 @@ TEST_F(GmailSource, FailsAsAWholeSoThatNoMailIsSkipped)
     on("/profile", HttpReply{.status = 404});
     EXPECT_EQ(error_of(fetch(std::nullopt)), "This Google account has no Gmail.");
     service.revoke();
-    EXPECT_EQ(fetch(std::nullopt).error(), SourceError::needs_access("Sign in to Gmail again."));
+    EXPECT_EQ(fetch(std::nullopt).error(), connectors::SourceError::needs_access("Sign in to Gmail again."));
 }
 
 TEST_F(GmailSource, PassesOverAMessageThatCannotBeReadAtThreeScansInARow)
@@ -125,7 +125,7 @@ TEST_F(GmailSource, PassesOverAMessageThatCannotBeReadAtThreeScansInARow)
     };
     for (const auto& answer : unreadable) {
         on("/messages/b?", answer);
-        Cursor cursor = R"(["1",["a","b","c"]])";
+        connectors::Cursor cursor = R"(["1",["a","b","c"]])";
         for (int scan = 1; scan < 3; ++scan) {
             const auto failed = fetch(cursor);
             ASSERT_FALSE(failed) << answer;

@@ -17,7 +17,7 @@ TEST(Http, PostsOverTlsAndGivesAnyStatusAsAnAnswer)
 {
     TestAuthority authority;
     const HttpServer server{HttpServer::in_turn({{401, "who?", {{"X-Why", "because"}}}}), authority.issue()};
-    const http::Client client{Trust{authority.file()}};
+    const http::Client client{connectors::Trust{authority.file()}};
 
     const auto response = must(client.send(
         {.url = server.url("/a?b=c%20d"), .headers = {{"Authorization", "Bearer t"}}, .post = {{"text/plain", "hi"}}},
@@ -40,7 +40,7 @@ TEST(Http, SendsNothingToAServerThatItCannotVerify)
     const HttpServer misnamed{HttpServer::in_turn({{}}), authority.issue("DNS:elsewhere.example")};
 
     EXPECT_FALSE(http::Client{}.send({.url = unknown.url()}, {}));
-    EXPECT_FALSE(http::Client{Trust{authority.file()}}.send({.url = misnamed.url()}, {}));
+    EXPECT_FALSE(http::Client{connectors::Trust{authority.file()}}.send({.url = misnamed.url()}, {}));
     EXPECT_TRUE(unknown.requests().empty());
     EXPECT_TRUE(misnamed.requests().empty());
 }
@@ -97,7 +97,7 @@ TEST(Http, FollowsRedirectsOnlyWhenAskedAndOnlyToHttps)
         return move == moves.end() ? HttpReply{.body = request.path} : HttpReply{302, "", {{"Location", move->second}}};
     };
     const HttpServer server{script, authority.issue()};
-    const http::Client client{Trust{authority.file()}};
+    const http::Client client{connectors::Trust{authority.file()}};
     const auto get = [&](const char* path, http::Redirects redirects = http::Redirects::https_only) {
         return client.send({.url = server.url(path), .headers = {{"Authorization", "t"}}, .redirects = redirects}, {});
     };

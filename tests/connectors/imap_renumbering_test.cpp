@@ -70,8 +70,8 @@ protected:
         for (int page = 0; page < 100; ++page) {
             if (page > 0)
                 between();
-            const auto batch = must(
-                Imap{{"localhost", port, "ada"}, "key", secrets, network, 1, most_held}.fetch(cursor, Reach::trials));
+            const auto batch = must(imap::Imap{{"localhost", port, "ada"}, "key", secrets, network, 1, most_held}.fetch(
+                cursor, Reach::trials));
             for (const auto& message : batch.messages)
                 read.push_back(message.subject);
             cursor = batch.cursor;
@@ -119,9 +119,9 @@ protected:
     TestAuthority authority;
     Certificate certificate = authority.issue();
     ManualClock clock{utc("2024-03-15 10:00:00")};
-    Network network{clock, Trust{authority.file()}};
-    MemorySecrets secrets;
-    Cursor cursor;
+    connectors::Network network{clock, connectors::Trust{authority.file()}};
+    connectors::MemorySecrets secrets;
+    connectors::Cursor cursor;
     std::size_t most_held = imap::most_held;
 };
 

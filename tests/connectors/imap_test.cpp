@@ -25,7 +25,7 @@ using testing::StartsWith;
 constexpr auto unreachable = "Couldn't reach localhost. Keldora will try again.";
 
 /// The cursor without what it remembers of the mail read.
-std::string position_of(const Cursor& cursor)
+std::string position_of(const connectors::Cursor& cursor)
 {
     auto place = must(json::parse(cursor.value_or("")));
     for (const auto* const key : {"held", "server"})
@@ -79,9 +79,10 @@ class ImapSource : public testing::Test {
 protected:
     ImapSource() { must(secrets.set("key", Dovecot::password, {})); }
 
-    SourceResult<Batch> fetch(std::uint16_t port, const Cursor& cursor = {}, Reach reach = Reach::trials)
+    connectors::SourceResult<connectors::Batch> fetch(std::uint16_t port, const connectors::Cursor& cursor = {},
+                                                      Reach reach = Reach::trials)
     {
-        return Imap{{"localhost", port, "ada"}, "key", secrets, network, 1}.fetch(cursor, reach);
+        return imap::Imap{{"localhost", port, "ada"}, "key", secrets, network, 1}.fetch(cursor, reach);
     }
 
     std::string check(std::uint16_t port, std::string_view password = "secret", std::string host = "localhost")
@@ -111,8 +112,8 @@ protected:
     Certificate certificate = authority.issue();
     // Dovecot takes a file from the future for one of today.
     ManualClock clock{utc("2024-03-15 10:00:00")};
-    Network network{clock, Trust{authority.file()}};
-    MemorySecrets secrets;
+    connectors::Network network{clock, connectors::Trust{authority.file()}};
+    connectors::MemorySecrets secrets;
 };
 
 TEST_F(ImapSource, ReadsLikelyOldMailThenAllNewMailAndMarksNothingAsSeen)
@@ -304,11 +305,11 @@ TEST_F(ImapSource, AsksForThePasswordOnlyWhenItIsWrongOrMissing)
     EXPECT_EQ(check(free_port()), unreachable);
 
     must(secrets.set("key", "wrong", {}));
-    EXPECT_EQ(
-        fetch(server.port()).error(),
-        SourceError::needs_access("localhost didn't accept the password. Most providers need an app password here."));
+    EXPECT_EQ(fetch(server.port()).error(),
+              connectors::SourceError::needs_access(
+                  "localhost didn't accept the password. Most providers need an app password here."));
     must(secrets.remove("key", {}));
-    EXPECT_EQ(fetch(server.port()).error(), SourceError::needs_access("Enter the password for ada again."));
+    EXPECT_EQ(fetch(server.port()).error(), connectors::SourceError::needs_access("Enter the password for ada again."));
 }
 
 TEST_F(ImapSource, GivesThePasswordToNoServerThatIsNotProven)
@@ -378,8 +379,8 @@ TEST_F(ImapSource, KeepsItsPlaceOnALinkThatDropsAndWorksOffABacklogOnOneThatCraw
     for (int i = 0; i < 8; ++i)
         server.deliver(raw_mail("Trial " + std::to_string(i), clock.utc_now() - 1h, std::string(20'000, 'x')),
                        clock.utc_now() - 1h);
-    const auto through = [&](const FaultyLink& link, const Cursor& cursor) {
-        return Imap{{"localhost", link.port(), "ada"}, "key", secrets, network, 1}.fetch(cursor, Reach::trials);
+    const auto through = [&](const FaultyLink& link, const connectors::Cursor& cursor) {
+        return imap::Imap{{"localhost", link.port(), "ada"}, "key", secrets, network, 1}.fetch(cursor, Reach::trials);
     };
     // Far more than a login and a search take, and far less than eight messages.
     constexpr std::size_t before_the_mail = 40'000;
@@ -387,13 +388,14 @@ TEST_F(ImapSource, KeepsItsPlaceOnALinkThatDropsAndWorksOffABacklogOnOneThatCraw
     const FaultyLink dropping{server.port(), FaultyLink::Fault::drop, before_the_mail};
     const auto dropped = through(dropping, {});
     ASSERT_TRUE(dropping.has_gone_bad());
-    EXPECT_EQ(dropped.error(), SourceError::unreachable("the mail server"));
+    EXPECT_EQ(dropped.error(), connectors::SourceError::unreachable("the mail server"));
     // Cut inside the handshake: before the server's first byte, in its hello, in its certificate.
     for (const std::size_t sound : {0, 1, 60, 200, 700, 1'200, 2'000}) {
         const FaultyLink cut{server.port(), FaultyLink::Fault::drop, sound};
         const auto outcome = through(cut, {});
         ASSERT_TRUE(cut.has_gone_bad()) << sound;
-        EXPECT_EQ(outcome.error().kind, SourceError::Kind::unreachable) << sound << ": " << error_of(outcome);
+        EXPECT_EQ(outcome.error().kind, connectors::SourceError::Kind::unreachable)
+            << sound << ": " << error_of(outcome);
         EXPECT_EQ(outcome.error().cursor, std::nullopt) << sound;
     }
 
@@ -427,9 +429,9 @@ TEST_F(ImapSource, PassesOverTheOneMessageThatTheServerDescribesBadlyAndReadsThe
                                {"FETCH 1 ", answer(1)},
                                {"FETCH 3 ", answer(3)},
                                {"FETCH", "* 2 FETCH UID 2\r\nTAG OK\r\n"}}};
-    std::vector<SourceError> errors;
+    std::vector<connectors::SourceError> errors;
     std::size_t read = 0;
-    Cursor cursor;
+    connectors::Cursor cursor;
     for (int scan = 0; scan < 3; ++scan) {
         auto batch = fetch(server.port(), cursor);
         if (batch) {

@@ -14,9 +14,10 @@ namespace fs = std::filesystem;
 
 TEST(MailSource, ReportsABugAsAFailedScan)
 {
-    struct Broken : MailSource {
-        Broken() : MailSource{7} {}
-        SourceResult<Batch> read_batch(const Cursor&, Reach, const std::stop_token&) override
+    struct Broken : connectors::MailSource {
+        Broken() : connectors::MailSource{7} {}
+        connectors::SourceResult<connectors::Batch> read_batch(const connectors::Cursor&, Reach,
+                                                               const std::stop_token&) override
         {
             throw std::logic_error{"oops"};
         }

@@ -27,13 +27,13 @@ protected:
             page_.set_value(url);
             return Result<>{};
         };
-        outcome = std::async(std::launch::async, oauth::sign_in, provider, &Gmail::find_account, browser, network,
-                             std::stop_token{});
+        outcome = std::async(std::launch::async, oauth::sign_in, provider, &gmail::Gmail::find_account, browser,
+                             network, std::stop_token{});
         return page_.get_future().get();
     }
 
     std::promise<std::string> page_;
-    std::future<SourceResult<oauth::SignedIn>> outcome;
+    std::future<connectors::SourceResult<oauth::SignedIn>> outcome;
 };
 
 TEST(OAuthProviders, TakeTheirClientIdsFromTheEnvironment)
@@ -45,7 +45,8 @@ TEST(OAuthProviders, TakeTheirClientIdsFromTheEnvironment)
     EXPECT_EQ(must(oauth::google()).client_id, "google-id");
     EXPECT_EQ(must(oauth::google()).client_secret, std::nullopt);
     EXPECT_EQ(oauth::microsoft().error(),
-              SourceError::needs_access("Outlook isn't set up in this build yet. It needs KELDORA_MS_CLIENT_ID."));
+              connectors::SourceError::needs_access(
+                  "Outlook isn't set up in this build yet. It needs KELDORA_MS_CLIENT_ID."));
 }
 
 TEST_F(OAuth, SignsInWithPkceAndTurnsAwayEveryOtherVisitor)
@@ -121,7 +122,7 @@ TEST_F(OAuth, RefreshesShortlyBeforeTheEndUntilAccessIsRevoked)
 
     service.revoke();
     clock.advance(1h);
-    const auto sign_in_again = SourceError::needs_access("Sign in to Gmail again.");
+    const auto sign_in_again = connectors::SourceError::needs_access("Sign in to Gmail again.");
     EXPECT_EQ(first.access_token({}).error(), sign_in_again);
     must(secrets.set("key", "damaged", {}));
     EXPECT_EQ(session().access_token({}).error(), sign_in_again);
@@ -129,14 +130,14 @@ TEST_F(OAuth, RefreshesShortlyBeforeTheEndUntilAccessIsRevoked)
 
 TEST_F(OAuth, UsesNoTokenThatItCouldNotSave)
 {
-    struct ReadOnly final : MemorySecrets {
-        SourceResult<> set(const std::string&, const std::string&, const std::stop_token&) override
+    struct ReadOnly final : connectors::MemorySecrets {
+        connectors::SourceResult<> set(const std::string&, const std::string&, const std::stop_token&) override
         {
-            return fail(SourceError::failed("full"));
+            return fail(connectors::SourceError::failed("full"));
         }
     } read_only;
     must(read_only.MemorySecrets::set("key", *must(secrets.get("key", {})), {}));
-    OAuthSession unsaved{provider, "key", read_only, network};
+    oauth::OAuthSession unsaved{provider, "key", read_only, network};
 
     EXPECT_EQ(error_of(unsaved.access_token({})), "full");
     EXPECT_EQ(error_of(unsaved.access_token({})), "full");

@@ -28,7 +28,10 @@ class OutlookSource : public SignedInTest {
 protected:
     OutlookSource() : SignedInTest{"Outlook"} {}
 
-    SourceResult<Batch> fetch(const Cursor& cursor) { return Outlook{session(), 1}.fetch(cursor, Reach::trials); }
+    connectors::SourceResult<connectors::Batch> fetch(const connectors::Cursor& cursor)
+    {
+        return outlook::Outlook{session(), 1}.fetch(cursor, Reach::trials);
+    }
 
     static Json item(const char* id)
     {
@@ -60,7 +63,7 @@ TEST_F(OutlookSource, SearchesOldMailThenFollowsTheInboxUntilItsLinkExpires)
     on("/watch-3", HttpReply{.status = 410});
 
     std::vector<std::string> pages;
-    Cursor cursor;
+    connectors::Cursor cursor;
     do {
         const auto batch = must(fetch(cursor));
         pages.push_back((batch.messages.empty() ? "" : batch.messages.at(0).id) + (batch.more ? "…" : "."));
@@ -185,7 +188,7 @@ TEST_F(OutlookSource, ReadsAnItemTooLargeForAnyPageByItsHeadersAndEveryOtherOnce
         const auto before = service.requests().size();
         std::vector<MailMessage> read;
         std::vector<std::string> errors;
-        Cursor cursor = start;
+        connectors::Cursor cursor = start;
         // As the scans go: a failed fetch keeps its cursor, or the one it says to keep.
         for (bool more = true; more && errors.size() < 5;) {
             auto batch = fetch(cursor);
@@ -241,7 +244,7 @@ TEST_F(OutlookSource, HandsOnWhatMicrosoftFoundAndWhetherTheMailWasForOrFromTheO
     on("/me/", [&](const HttpRequest& request) { return mailbox.answer(request); });
 
     // The first run's search, which has to ask for the headers: Graph sends them to nobody else.
-    const auto batch = must(Outlook{session(), 1, "Ada@Live.com"}.fetch(std::nullopt, Reach::trials));
+    const auto batch = must(outlook::Outlook{session(), 1, "Ada@Live.com"}.fetch(std::nullopt, Reach::trials));
     ASSERT_EQ(batch.messages.size(), 3);
     const std::vector<std::string> microsoft = {"spf=pass (sender IP is 198.51.100.7) smtp.mailfrom=shop.example; "
                                                 "dkim=pass (signature was verified) header.d=shop.example"};
@@ -263,7 +266,7 @@ TEST_F(OutlookSource, SaysWhatIsWrongAndSendsItsTokenNowhereElse)
     EXPECT_EQ(error_of(fetch(cursor_at(".elsewhere.example/"))), "Outlook sent an unexpected address.");
     EXPECT_TRUE(service.requests().empty());
 
-    EXPECT_EQ(error_of(Outlook::find_account(session(), {})), "This Microsoft account has no mailbox.");
+    EXPECT_EQ(error_of(outlook::Outlook::find_account(session(), {})), "This Microsoft account has no mailbox.");
     EXPECT_EQ(error_of(fetch(R"({"search":"no delta"})")), "This Microsoft account has no mailbox.");
     on("/delta?", "{}");
     EXPECT_EQ(error_of(fetch(std::nullopt)), "Outlook didn't say where to continue.");

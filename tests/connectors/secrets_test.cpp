@@ -10,7 +10,7 @@ namespace {
 
 using testing::StartsWith;
 
-void expect_a_working_store(Secrets& secrets)
+void expect_a_working_store(connectors::Secrets& secrets)
 {
     EXPECT_EQ(must(secrets.get("gmail:a@example.com", {})), std::nullopt);
     must(secrets.remove("gmail:a@example.com", {}));
@@ -27,20 +27,20 @@ void expect_a_working_store(Secrets& secrets)
 
 TEST(Secrets, AreKeptInMemory)
 {
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     expect_a_working_store(secrets);
 }
 
 TEST(Secrets, AreKeptInAKeyringThatComesLocksAndGoes)
 {
     Keyring keyring;
-    KeyringSecrets secrets;
+    connectors::KeyringSecrets secrets;
     const std::string key = "gmail:b@example.com";
     EXPECT_THAT(error_of(secrets.get(key, {})), StartsWith("The keyring isn't available: "));
 
     keyring.start();
     expect_a_working_store(secrets);
-    EXPECT_EQ(must(KeyringSecrets{"another.program"}.get(key, {})), std::nullopt);
+    EXPECT_EQ(must(connectors::KeyringSecrets{"another.program"}.get(key, {})), std::nullopt);
     must(secrets.set("imap:empty@example.com", "", {}));
     EXPECT_EQ(error_of(secrets.get("imap:empty@example.com", {})), "The keyring couldn't be read: it is locked")
         << "nothing is no password";

@@ -17,7 +17,7 @@ protected:
         must(oauth::save_tokens(secrets, "key", {"old", OAuthService::refresh_token, clock.utc_now()}, {}));
     }
 
-    [[nodiscard]] OAuthSession session() { return {provider, "key", secrets, network}; }
+    [[nodiscard]] oauth::OAuthSession session() { return {provider, "key", secrets, network}; }
 
     /// Answers the requests whose target holds `part`. Of several that fit, the one set last counts.
     void on(std::string part, HttpServer::Script script) { routes_.emplace_back(std::move(part), std::move(script)); }
@@ -49,9 +49,9 @@ protected:
     TestAuthority authority;
     OAuthService service{[this](const HttpRequest& request) { return route(request); }, authority.issue()};
     ManualClock clock{utc("2026-12-19 10:00:00")};
-    Network network{clock, Trust{authority.file()}};
-    OAuthProvider provider;
-    MemorySecrets secrets;
+    connectors::Network network{clock, connectors::Trust{authority.file()}};
+    oauth::OAuthProvider provider;
+    connectors::MemorySecrets secrets;
 };
 
 } // namespace keldora::test

@@ -55,7 +55,7 @@ protected:
     ScratchFolder folder;
     spark::Tool tool{folder.write("tool", stand_in, 0700)};
     ManualClock clock{utc("2026-12-19 10:00")};
-    Spark source{tool, 1, clock};
+    spark::Spark source{tool, 1, clock};
 
     /// Lists the mails on a page, each with a thread of its own.
     void list(const std::string& page, const std::vector<Json>& mails) const
@@ -71,10 +71,10 @@ protected:
     }
 
     /// Fetches until there is no more.
-    Texts scan(Cursor& cursor, Reach reach = Reach::trials)
+    Texts scan(connectors::Cursor& cursor, Reach reach = Reach::trials)
     {
         std::vector<MailMessage> messages;
-        for (Batch batch{.more = true}; batch.more; cursor = batch.cursor) {
+        for (connectors::Batch batch{.more = true}; batch.more; cursor = batch.cursor) {
             batch = must(source.fetch(cursor, reach));
             messages.insert(messages.end(), batch.messages.begin(), batch.messages.end());
         }
@@ -94,7 +94,7 @@ protected:
 
 TEST_F(SparkTest, WalksToThePresentInWindowsOfTwoWeeks)
 {
-    Cursor cursor = R"({"start":"2026-12-16"})";
+    connectors::Cursor cursor = R"({"start":"2026-12-16"})";
     scan(cursor);
     EXPECT_EQ(cursor, recent);
 
@@ -115,7 +115,7 @@ TEST_F(SparkTest, DeliversEachMailOnceAndForgetsItWhenNoSearchCanListIt)
     list("page-1", {mail("late"), mail("early", {{"date", "2026-12-15T08:00:00Z"}})});
     list("page-2", {mail("late"), mail("undated", {{"date", nullptr}})});
     list("trash-1", {mail("trashed")});
-    Cursor cursor = recent;
+    connectors::Cursor cursor = recent;
     EXPECT_EQ(scan(cursor), (Texts{"early", "late", "trashed"}));
     EXPECT_EQ(scan(cursor), Texts{});
     EXPECT_EQ(calls("thread").size(), 4U);
@@ -133,7 +133,7 @@ TEST_F(SparkTest, AsksOnlyForOtherPeoplesMailAndNeverPassesAnOption)
                     mail("alias", {{"account", "news@shop.example"}}), mail("draft", {{"flags", {"seen", "\\Draft"}}}),
                     mail("comment", {{"is_comment", true}}), mail("event", {{"type", "calendar"}}), mail("--delete"),
                     mail(""), mail("stranger", {{"from", "other@gmail.com"}, {"type", "EMAIL"}})});
-    Cursor cursor = recent;
+    connectors::Cursor cursor = recent;
     EXPECT_EQ(scan(cursor), Texts{"stranger"});
     EXPECT_EQ(calls("thread"), Texts{"thread stranger --json"});
 }
@@ -146,7 +146,7 @@ TEST_F(SparkTest, TakesFromAnEarlierThreadWhatItAlreadyHolds)
     list("page-1", mails);
     thread("1", {mail("1"), mail("2"), mail("9", {{"subject", nullptr}}), mail("unlisted")});
 
-    Cursor cursor = recent;
+    connectors::Cursor cursor = recent;
     EXPECT_EQ(scan(cursor), (Texts{"1", "2", "3", "4", "5", "6", "7", "8", "Thread"}));
     EXPECT_EQ(calls("thread").size(), 8U);
 }
@@ -179,7 +179,7 @@ TEST_F(SparkTest, ExplainsAFailedSearch)
     }
 
     const auto error_with = [&](const spark::Tool& other) {
-        return error_of(Spark{other, 1, clock}.fetch({}, Reach::trials));
+        return error_of(spark::Spark{other, 1, clock}.fetch({}, Reach::trials));
     };
     EXPECT_EQ(error_with({folder / "missing"}), "Spark isn't on this computer any more.");
     EXPECT_TRUE(error_with({folder / "page-1"}).starts_with("Spark couldn't be asked: "));

@@ -26,8 +26,8 @@ protected:
     const std::string inbox = "a.default/Mail/Local Folders/Inbox";
     ScratchFolder root;
     ManualClock clock{utc("2026-12-19 10:00")};
-    Thunderbird source{{root.path()}, 1, clock};
-    Batch batch;
+    thunderbird::Thunderbird source{{root.path()}, 1, clock};
+    connectors::Batch batch;
 
     void write(const std::string& name, std::string_view content, Duration ago = 1min) const
     {
@@ -95,7 +95,7 @@ TEST_F(ThunderbirdTest, ReadsEveryRootButNoFileTwice)
 TEST_F(ThunderbirdTest, SaysWhatTheUserHasToSetUp)
 {
     EXPECT_EQ(source.fetch({}, Reach::trials).error(),
-              SourceError::needs_access("Thunderbird hasn't been set up on this computer."));
+              connectors::SourceError::needs_access("Thunderbird hasn't been set up on this computer."));
     write(inbox, "");
     EXPECT_TRUE(
         error_of(source.fetch({}, Reach::trials)).starts_with("Thunderbird isn't keeping mail on this computer."));

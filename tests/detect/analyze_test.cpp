@@ -12,7 +12,7 @@ namespace {
 
 using TextCase = std::pair<std::string_view, std::string_view>;
 
-std::string summary(const std::optional<Finding>& finding)
+std::string summary(const std::optional<detect::Finding>& finding)
 {
     if (!finding)
         return "nothing";
@@ -111,15 +111,17 @@ TEST(ModelCheck, TakesOnlyWhatTheMailItselfSays)
         return TrialExtraction{MailKind::trial, true, true, end, price, "eur", BillingPeriod::monthly};
     };
     const TrialExtraction advert{MailKind::advert, false};
-    const std::tuple<Finding, TrialExtraction, std::string_view> cases[] = {
-        {{.level = Level::probable}, trial("2026-03-24", 19.99), "certain trial , until 2026-03-24, €19.99 monthly"},
-        {{.level = Level::hint}, trial("2026-03-24", 9.99), "probable trial , until 2026-03-24"},
-        {{.level = Level::probable}, trial("2026-03-25", 20), "probable trial "},
-        {{.level = Level::hint}, trial("24 March", -1), "hint trial "},
-        {{.level = Level::certain}, advert, "hint trial "},
-        {{.level = Level::certain}, {MailKind::advert}, "certain trial "},
-        {{.kind = TrialKind::subscription, .level = Level::certain}, advert, "hint subscription "},
-        {{.kind = TrialKind::subscription, .level = Level::probable}, {MailKind::order}, "hint subscription "},
+    const std::tuple<detect::Finding, TrialExtraction, std::string_view> cases[] = {
+        {{.level = detect::Level::probable},
+         trial("2026-03-24", 19.99),
+         "certain trial , until 2026-03-24, €19.99 monthly"},
+        {{.level = detect::Level::hint}, trial("2026-03-24", 9.99), "probable trial , until 2026-03-24"},
+        {{.level = detect::Level::probable}, trial("2026-03-25", 20), "probable trial "},
+        {{.level = detect::Level::hint}, trial("24 March", -1), "hint trial "},
+        {{.level = detect::Level::certain}, advert, "hint trial "},
+        {{.level = detect::Level::certain}, {MailKind::advert}, "certain trial "},
+        {{.kind = TrialKind::subscription, .level = detect::Level::certain}, advert, "hint subscription "},
+        {{.kind = TrialKind::subscription, .level = detect::Level::probable}, {MailKind::order}, "hint subscription "},
     };
     for (auto [finding, answer, expected] : cases) {
         EXPECT_TRUE(detect::needs_model_check(finding, mail));
@@ -133,7 +135,7 @@ TEST(TrialFromFinding, AsksAboutADoubtfulSubscriptionAsYearly)
     std::string subject;
     for (int i = 0; i < 250; ++i)
         subject += "é";
-    const Finding finding{.price = eur(999), .kind = TrialKind::subscription, .level = Level::probable};
+    const detect::Finding finding{.price = eur(999), .kind = TrialKind::subscription, .level = detect::Level::probable};
     const auto record = detect::trial_from_finding(finding, {.subject = subject}, "Gmail", {});
     EXPECT_EQ(record.status, Status::detected);
     EXPECT_EQ(record.billing_period, BillingPeriod::yearly);

@@ -254,7 +254,7 @@ TEST(QuickParse, ReadsTypedLinesInEachLanguage)
 
 TEST(Catalogue, KnowsServicesByNameAndSender)
 {
-    const auto name = [](const Service* service) { return service ? service->name : ""; };
+    const auto name = [](const catalogue::Service* service) { return service ? service->name : ""; };
     EXPECT_EQ(name(catalogue::find("adobe creative cloud pro")), "Adobe Creative Cloud");
     EXPECT_EQ(name(catalogue::find("Netflix-Premium")), "");
     // A name that only begins like a service's is somebody else's.
@@ -279,7 +279,7 @@ TEST(Catalogue, KnowsServicesByNameAndSender)
 
 TEST(Catalogue, ListsWhereEachServiceBillsFrom)
 {
-    for (const Service& service : catalogue::all()) {
+    for (const catalogue::Service& service : catalogue::all()) {
         EXPECT_FALSE(service.billing.empty()) << service.name;
         for (const auto& sender : service.billing) {
             EXPECT_EQ(sender, text::ascii_lower(sender)) << service.name;
@@ -291,7 +291,7 @@ TEST(Catalogue, ListsWhereEachServiceBillsFrom)
     }
     const auto billed = [](std::string_view address) {
         std::vector<std::string> names;
-        for (const Service* service : catalogue::billed_by(address))
+        for (const catalogue::Service* service : catalogue::billed_by(address))
             names.push_back(service->name);
         return names;
     };

@@ -77,7 +77,7 @@ protected:
     ScopedVariable no_spark{"KELDORA_SPARK", std::nullopt};
     ScratchFolder folder;
     ManualClock clock{utc("2026-12-19 10:00")};
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     std::atomic<int> changes = 0;
     /// Sees each state that the engine's callback builds.
     std::function<void(const UiState&)> seen = [](const UiState&) {};
@@ -105,7 +105,7 @@ inline MailMessage to_the_reader(MailMessage mail)
 }
 
 /// A mail of Figma's billing to the reader, that the reader's server proved, with what the rules found in it.
-inline FoundMail figma_billing(std::string id, UtcMoment received, Finding finding)
+inline FoundMail figma_billing(std::string id, UtcMoment received, detect::Finding finding)
 {
     return {{.id = std::move(id),
              .from_address = "billing@figma.com",

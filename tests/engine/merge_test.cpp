@@ -8,7 +8,7 @@ namespace {
 
 using enum Status;
 
-FoundMail mail_on(std::string_view on, Finding finding)
+FoundMail mail_on(std::string_view on, detect::Finding finding)
 {
     auto id = fmt::format("{}/{}/{}", on, finding.service, static_cast<int>(finding.level));
     return figma_billing(std::move(id), as_utc(at(day(on), time_of_day(9, 0))), std::move(finding));
@@ -25,14 +25,14 @@ FoundMail billed_by(FoundMail mail, std::string_view service, std::string_view a
     return mail;
 }
 
-FoundMail trial_mail(std::string_view on, std::string_view ends_on, Level level = Level::certain)
+FoundMail trial_mail(std::string_view on, std::string_view ends_on, detect::Level level = detect::Level::certain)
 {
     return mail_on(
         on, {.service = "Figma", .confidence = 0.8, .ends_on = day(ends_on), .ends_stated = true, .level = level});
 }
 
 FoundMail receipt(std::string_view on, Money price, std::optional<BillingPeriod> period = BillingPeriod::monthly,
-                  Level level = Level::certain)
+                  detect::Level level = detect::Level::certain)
 {
     return mail_on(on, {.service = "Figma",
                         .price = price,
@@ -44,7 +44,7 @@ FoundMail receipt(std::string_view on, Money price, std::optional<BillingPeriod>
 
 FoundMail cancellation(std::string_view on)
 {
-    return mail_on(on, {.service = "Figma", .kind = TrialKind::subscription, .level = Level::cancelled});
+    return mail_on(on, {.service = "Figma", .kind = TrialKind::subscription, .level = detect::Level::cancelled});
 }
 
 Trial from_mail(Trial record)
@@ -104,7 +104,7 @@ protected:
                 add(record);
             merge(page);
             EXPECT_EQ(outcome(), expected) << name;
-            if (page.back().finding.level != Level::cancelled) {
+            if (page.back().finding.level != detect::Level::cancelled) {
                 merge(page);
                 EXPECT_EQ(outcome(), expected) << name << ", again";
             }
@@ -125,10 +125,10 @@ TEST_F(Merge, ATrialsMailFindsItsRecordOrMakesOne)
     const auto moved = trial_mail("2026-12-18", "2026-12-30");
     check({
         {"already over", {}, {trial_mail("2026-12-01", "2026-12-18")}, ""},
-        {"unsure", {}, {trial_mail("2026-12-01", "2026-12-19", Level::probable)}, "detected 12-19"},
+        {"unsure", {}, {trial_mail("2026-12-01", "2026-12-19", detect::Level::probable)}, "detected 12-19"},
         {"confirmed in the same page",
          {},
-         {trial_mail("2026-12-01", "2026-12-19", Level::probable), moved},
+         {trial_mail("2026-12-01", "2026-12-19", detect::Level::probable), moved},
          "active 12-30"},
         {"moved by 45 days", {running}, {trial_mail("2026-12-18", "2027-02-08")}, "active 02-08"},
         {"46 days away", {running}, {trial_mail("2026-12-18", "2027-02-09")}, "active 12-25, active 02-09"},
@@ -190,7 +190,7 @@ TEST_F(Merge, ACancellationClosesOnlyWhatRanOnItsDay)
                                  .price = eur(1000),
                                  .ends_on = day("2027-01-10"),
                                  .kind = TrialKind::subscription,
-                                 .level = Level::certain,
+                                 .level = detect::Level::certain,
                                  .billing_period = BillingPeriod::monthly}),
           cancellation("2026-06-01")},
          "active 01-10 €10, dismissed 06-01"},
@@ -311,7 +311,7 @@ TEST_F(Merge, AReceiptFindsItsPlanOrStartsOne)
         {"four days after", {gone}, {receipt("2026-12-05", eur(1000))}, "active 01-05 €10, charged!"},
         {"unsure, after cancelling",
          {gone},
-         {receipt("2026-12-15", eur(1000), {}, Level::probable)},
+         {receipt("2026-12-15", eur(1000), {}, detect::Level::probable)},
          "cancelled 12-01 €10"},
         {"dismissed",
          {with(paying, [](Trial& t) { t.status = dismissed; })},
@@ -319,7 +319,7 @@ TEST_F(Merge, AReceiptFindsItsPlanOrStartsOne)
          "dismissed 12-20 €10"},
         {"silent for 75 days", {}, {receipt("2026-10-05", eur(1000))}, "active €10"},
         {"silent for 76", {}, {receipt("2026-10-04", eur(1000))}, ""},
-        {"perhaps yearly", {}, {receipt("2025-11-15", eur(1000), {}, Level::probable)}, "detected €10"},
+        {"perhaps yearly", {}, {receipt("2025-11-15", eur(1000), {}, detect::Level::probable)}, "detected €10"},
     });
 }
 
@@ -410,13 +410,13 @@ TEST_F(Merge, APageAndItsCursorAreStoredTogetherOrNotAtAll)
 
 TEST_F(Merge, FindsAreToldOnceAndOnlyAtAGoodMoment)
 {
-    const auto find = [&](const char* service, std::string_view ends, Level level = Level::certain) {
+    const auto find = [&](const char* service, std::string_view ends, detect::Level level = detect::Level::certain) {
         merge({billed_by(trial_mail("2026-12-18", ends, level), service, "billing@lumennotes.example")});
         return records().back().id;
     };
     const TrialId later = find("Latest", "2026-12-30");
     const TrialId sooner = find("Sooner", "2026-12-22");
-    find("Unsure", "2026-12-22", Level::probable);
+    find("Unsure", "2026-12-22", detect::Level::probable);
     find("Over tomorrow", "2026-12-19");
     must(engine.set_status(find("Cancelled", "2026-12-22"), cancelled));
 

@@ -12,7 +12,7 @@ namespace keldora::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Page = SourceResult<Batch>;
+using Page = connectors::SourceResult<connectors::Batch>;
 
 MailMessage mail_from(const std::string& service, std::string subject, std::string body)
 {
@@ -39,25 +39,25 @@ MailMessage advert(const std::string& service)
 /// What a scripted mailbox is asked.
 struct Fetch {
     Source source;
-    Secrets& secrets;
+    connectors::Secrets& secrets;
     int page; ///< The cursor, which counts pages.
     bool deep;
     std::stop_token stop;
 
     [[nodiscard]] Page answer(std::vector<MailMessage> mails, bool more = false) const
     {
-        return Batch{std::to_string(page + 1), std::move(mails), more};
+        return connectors::Batch{std::to_string(page + 1), std::move(mails), more};
     }
 };
 
 class Scanning : public EngineFixture, public Judge {
 protected:
-    struct Mailbox final : MailSource {
-        Mailbox(Scanning& test, const Source& row, Secrets& keys)
-            : MailSource{row.id}, owner{test}, source{row}, secrets{keys}
+    struct Mailbox final : connectors::MailSource {
+        Mailbox(Scanning& test, const Source& row, connectors::Secrets& keys)
+            : connectors::MailSource{row.id}, owner{test}, source{row}, secrets{keys}
         {}
 
-        Page read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override
+        Page read_batch(const connectors::Cursor& cursor, Reach reach, const std::stop_token& stop) override
         {
             return owner.script(
                 {source, secrets, std::stoi(cursor.value_or("0")), reach == Reach::subscriptions, stop});
@@ -65,7 +65,7 @@ protected:
 
         Scanning& owner;
         Source source;
-        Secrets& secrets;
+        connectors::Secrets& secrets;
     };
 
     std::vector<std::optional<TrialExtraction>> judge(std::span<const MailMessage> mails, std::stop_token) override
@@ -85,7 +85,8 @@ protected:
         [](std::span<const MailMessage> mails) { return NoJudge{}.judge(mails, {}); };
     SourceId inbox = connect("imap", "me", {{"host", "old.example"}}, "old password");
     Scanner scanner{engine, *this,
-                    [this](const Source& source, Secrets& keys) -> SourceResult<std::unique_ptr<MailSource>> {
+                    [this](const Source& source, connectors::Secrets& keys)
+                        -> connectors::SourceResult<std::unique_ptr<connectors::MailSource>> {
                         return std::make_unique<Mailbox>(*this, source, keys);
                     }};
 };
@@ -94,7 +95,7 @@ TEST_F(Scanning, AFailedFetchKeepsTheEarlierPagesAndTheNextScanResumesAfterThem)
 {
     script = [](const Fetch& fetch) -> Page {
         if (fetch.page == 2)
-            return fail(SourceError::unreachable("Fastmail"));
+            return fail(connectors::SourceError::unreachable("Fastmail"));
         return fetch.answer({welcome(fetch.page == 0 ? "Alpha" : "Beta")}, true);
     };
     scan();
@@ -114,13 +115,13 @@ TEST_F(Scanning, ANoteOfMailPassedOverStaysInTheInboxsDetailsUntilTheUserHasSeen
     const auto note = "The mail server sent a message that Keldora couldn't read, so it has been passed over.";
     script = [&](const Fetch& fetch) -> Page {
         if (fetch.page == 0) {
-            auto passed_over = SourceError::failed(note);
+            auto passed_over = connectors::SourceError::failed(note);
             passed_over.cursor = "1";
             passed_over.note = true;
             return fail(passed_over);
         }
         if (fetch.page == 2)
-            return fail(SourceError::unreachable("Fastmail"));
+            return fail(connectors::SourceError::unreachable("Fastmail"));
         return fetch.answer({welcome(fetch.page == 1 ? "Alpha" : "Beta")});
     };
     const auto details = [&] { return std::pair{row().state, row().last_error}; };
@@ -166,10 +167,10 @@ TEST_F(Scanning, APageThatCannotBeStoredEndsTheReadThereAndTheNextScanReadsItAga
 
 TEST_F(Scanning, EachKindOfFailureLeavesItsState)
 {
-    const std::pair<SourceError, SourceState> cases[] = {
-        {SourceError::needs_access("Sign in."), SourceState::needs_access},
-        {SourceError::failed("Broken."), SourceState::error},
-        {SourceError::unreachable("Gmail"), SourceState::connected},
+    const std::pair<connectors::SourceError, SourceState> cases[] = {
+        {connectors::SourceError::needs_access("Sign in."), SourceState::needs_access},
+        {connectors::SourceError::failed("Broken."), SourceState::error},
+        {connectors::SourceError::unreachable("Gmail"), SourceState::connected},
     };
     for (const auto& failure : cases) {
         script = [&](const Fetch&) -> Page { return fail(failure.first); };
@@ -365,12 +366,12 @@ TEST_F(Scanning, OneSourceIsReadOnceAtATimeAndStoppingLeavesNoError)
 
 TEST_F(Scanning, AKeyringThatWaitsForAPersonHoldsUpNeitherEditsNorQuitting)
 {
-    struct Locked final : MemorySecrets {
-        SourceResult<> remove(const std::string&, const std::stop_token&) override
+    struct Locked final : connectors::MemorySecrets {
+        connectors::SourceResult<> remove(const std::string&, const std::stop_token&) override
         {
             asked.count_down();
             refused.wait();
-            return fail(SourceError::failed("It stayed locked."));
+            return fail(connectors::SourceError::failed("It stayed locked."));
         }
         std::latch asked{1};
         std::latch refused{1};
@@ -409,8 +410,11 @@ TEST_F(Scanning, AMailProgramsFileIsReadInItsOrderAcrossPages)
     folder.write("mail/a.default/Mail/Local Folders/Inbox.msf", "");
     std::filesystem::last_write_time(mailbox, std::chrono::file_clock::from_sys(clock.utc_now() - 1h));
 
-    Scanner reading{engine, *this, [&](const Source& source, Secrets&) -> SourceResult<std::unique_ptr<MailSource>> {
-                        return std::make_unique<Thunderbird>(thunderbird::Roots{folder / "mail"}, source.id, clock);
+    Scanner reading{engine, *this,
+                    [&](const Source& source,
+                        connectors::Secrets&) -> connectors::SourceResult<std::unique_ptr<connectors::MailSource>> {
+                        return std::make_unique<thunderbird::Thunderbird>(thunderbird::Roots{folder / "mail"},
+                                                                          source.id, clock);
                     }};
     reading.scan_task(inbox, {});
     EXPECT_EQ(services(), expected);
@@ -425,7 +429,7 @@ TEST_F(Scanning, ScansBesideEditsLoseNothingOfEither)
     script = [](const Fetch& fetch) -> Page {
         TRY(fetch.secrets.set("imap:" + fetch.source.account, "refreshed", fetch.stop));
         if (fetch.page >= pages)
-            return Batch{std::to_string(pages)};
+            return connectors::Batch{std::to_string(pages)};
         std::vector mails(40, advert("Noise"));
         mails.push_back(welcome("Shared"));
         mails.push_back(welcome(fmt::format("Of{}{}", fetch.source.account, fetch.page)));

@@ -41,7 +41,7 @@ struct Data {
     }
 
     ScratchFolder folder;
-    MemorySecrets secrets;
+    connectors::MemorySecrets secrets;
     Engine engine;
     SourceId inbox = 0;
     TrialId paying = 0;
@@ -100,13 +100,13 @@ TEST_F(WriteFaults, AScansCommitLandsWholeOnceOrNotAtAll)
                            .confidence = 0.8,
                            .ends_on = day("2026-12-30"),
                            .ends_stated = true,
-                           .level = Level::certain}),
+                           .level = detect::Level::certain}),
             figma_billing("receipt", utc("2026-12-18 09:00"),
                           {.service = "Figma",
                            .price = eur(1200),
                            .started_on = day("2026-12-18"),
                            .kind = TrialKind::subscription,
-                           .level = Level::certain,
+                           .level = detect::Level::certain,
                            .billing_period = BillingPeriod::monthly}),
         };
         if (!TRY(data.engine.commit_page(data.inbox, page, "after the receipt")))

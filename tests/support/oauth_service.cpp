@@ -21,7 +21,7 @@ OAuthService::OAuthService(HttpServer::Script api, const Certificate& certificat
     : api_{std::move(api)}, server_{[this](const HttpRequest& request) { return answer(request); }, certificate}
 {}
 
-OAuthProvider OAuthService::serving(OAuthProvider provider) const
+oauth::OAuthProvider OAuthService::serving(oauth::OAuthProvider provider) const
 {
     provider.auth_url = server_.url("/auth");
     provider.token_url = server_.url("/token");

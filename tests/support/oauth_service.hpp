@@ -19,7 +19,7 @@ public:
     OAuthService(HttpServer::Script api, const Certificate& certificate);
 
     /// `provider` with this service's addresses, its REST interface under "/api".
-    [[nodiscard]] OAuthProvider serving(OAuthProvider provider) const;
+    [[nodiscard]] oauth::OAuthProvider serving(oauth::OAuthProvider provider) const;
     [[nodiscard]] std::vector<HttpRequest> requests() const { return server_.requests(); }
 
     /// Plays the user who consents on that page. The future has what their browser is shown in the end.

@@ -31,7 +31,7 @@ public:
         std::string email;
     };
 
-    Feedback(Opener& opener, Addresses addresses, Trust trust = {})
+    Feedback(Opener& opener, Addresses addresses, connectors::Trust trust = {})
         : opener_{opener}, addresses_{std::move(addresses)}, client_{std::move(trust)}
     {}
 

@@ -34,9 +34,9 @@ Result<std::string> words_in(const std::filesystem::path& picture, const App& ap
 }
 
 /// The user has said that this is a trial, so any price and end will do where the rules see none.
-Finding bare_facts(const detect::Reading& reading)
+detect::Finding bare_facts(const detect::Reading& reading)
 {
-    Finding finding;
+    detect::Finding finding;
     if (const auto price = prices::find_price(reading.text)) {
         finding.price = price->amount;
         finding.billing_period = price->period;
@@ -46,15 +46,15 @@ Finding bare_facts(const detect::Reading& reading)
     return finding;
 }
 
-QuickGuess guess_from(const std::string& words, App& app, const std::stop_token& stop)
+quick::QuickGuess guess_from(const std::string& words, App& app, const std::stop_token& stop)
 {
     const MailMessage mail{.text = words, .received = app.clock.utc_now()};
     const detect::Reading reading{mail};
     auto found = extract::find_trial(reading);
-    Finding finding = found ? std::move(*found) : bare_facts(reading);
+    detect::Finding finding = found ? std::move(*found) : bare_facts(reading);
 
     // The rules would take the name from a sender, and a picture has none.
-    const Service* const service = catalogue::named_in(reading.normalised);
+    const catalogue::Service* const service = catalogue::named_in(reading.normalised);
     finding.service = service ? service->name : "";
 
     if (detect::needs_model_check(finding, mail))

@@ -21,7 +21,7 @@ struct Inbox {
     std::optional<std::string> secret;
 };
 
-Network network_of(const App& app)
+connectors::Network network_of(const App& app)
 {
     return {app.clock, app.mail_services.trust};
 }
@@ -56,8 +56,8 @@ Result<Inbox> check_imap(const App& app, const std::optional<ImapLogin>& typed, 
     return Inbox{login.display_name(), login.account(), login, typed->password};
 }
 
-Result<Inbox> sign_in(App& app, const SourceResult<OAuthProvider>& provider, oauth::FindAccount find_account,
-                      const std::stop_token& stop)
+Result<Inbox> sign_in(App& app, const connectors::SourceResult<oauth::OAuthProvider>& provider,
+                      oauth::FindAccount find_account, const std::stop_token& stop)
 {
     if (!provider)
         return fail(error_text(provider.error()));
@@ -74,10 +74,10 @@ Result<Inbox> check(App& app, SourceKind kind, const std::optional<ImapLogin>& i
     case SourceKind::thunderbird: return check_thunderbird();
     case SourceKind::spark: return check_spark(stop);
     case SourceKind::imap: return check_imap(app, imap, stop);
-    case SourceKind::gmail: return sign_in(app, app.mail_services.google(), Gmail::find_account, stop);
+    case SourceKind::gmail: return sign_in(app, app.mail_services.google(), gmail::Gmail::find_account, stop);
     case SourceKind::outlook: break;
     }
-    return sign_in(app, app.mail_services.microsoft(), Outlook::find_account, stop);
+    return sign_in(app, app.mail_services.microsoft(), outlook::Outlook::find_account, stop);
 }
 
 } // namespace

@@ -14,8 +14,7 @@
 #include <map>
 #include <memory>
 
-namespace keldora {
-namespace apple_mail {
+namespace keldora::apple_mail {
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,7 +58,7 @@ std::string to_cursor(const Place& place)
     return json::write(value);
 }
 
-Place place_in(const fs::path& store, const Cursor& cursor)
+Place place_in(const fs::path& store, const connectors::Cursor& cursor)
 {
     auto version = text::valid_utf8(store.filename().native());
     auto place = json::parse_as<Place>(cursor.value_or(""));
@@ -69,7 +68,7 @@ Place place_in(const fs::path& store, const Cursor& cursor)
     return Place{.version = std::move(version), .servers = place ? std::move(place->servers) : Learned{}};
 }
 
-SourceResult<fs::path> store_in(const fs::path& root)
+connectors::SourceResult<fs::path> store_in(const fs::path& root)
 {
     if (auto store = TRY(newest_store(root).map_error(access_error)))
         return std::move(*store);
@@ -107,9 +106,9 @@ std::shared_ptr<const message::Inbox> owner_of(const std::string& mailbox_url, c
 }
 
 /// Reads the rows' messages into `batch`, and gives the rows whose files may yet turn up.
-SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, const std::vector<Row>& rows,
-                                                      UtcMoment now, const std::stop_token& stop, Batch& batch,
-                                                      Learned& servers)
+connectors::SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, const std::vector<Row>& rows,
+                                                                  UtcMoment now, const std::stop_token& stop,
+                                                                  connectors::Batch& batch, Learned& servers)
 {
     MessageFiles message_files{store};
     learn_servers(message_files, rows, servers);
@@ -141,9 +140,9 @@ SourceResult<std::vector<std::int64_t>> read_messages(const fs::path& store, con
 }
 
 } // namespace
-} // namespace apple_mail
 
-SourceResult<Batch> AppleMail::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
+connectors::SourceResult<connectors::Batch> AppleMail::read_batch(const connectors::Cursor& cursor, Reach reach,
+                                                                  const std::stop_token& stop)
 {
     using namespace apple_mail;
 
@@ -159,7 +158,7 @@ SourceResult<Batch> AppleMail::read_batch(const Cursor& cursor, Reach reach, con
                            .retried_since = now - retry_window};
     auto [rows, retried] = TRY(read_index(store, work_folder_, query));
 
-    Batch batch{.more = rows.size() > page_size};
+    connectors::Batch batch{.more = rows.size() > page_size};
     if (batch.more)
         rows.pop_back();
     if (!rows.empty())
@@ -171,4 +170,4 @@ SourceResult<Batch> AppleMail::read_batch(const Cursor& cursor, Reach reach, con
     return batch;
 }
 
-} // namespace keldora
+} // namespace keldora::apple_mail

@@ -82,7 +82,8 @@ store::StoreResult<IndexRows> ask(const fs::path& file, const IndexQuery& query)
 
 } // namespace
 
-SourceResult<IndexRows> read_index(const fs::path& store, const fs::path& work_folder, const IndexQuery& query)
+connectors::SourceResult<IndexRows> read_index(const fs::path& store, const fs::path& work_folder,
+                                               const IndexQuery& query)
 {
     const IndexCopy copy{work_folder};
     TRY(copy.take_from(store).map_error(access_error));

@@ -36,8 +36,8 @@ struct IndexRows {
 };
 
 /// Asks a copy of the store's index, made in `work_folder`.
-[[nodiscard]] SourceResult<IndexRows> read_index(const std::filesystem::path& store,
-                                                 const std::filesystem::path& work_folder, const IndexQuery& query);
+[[nodiscard]] connectors::SourceResult<IndexRows>
+read_index(const std::filesystem::path& store, const std::filesystem::path& work_folder, const IndexQuery& query);
 
 /// Deletes the copies that a crash has left behind.
 void remove_index_copies(const std::filesystem::path& work_folder);

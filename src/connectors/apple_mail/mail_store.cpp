@@ -78,12 +78,12 @@ IoResult<std::optional<fs::path>> newest_store(const fs::path& root)
     return newest;
 }
 
-SourceError access_error(std::error_code error)
+connectors::SourceError access_error(std::error_code error)
 {
     if (error == std::errc::no_such_file_or_directory)
-        return SourceError::needs_access("Apple Mail hasn't been set up on this computer.");
+        return connectors::SourceError::needs_access("Apple Mail hasn't been set up on this computer.");
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
-        return SourceError::needs_access("Keldora isn't allowed to read Apple Mail's folder.");
+        return connectors::SourceError::needs_access("Keldora isn't allowed to read Apple Mail's folder.");
     return connectors::io_error("Apple Mail couldn't be read", error);
 }
 

@@ -19,7 +19,7 @@ namespace keldora::apple_mail {
 [[nodiscard]] IoResult<std::optional<std::filesystem::path>> newest_store(const std::filesystem::path& root);
 
 /// What to tell the user when Apple Mail's folder cannot be read.
-[[nodiscard]] SourceError access_error(std::error_code error);
+[[nodiscard]] connectors::SourceError access_error(std::error_code error);
 
 /// Finds the files of messages in one store, and remembers where each mailbox keeps them.
 class MessageFiles {

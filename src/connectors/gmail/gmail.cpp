@@ -12,7 +12,7 @@
 #include <future>
 #include <set>
 
-namespace keldora {
+namespace keldora::gmail {
 namespace {
 
 constexpr std::size_t batch_size = 200;
@@ -84,8 +84,8 @@ struct Gmail::Place {
 };
 
 template <class Record>
-SourceResult<std::optional<Record>> Gmail::get(const std::string& path, const url::Pairs& query,
-                                               const std::stop_token& stop)
+connectors::SourceResult<std::optional<Record>> Gmail::get(const std::string& path, const url::Pairs& query,
+                                                           const std::stop_token& stop)
 {
     const auto token = TRY(session_.access_token(stop));
     return client_.get_json<Record>(address_of(path, query), token, stop);
@@ -96,13 +96,14 @@ std::string Gmail::address_of(const std::string& path, const url::Pairs& query) 
     return session_.provider().api_url + path + (query.empty() ? "" : "?") + url::form(query);
 }
 
-SourceResult<oauth::Account> Gmail::find_account(OAuthSession session, const std::stop_token& stop)
+connectors::SourceResult<oauth::Account> Gmail::find_account(oauth::OAuthSession session, const std::stop_token& stop)
 {
     const auto address = TRY(Gmail{std::move(session), 0}.profile(stop)).email_address;
     return oauth::Account{address, address};
 }
 
-SourceResult<Batch> Gmail::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
+connectors::SourceResult<connectors::Batch> Gmail::read_batch(const connectors::Cursor& cursor, Reach reach,
+                                                              const std::stop_token& stop)
 {
     auto place = TRY(find_work(cursor, reach, stop));
     const auto found = place;
@@ -113,10 +114,10 @@ SourceResult<Batch> Gmail::read_batch(const Cursor& cursor, Reach reach, const s
     if (!messages)
         return fail(count_failure(found, std::move(messages.error())));
     place.failing.reset();
-    return Batch{place.serialize(), std::move(*messages), !place.waiting.empty()};
+    return connectors::Batch{place.serialize(), std::move(*messages), !place.waiting.empty()};
 }
 
-SourceError Gmail::count_failure(Place place, Unread unread) const
+connectors::SourceError Gmail::count_failure(Place place, Unread unread) const
 {
     // Trouble on the way may pass, and says nothing about the message.
     if (unread.error != client_.unreadable() && unread.error != client_.too_large())
@@ -128,15 +129,17 @@ SourceError Gmail::count_failure(Place place, Unread unread) const
     if (place.failing->tries >= most_tries) {
         std::erase(place.waiting, unread.id);
         place.failing.reset();
-        error = SourceError::failed(fmt::format("Gmail sent something Keldora couldn't read for one message, "
-                                                "{} scans in a row, so it has been passed over (its id is {}).",
-                                                most_tries, unread.id));
+        error =
+            connectors::SourceError::failed(fmt::format("Gmail sent something Keldora couldn't read for one message, "
+                                                        "{} scans in a row, so it has been passed over (its id is {}).",
+                                                        most_tries, unread.id));
     }
     error.cursor = place.serialize();
     return error;
 }
 
-SourceResult<Gmail::Place> Gmail::find_work(const Cursor& cursor, Reach reach, const std::stop_token& stop)
+connectors::SourceResult<Gmail::Place> Gmail::find_work(const connectors::Cursor& cursor, Reach reach,
+                                                        const std::stop_token& stop)
 {
     auto place = connectors::read_place<Place>(cursor);
     if (place && place->waiting.empty())
@@ -144,7 +147,7 @@ SourceResult<Gmail::Place> Gmail::find_work(const Cursor& cursor, Reach reach, c
     return place ? *place : first_scan(reach, stop);
 }
 
-SourceResult<Gmail::Place> Gmail::first_scan(Reach reach, const std::stop_token& stop)
+connectors::SourceResult<Gmail::Place> Gmail::first_scan(Reach reach, const std::stop_token& stop)
 {
     // Noted before the search, so that the history has whatever arrives during it.
     Place place;
@@ -164,7 +167,8 @@ SourceResult<Gmail::Place> Gmail::first_scan(Reach reach, const std::stop_token&
     return place;
 }
 
-SourceResult<std::optional<Gmail::Place>> Gmail::read_history(const std::string& from, const std::stop_token& stop)
+connectors::SourceResult<std::optional<Gmail::Place>> Gmail::read_history(const std::string& from,
+                                                                          const std::stop_token& stop)
 {
     const url::Pairs query = {{"startHistoryId", from}, {"historyTypes", "messageAdded"}};
     std::string position = from;
@@ -189,7 +193,7 @@ Result<std::vector<MailMessage>, Gmail::Unread> Gmail::fetch_messages(std::span<
 {
     std::stop_source give_up;
     const std::stop_callback on_stop{stop, [&] { give_up.request_stop(); }};
-    std::deque<std::future<SourceResult<std::optional<MailMessage>>>> pending;
+    std::deque<std::future<connectors::SourceResult<std::optional<MailMessage>>>> pending;
     std::vector<MailMessage> messages;
 
     for (auto next = ids.begin(), taken = ids.begin(); next != ids.end() || !pending.empty();
@@ -208,7 +212,8 @@ Result<std::vector<MailMessage>, Gmail::Unread> Gmail::fetch_messages(std::span<
     return messages;
 }
 
-SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const std::string& id, const std::stop_token& stop)
+connectors::SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const std::string& id,
+                                                                          const std::stop_token& stop)
 {
     const auto token = TRY(session_.access_token(stop));
     const auto path = "/messages/" + url::encode(id);
@@ -227,13 +232,13 @@ SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const std::string&
     return gmail::message_of(*message, session_.network().clock.utc_now(), *owner_);
 }
 
-SourceResult<gmail::Profile> Gmail::profile(const std::stop_token& stop)
+connectors::SourceResult<gmail::Profile> Gmail::profile(const std::stop_token& stop)
 {
     auto found = TRY(get<gmail::Profile>("/profile", {}, stop));
     if (!found)
-        return fail(SourceError::failed("This Google account has no Gmail."));
+        return fail(connectors::SourceError::failed("This Google account has no Gmail."));
     owner_ = message::Inbox{{text::lower(found->email_address)}, message::server_named("Google")};
     return std::move(*found);
 }
 
-} // namespace keldora
+} // namespace keldora::gmail

@@ -8,50 +8,56 @@
 
 #include <span>
 
-namespace keldora {
+namespace keldora::gmail {
 
 /// A Gmail mailbox. A first scan searches the old mail for likely words; after that the mailbox's
 /// history tells what has arrived. The ids that either finds wait in the cursor for their turn.
-class Gmail final : public MailSource {
+class Gmail final : public connectors::MailSource {
 public:
-    Gmail(OAuthSession session, SourceId id)
-        : MailSource{id}, session_{std::move(session)}, client_{session_.provider().name, session_.network()}
+    Gmail(oauth::OAuthSession session, SourceId id)
+        : connectors::MailSource{id},
+          session_{std::move(session)},
+          client_{session_.provider().name, session_.network()}
     {}
 
-    [[nodiscard]] static SourceResult<oauth::Account> find_account(OAuthSession session, const std::stop_token& stop);
+    [[nodiscard]] static connectors::SourceResult<oauth::Account> find_account(oauth::OAuthSession session,
+                                                                               const std::stop_token& stop);
 
 private:
     struct Place;
     /// A message that could not be read, and why.
     struct Unread {
         std::string id;
-        SourceError error;
+        connectors::SourceError error;
     };
 
-    SourceResult<Batch> read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override;
+    connectors::SourceResult<connectors::Batch> read_batch(const connectors::Cursor& cursor, Reach reach,
+                                                           const std::stop_token& stop) override;
 
     /// The place from which this fetch takes its ids.
-    [[nodiscard]] SourceResult<Place> find_work(const Cursor& cursor, Reach reach, const std::stop_token& stop);
-    [[nodiscard]] SourceResult<Place> first_scan(Reach reach, const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<Place> find_work(const connectors::Cursor& cursor, Reach reach,
+                                                            const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<Place> first_scan(Reach reach, const std::stop_token& stop);
     /// None when Gmail no longer knows that position.
-    [[nodiscard]] SourceResult<std::optional<Place>> read_history(const std::string& from, const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<std::optional<Place>> read_history(const std::string& from,
+                                                                              const std::stop_token& stop);
     [[nodiscard]] Result<std::vector<MailMessage>, Unread> fetch_messages(std::span<const std::string> ids,
                                                                           const std::stop_token& stop);
     /// The failure of a batch, which counts the scans that could not read a message the same way.
-    [[nodiscard]] SourceError count_failure(Place place, Unread unread) const;
-    [[nodiscard]] SourceResult<std::optional<MailMessage>> fetch_message(const std::string& id,
-                                                                         const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceError count_failure(Place place, Unread unread) const;
+    [[nodiscard]] connectors::SourceResult<std::optional<MailMessage>> fetch_message(const std::string& id,
+                                                                                     const std::stop_token& stop);
     /// Also takes note of the mailbox's own address.
-    [[nodiscard]] SourceResult<gmail::Profile> profile(const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<gmail::Profile> profile(const std::stop_token& stop);
 
     template <class Record>
-    [[nodiscard]] SourceResult<std::optional<Record>> get(const std::string& path, const url::Pairs& query,
-                                                          const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<std::optional<Record>> get(const std::string& path, const url::Pairs& query,
+                                                                      const std::stop_token& stop);
     [[nodiscard]] std::string address_of(const std::string& path, const url::Pairs& query) const;
 
-    OAuthSession session_;
+    oauth::OAuthSession session_;
     gather::Client client_;
     std::optional<message::Inbox> owner_; ///< Known once the profile has been read.
 };
 
-} // namespace keldora
+} // namespace keldora::gmail

@@ -60,12 +60,13 @@ bool is_cut_short(const glib::Error& error)
 }
 
 /// With no handler for "accept-certificate", GIO refuses a certificate that has any fault.
-SourceResult<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketConnectable* server, const Login& login,
-                                             GTlsDatabase* trusted, const std::stop_token& stop)
+connectors::SourceResult<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketConnectable* server,
+                                                         const Login& login, GTlsDatabase* trusted,
+                                                         const std::stop_token& stop)
 {
     const auto insecure = [&](std::string_view why) {
         if (stop.stop_requested())
-            return SourceError::unreachable(login.host);
+            return connectors::SourceError::unreachable(login.host);
         return connectors::io_error(fmt::format("{} has no secure connection on port {}", login.host, login.port), why);
     };
     glib::Error error;
@@ -79,9 +80,9 @@ SourceResult<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketCo
     if (!g_tls_connection_handshake(tls, glib::Cancellable{stop}.get(), error.out())) {
         const auto faults = g_tls_connection_get_peer_certificate_errors(tls);
         if (auto fault = certificate_fault(faults, login.host); fault && !stop.stop_requested())
-            return fail(SourceError::failed(std::move(*fault)));
+            return fail(connectors::SourceError::failed(std::move(*fault)));
         if (is_cut_short(error))
-            return fail(SourceError::unreachable(login.host));
+            return fail(connectors::SourceError::unreachable(login.host));
         // The TLS library's words would mean nothing to the user; a plain-text port is what this mostly is.
         base::log_line("imap", error.message());
         return fail(insecure("the server there doesn't answer in TLS. IMAP over TLS is usually on port 993"));
@@ -93,19 +94,20 @@ SourceResult<glib::Object<GIOStream>> secure(GSocketConnection* plain, GSocketCo
 
 } // namespace
 
-SourceResult<Connection> Connection::open(const Login& login, const Trust& trust, const std::stop_token& stop)
+connectors::SourceResult<Connection> Connection::open(const Login& login, const connectors::Trust& trust,
+                                                      const std::stop_token& stop)
 {
     if (!is_server_name(login.host))
-        return fail(SourceError::failed(fmt::format("“{}” isn't a server name.", login.host)));
+        return fail(connectors::SourceError::failed(fmt::format("“{}” isn't a server name.", login.host)));
     const auto trusted = trust.database();
     if (!trusted)
         return fail(connectors::io_error("Secure connections aren't available", trusted.error()));
 
     const glib::Cancellable cancellable{stop};
     const glib::Object<GSocketConnectable> server{g_network_address_new(login.host.c_str(), login.port)};
-    const auto plain = connect(server.get(), !is_loopback(login.host), cancellable.get());
+    const auto plain = connect(server.get(), !connectors::is_loopback(login.host), cancellable.get());
     if (!plain)
-        return fail(SourceError::unreachable(login.host));
+        return fail(connectors::SourceError::unreachable(login.host));
 
     return Connection{TRY(secure(plain.get(), server.get(), login, trusted->get(), stop))};
 }

@@ -14,8 +14,8 @@ namespace keldora::imap {
 /// A TLS connection to a server that has proved its name. There is no other kind.
 class Connection {
 public:
-    [[nodiscard]] static SourceResult<Connection> open(const Login& login, const Trust& trust,
-                                                       const std::stop_token& stop);
+    [[nodiscard]] static connectors::SourceResult<Connection> open(const Login& login, const connectors::Trust& trust,
+                                                                   const std::stop_token& stop);
 
     [[nodiscard]] Result<> send(std::string_view bytes, const std::stop_token& stop);
     /// Waits for some bytes. Gives none when the server has gone.

@@ -25,26 +25,26 @@ namespace {
 constexpr Days around_the_oldest{2};
 
 /// A connection that drops is no fault of the mailbox's, and the next try may well get through.
-SourceError unreadable(const CommandError& error)
+connectors::SourceError unreadable(const CommandError& error)
 {
     if (error.lost)
-        return SourceError::unreachable("the mail server");
+        return connectors::SourceError::unreachable("the mail server");
     return connectors::io_error("The inbox couldn't be read", error.description);
 }
 
-SourceError search_failure(const CommandError& error)
+connectors::SourceError search_failure(const CommandError& error)
 {
-    return error.refused ? SourceError::failed("The mail server refused the search.")
-                         : SourceError::unreachable("the mail server");
+    return error.refused ? connectors::SourceError::failed("The mail server refused the search.")
+                         : connectors::SourceError::unreachable("the mail server");
 }
 
-SourceResult<std::vector<Uid>> search(Session& session, std::string_view query, const std::stop_token& stop)
+connectors::SourceResult<std::vector<Uid>> search(Session& session, std::string_view query, const std::stop_token& stop)
 {
     return session.search(query, stop).map_error(search_failure);
 }
 
-SourceResult<std::vector<Fetched>> describe(Session& session, std::string_view set, Numbers numbers,
-                                            const std::stop_token& stop)
+connectors::SourceResult<std::vector<Fetched>> describe(Session& session, std::string_view set, Numbers numbers,
+                                                        const std::stop_token& stop)
 {
     return session.describe(set, numbers, stop).map_error(unreadable);
 }
@@ -60,8 +60,8 @@ std::string any_of_the_terms(Reach reach)
 }
 
 /// The mail of `since` that holds one of the words. None when the server searches no text.
-SourceResult<std::optional<std::vector<Uid>>> likely_mail(Session& session, const std::string& since, Reach reach,
-                                                          const std::stop_token& stop)
+connectors::SourceResult<std::optional<std::vector<Uid>>> likely_mail(Session& session, const std::string& since,
+                                                                      Reach reach, const std::stop_token& stop)
 {
     auto likely = session.search(since + " " + any_of_the_terms(reach), stop);
     if (!likely && likely.error().refused)
@@ -70,8 +70,9 @@ SourceResult<std::optional<std::vector<Uid>>> likely_mail(Session& session, cons
 }
 
 /// The last `most` messages of the inbox, and those from `first` on before them.
-SourceResult<std::vector<Fetched>> last_messages(Session& session, const Inbox& inbox, std::optional<Uid> first,
-                                                 std::size_t most, const std::stop_token& stop)
+connectors::SourceResult<std::vector<Fetched>> last_messages(Session& session, const Inbox& inbox,
+                                                             std::optional<Uid> first, std::size_t most,
+                                                             const std::stop_token& stop)
 {
     if (inbox.messages == 0)
         return std::vector<Fetched>{};
@@ -96,8 +97,8 @@ Inventory inventory_of(const std::vector<Fetched>& described, const IsToRead& is
     return inventory;
 }
 
-SourceResult<Place> first_run(Session& session, const Inbox& inbox, Reach reach, UtcMoment now, std::size_t most,
-                              const std::stop_token& stop)
+connectors::SourceResult<Place> first_run(Session& session, const Inbox& inbox, Reach reach, UtcMoment now,
+                                          std::size_t most, const std::stop_token& stop)
 {
     const auto day = format_day(day_of(utc_wall_clock(now)) - connectors::look_back(reach));
     const auto since = "SINCE " + day;
@@ -129,8 +130,8 @@ SourceResult<Place> first_run(Session& session, const Inbox& inbox, Reach reach,
 }
 
 /// A place kept from before inventories was read to `uid`: what stands up to there has been seen to.
-SourceResult<> take_inventory(Session& session, const Inbox& inbox, Place& place, std::size_t most,
-                              const std::stop_token& stop)
+connectors::SourceResult<> take_inventory(Session& session, const Inbox& inbox, Place& place, std::size_t most,
+                                          const std::stop_token& stop)
 {
     auto described = TRY(last_messages(session, inbox, std::nullopt, most, stop));
     if (described.empty() && inbox.messages > 0)
@@ -148,7 +149,7 @@ Uid after(Uid uid)
     return uid == std::numeric_limits<Uid>::max() ? uid : uid + 1;
 }
 
-SourceResult<Place> follow(Session& session, Place place, const std::stop_token& stop)
+connectors::SourceResult<Place> follow(Session& session, Place place, const std::stop_token& stop)
 {
     if (!place.waiting.empty())
         return place;
@@ -183,9 +184,9 @@ std::string set_of(const std::set<std::uint32_t>& places, std::uint32_t from, st
 /// the next ones to read, the last held and some before it at growing distances, which a message put in or
 /// taken out anywhere ahead of them moves, and all that has come in since at the end. None when one is not
 /// where it was.
-SourceResult<std::optional<std::vector<Fetched>>> confirmed(Session& session, const Inbox& inbox,
-                                                            const Inventory& inventory, std::size_t batch,
-                                                            const std::stop_token& stop)
+connectors::SourceResult<std::optional<std::vector<Fetched>>> confirmed(Session& session, const Inbox& inbox,
+                                                                        const Inventory& inventory, std::size_t batch,
+                                                                        const std::stop_token& stop)
 {
     const auto end = inventory.end();
     if (end > inbox.messages)
@@ -217,8 +218,8 @@ SourceResult<std::optional<std::vector<Fetched>>> confirmed(Session& session, co
 }
 
 /// The messages from where the first that the inventory holds may now stand.
-SourceResult<std::vector<Fetched>> described_again(Session& session, const Inbox& inbox, const Inventory& inventory,
-                                                   const std::stop_token& stop)
+connectors::SourceResult<std::vector<Fetched>> described_again(Session& session, const Inbox& inbox,
+                                                               const Inventory& inventory, const std::stop_token& stop)
 {
     if (inbox.messages == 0)
         return std::vector<Fetched>{};
@@ -237,8 +238,8 @@ SourceResult<std::vector<Fetched>> described_again(Session& session, const Inbox
 
 /// Describes all of the inbox that the inventory could still hold, and sets it against the inventory. None
 /// when nothing of it is found again.
-SourceResult<std::optional<std::vector<Fetched>>> taken_again(Session& session, const Inbox& inbox,
-                                                              Inventory& inventory, const std::stop_token& stop)
+connectors::SourceResult<std::optional<std::vector<Fetched>>>
+taken_again(Session& session, const Inbox& inbox, Inventory& inventory, const std::stop_token& stop)
 {
     auto described = TRY(described_again(session, inbox, inventory, stop));
     auto again = held_again(inventory, described);
@@ -251,8 +252,8 @@ SourceResult<std::optional<std::vector<Fetched>>> taken_again(Session& session, 
 /// The inbox has been numbered anew, or the messages still to read have lost their UIDs since: the inventory
 /// tells where they stand, and the server their new UIDs. What has come in since is read too, wherever it
 /// stands. None when the inventory doesn't fit the inbox at all.
-SourceResult<std::optional<Place>> find_again(Session& session, const Inbox& inbox, Place place,
-                                              const std::stop_token& stop)
+connectors::SourceResult<std::optional<Place>> find_again(Session& session, const Inbox& inbox, Place place,
+                                                          const std::stop_token& stop)
 {
     auto& inventory = *place.inventory;
     auto described = TRY(confirmed(session, inbox, inventory, place.batch, stop));
@@ -284,8 +285,8 @@ SourceResult<std::optional<Place>> find_again(Session& session, const Inbox& inb
 }
 
 /// Where to go on from, and the UIDs that wait.
-SourceResult<Place> place_to_read(Session& session, const Inbox& inbox, std::optional<Place> stored, Reach reach,
-                                  UtcMoment now, std::size_t most, const std::stop_token& stop)
+connectors::SourceResult<Place> place_to_read(Session& session, const Inbox& inbox, std::optional<Place> stored,
+                                              Reach reach, UtcMoment now, std::size_t most, const std::stop_token& stop)
 {
     if (!stored || (!stored->inventory && stored->validity != inbox.validity))
         return first_run(session, inbox, reach, now, most, stop);
@@ -349,8 +350,8 @@ std::vector<MailMessage> mail_of(const std::vector<Fetched>& answers, Place& pla
 }
 
 /// Why a batch could not be read, with what the next try should do differently.
-SourceError fetch_failure(const CommandError& failure, std::span<const Uid> uids, Place before, const Place& after,
-                          const std::stop_token& stop)
+connectors::SourceError fetch_failure(const CommandError& failure, std::span<const Uid> uids, Place before,
+                                      const Place& after, const std::stop_token& stop)
 {
     auto error = unreadable(failure);
     // Out of time: on a slow link, a smaller batch gets through where this one did not.
@@ -365,9 +366,10 @@ SourceError fetch_failure(const CommandError& failure, std::span<const Uid> uids
             before.batch = uids.size() / 2;
             error.cursor = before.serialize();
         } else {
-            error = SourceError::failed(fmt::format("The mail server sent a message that Keldora couldn't read, so "
-                                                    "it has been passed over (its number in the inbox is {}).",
-                                                    uids.front()));
+            error = connectors::SourceError::failed(
+                fmt::format("The mail server sent a message that Keldora couldn't read, so "
+                            "it has been passed over (its number in the inbox is {}).",
+                            uids.front()));
             error.cursor = after.serialize();
             error.note = true;
         }
@@ -377,8 +379,9 @@ SourceError fetch_failure(const CommandError& failure, std::span<const Uid> uids
 
 } // namespace
 
-SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, Reach reach, UtcMoment now,
-                               const message::Inbox& owner, std::size_t most_held, const std::stop_token& stop)
+connectors::SourceResult<connectors::Batch> read_inbox(Session& session, const connectors::Cursor& cursor, Reach reach,
+                                                       UtcMoment now, const message::Inbox& owner,
+                                                       std::size_t most_held, const std::stop_token& stop)
 {
     const auto inbox = TRY(session.examine_inbox(stop).map_error(unreadable));
     const auto stored = connectors::read_place<Place>(cursor);
@@ -394,7 +397,8 @@ SourceResult<Batch> read_inbox(Session& session, const Cursor& cursor, Reach rea
     // Mail still to read whose place couldn't be found waits for the next scan, rather than for a fetch that
     // would find no more.
     const bool pending = place.inventory && place.inventory->pending() > 0;
-    Batch batch{.cursor = place.serialize(), .more = !place.waiting.empty() || (pending && !taken.uids.empty())};
+    connectors::Batch batch{.cursor = place.serialize(),
+                            .more = !place.waiting.empty() || (pending && !taken.uids.empty())};
     if (taken.uids.empty())
         return batch;
     const auto answers = session.fetch(taken.uids, stop);

@@ -60,8 +60,8 @@ CommandResult<std::string> quoted(std::string_view argument)
     return '"' + text::replace_all(text::replace_all(argument, "\\", "\\\\"), "\"", "\\\"") + '"';
 }
 
-SourceResult<Session> Session::open(const Login& login, std::string_view password, const Network& network,
-                                    const std::stop_token& stop)
+connectors::SourceResult<Session> Session::open(const Login& login, std::string_view password,
+                                                const connectors::Network& network, const std::stop_token& stop)
 {
     auto connection =
         TRY(Connection::open(login, network.trust, base::Deadline{network.clock, connect_limit, stop}.token()));
@@ -72,9 +72,9 @@ SourceResult<Session> Session::open(const Login& login, std::string_view passwor
     if (logged_in)
         return session;
     if (!logged_in.error().refused)
-        return fail(SourceError::unreachable(login.host));
-    return fail(SourceError::needs_access(login.host +
-                                          " didn't accept the password. Most providers need an app password here."));
+        return fail(connectors::SourceError::unreachable(login.host));
+    return fail(connectors::SourceError::needs_access(
+        login.host + " didn't accept the password. Most providers need an app password here."));
 }
 
 CommandResult<> Session::log_in(std::string_view user, std::string_view password, const std::stop_token& stop)

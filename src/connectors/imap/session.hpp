@@ -38,8 +38,9 @@ enum class Numbers { uids, places };
 class Session {
 public:
     /// Gives up on a server that keeps it waiting.
-    [[nodiscard]] static SourceResult<Session> open(const Login& login, std::string_view password,
-                                                    const Network& network, const std::stop_token& stop);
+    [[nodiscard]] static connectors::SourceResult<Session> open(const Login& login, std::string_view password,
+                                                                const connectors::Network& network,
+                                                                const std::stop_token& stop);
 
     [[nodiscard]] CommandResult<Inbox> examine_inbox(const std::stop_token& stop);
     [[nodiscard]] CommandResult<std::vector<Uid>> search(std::string_view query, const std::stop_token& stop);

@@ -13,11 +13,11 @@ std::optional<std::string> setting(const char* variable)
     return value && text::is_valid_utf8(*value) && !text::trim(*value).empty() ? value : std::nullopt;
 }
 
-SourceResult<OAuthProvider> with_client_id(const char* variable, OAuthProvider provider)
+connectors::SourceResult<OAuthProvider> with_client_id(const char* variable, OAuthProvider provider)
 {
     const auto client_id = setting(variable);
     if (!client_id)
-        return fail(SourceError::needs_access(
+        return fail(connectors::SourceError::needs_access(
             fmt::format("{} isn't set up in this build yet. It needs {}.", provider.name, variable)));
     provider.client_id = *client_id;
     return provider;
@@ -25,7 +25,7 @@ SourceResult<OAuthProvider> with_client_id(const char* variable, OAuthProvider p
 
 } // namespace
 
-SourceResult<OAuthProvider> google()
+connectors::SourceResult<OAuthProvider> google()
 {
     OAuthProvider provider{
         .auth_url = "https://accounts.google.com/o/oauth2/v2/auth",
@@ -40,7 +40,7 @@ SourceResult<OAuthProvider> google()
     return with_client_id("KELDORA_GOOGLE_CLIENT_ID", std::move(provider));
 }
 
-SourceResult<OAuthProvider> microsoft()
+connectors::SourceResult<OAuthProvider> microsoft()
 {
     OAuthProvider provider{
         .auth_url = "https://login.microsoftonline.com/common/oauth2/v2.0/authorize",

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace keldora {
+namespace keldora::oauth {
 
 /// A mail service that is signed in to with OAuth 2.0: its addresses, and who Keldora is to it.
 struct OAuthProvider {
@@ -21,11 +21,8 @@ struct OAuthProvider {
     std::string redirect_host; ///< What the service wants this computer to be called.
 };
 
-namespace oauth {
-
 /// Each takes its client id from the environment, and needs access when none is set.
-[[nodiscard]] SourceResult<OAuthProvider> google();
-[[nodiscard]] SourceResult<OAuthProvider> microsoft();
+[[nodiscard]] connectors::SourceResult<OAuthProvider> google();
+[[nodiscard]] connectors::SourceResult<OAuthProvider> microsoft();
 
-} // namespace oauth
-} // namespace keldora
+} // namespace keldora::oauth

@@ -3,14 +3,14 @@
 #include "base/json.hpp"
 #include "connectors/gather.hpp"
 
-namespace keldora {
+namespace keldora::oauth {
 namespace {
 
 constexpr std::chrono::seconds refresh_margin{90};
 
 } // namespace
 
-SourceResult<std::string> OAuthSession::access_token(const std::stop_token& stop)
+connectors::SourceResult<std::string> OAuthSession::access_token(const std::stop_token& stop)
 {
     const std::scoped_lock lock{*mutex_};
     if (!tokens_)
@@ -20,7 +20,7 @@ SourceResult<std::string> OAuthSession::access_token(const std::stop_token& stop
     return tokens_->access;
 }
 
-SourceResult<oauth::Tokens> OAuthSession::load(const std::stop_token& stop)
+connectors::SourceResult<oauth::Tokens> OAuthSession::load(const std::stop_token& stop)
 {
     const auto stored = TRY(secrets_.get(key_, stop));
     return json::parse_as<oauth::Tokens>(stored.value_or("")).map_error([&](const std::string&) {
@@ -28,7 +28,8 @@ SourceResult<oauth::Tokens> OAuthSession::load(const std::stop_token& stop)
     });
 }
 
-SourceResult<oauth::Tokens> OAuthSession::refresh(const std::string& refresh_token, const std::stop_token& stop)
+connectors::SourceResult<oauth::Tokens> OAuthSession::refresh(const std::string& refresh_token,
+                                                              const std::stop_token& stop)
 {
     const url::Pairs grant = {{"grant_type", "refresh_token"}, {"refresh_token", refresh_token}};
     auto tokens = TRY(oauth::request_tokens(provider_, grant, refresh_token, network_, stop));
@@ -36,4 +37,4 @@ SourceResult<oauth::Tokens> OAuthSession::refresh(const std::string& refresh_tok
     return tokens;
 }
 
-} // namespace keldora
+} // namespace keldora::oauth

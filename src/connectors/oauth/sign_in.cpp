@@ -41,7 +41,7 @@ std::string challenge_of(std::string_view verifier)
     return base64url::encode({digest.data(), size});
 }
 
-SourceResult<std::string> consent_page(const OAuthProvider& provider, const Attempt& attempt)
+connectors::SourceResult<std::string> consent_page(const OAuthProvider& provider, const Attempt& attempt)
 {
     if (glib::Error error; !g_uri_is_valid(provider.auth_url.c_str(), G_URI_FLAGS_NONE, error.out()))
         return fail(connectors::io_error("Sign-in address", error.message()));
@@ -57,8 +57,8 @@ SourceResult<std::string> consent_page(const OAuthProvider& provider, const Atte
 }
 
 /// Sends the user to the service, and gives what the token endpoint needs to hear of their consent.
-SourceResult<url::Pairs> ask_user(const OAuthProvider& provider, const Browser& browser, const Clock& clock,
-                                  const std::stop_token& stop)
+connectors::SourceResult<url::Pairs> ask_user(const OAuthProvider& provider, const Browser& browser, const Clock& clock,
+                                              const std::stop_token& stop)
 {
     const auto listener = RedirectListener::open(provider.redirect_host);
     if (!listener)
@@ -66,14 +66,14 @@ SourceResult<url::Pairs> ask_user(const OAuthProvider& provider, const Browser& 
 
     const Attempt attempt{fmt::format("http://{}:{}", provider.redirect_host, listener->port())};
     const auto address = TRY(consent_page(provider, attempt));
-    TRY(browser(address).map_error(SourceError::failed));
+    TRY(browser(address).map_error(connectors::SourceError::failed));
 
     const base::Deadline deadline{clock, sign_in_limit, stop};
     const auto redirect = listener->wait_for(attempt.state, clock, deadline.token());
     if (!redirect)
-        return fail(SourceError::failed("The sign-in took too long. Try again."));
+        return fail(connectors::SourceError::failed("The sign-in took too long. Try again."));
     if (!redirect->code)
-        return fail(SourceError::failed(provider.name + " wasn't connected."));
+        return fail(connectors::SourceError::failed(provider.name + " wasn't connected."));
     return url::Pairs{
         {"grant_type", "authorization_code"},
         {"code", *redirect->code},
@@ -84,15 +84,16 @@ SourceResult<url::Pairs> ask_user(const OAuthProvider& provider, const Browser& 
 
 } // namespace
 
-SourceResult<SignedIn> sign_in(const OAuthProvider& provider, FindAccount find_account, const Browser& browser,
-                               const Network& network, const std::stop_token& stop)
+connectors::SourceResult<SignedIn> sign_in(const OAuthProvider& provider, FindAccount find_account,
+                                           const Browser& browser, const connectors::Network& network,
+                                           const std::stop_token& stop)
 {
     auto grant = TRY(ask_user(provider, browser, network.clock, stop));
     const auto tokens = TRY(request_tokens(provider, std::move(grant), std::nullopt, network, stop));
 
     // The real key is made of the account, and only the tokens can tell which that is.
     const std::string key = "new";
-    MemorySecrets meanwhile;
+    connectors::MemorySecrets meanwhile;
     TRY(save_tokens(meanwhile, key, tokens, stop));
     auto account = TRY(find_account({provider, key, meanwhile, network}, stop));
 

@@ -21,7 +21,7 @@ struct Account {
 };
 
 /// Asks a service whose mailbox the session opens.
-using FindAccount = SourceResult<Account> (*)(OAuthSession, const std::stop_token&);
+using FindAccount = connectors::SourceResult<Account> (*)(OAuthSession, const std::stop_token&);
 
 struct SignedIn {
     Account account;
@@ -29,8 +29,8 @@ struct SignedIn {
 };
 
 /// Waits for the user for five minutes at most. Stores nothing.
-[[nodiscard]] SourceResult<SignedIn> sign_in(const OAuthProvider& provider, FindAccount find_account,
-                                             const Browser& browser, const Network& network,
-                                             const std::stop_token& stop);
+[[nodiscard]] connectors::SourceResult<SignedIn> sign_in(const OAuthProvider& provider, FindAccount find_account,
+                                                         const Browser& browser, const connectors::Network& network,
+                                                         const std::stop_token& stop);
 
 } // namespace keldora::oauth

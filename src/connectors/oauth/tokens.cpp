@@ -40,15 +40,16 @@ http::Request token_request(const OAuthProvider& provider, url::Pairs form)
 }
 
 /// Why an answer has brought no tokens.
-SourceError refusal(const std::string& name, const http::Response& response, const Result<TokenReply>& reply)
+connectors::SourceError refusal(const std::string& name, const http::Response& response,
+                                const Result<TokenReply>& reply)
 {
     if (reply && reply->error == "invalid_grant")
         return gather::sign_in_again(name);
     if (response.is_server_error())
-        return SourceError::unreachable(name);
+        return connectors::SourceError::unreachable(name);
     if (!reply)
-        return SourceError::failed(name + " sent an unreadable sign-in answer.");
-    return SourceError::failed(
+        return connectors::SourceError::failed(name + " sent an unreadable sign-in answer.");
+    return connectors::SourceError::failed(
         fmt::format("{} refused the sign-in ({}).", name, reply->error.value_or("no reason given")));
 }
 
@@ -68,13 +69,13 @@ std::string Tokens::serialize() const
     return json::write({{"access", access}, {"refresh", refresh}, {"expires", expires}});
 }
 
-SourceResult<Tokens> request_tokens(const OAuthProvider& provider, url::Pairs grant,
-                                    const std::optional<std::string>& previous_refresh, const Network& network,
-                                    const std::stop_token& stop)
+connectors::SourceResult<Tokens> request_tokens(const OAuthProvider& provider, url::Pairs grant,
+                                                const std::optional<std::string>& previous_refresh,
+                                                const connectors::Network& network, const std::stop_token& stop)
 {
     const auto response = http::Client{network.trust}.send(token_request(provider, std::move(grant)), stop);
     if (!response)
-        return fail(SourceError::unreachable(provider.name));
+        return fail(connectors::SourceError::unreachable(provider.name));
 
     const auto reply = json::parse_as<TokenReply>(response->body.value_or(""));
     const auto refresh = reply && reply->refresh_token ? reply->refresh_token : previous_refresh;
@@ -85,7 +86,8 @@ SourceResult<Tokens> request_tokens(const OAuthProvider& provider, url::Pairs gr
     return Tokens{*reply->access_token, *refresh, network.clock.utc_now() + std::chrono::seconds{lifetime}};
 }
 
-SourceResult<> save_tokens(Secrets& secrets, const std::string& key, const Tokens& tokens, const std::stop_token& stop)
+connectors::SourceResult<> save_tokens(connectors::Secrets& secrets, const std::string& key, const Tokens& tokens,
+                                       const std::stop_token& stop)
 {
     return secrets.set(key, tokens.serialize(), stop);
 }

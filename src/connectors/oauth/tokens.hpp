@@ -23,11 +23,12 @@ struct Tokens {
 
 /// Exchanges a code or a refresh token, which `grant` names, in one try. An answer without a refresh
 /// token keeps `previous_refresh`.
-[[nodiscard]] SourceResult<Tokens> request_tokens(const OAuthProvider& provider, url::Pairs grant,
-                                                  const std::optional<std::string>& previous_refresh,
-                                                  const Network& network, const std::stop_token& stop);
+[[nodiscard]] connectors::SourceResult<Tokens> request_tokens(const OAuthProvider& provider, url::Pairs grant,
+                                                              const std::optional<std::string>& previous_refresh,
+                                                              const connectors::Network& network,
+                                                              const std::stop_token& stop);
 
-[[nodiscard]] SourceResult<> save_tokens(Secrets& secrets, const std::string& key, const Tokens& tokens,
-                                         const std::stop_token& stop);
+[[nodiscard]] connectors::SourceResult<> save_tokens(connectors::Secrets& secrets, const std::string& key,
+                                                     const Tokens& tokens, const std::stop_token& stop);
 
 } // namespace keldora::oauth

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-namespace keldora {
+namespace keldora::outlook {
 namespace {
 
 using outlook::Item;
@@ -21,9 +21,9 @@ using outlook::Page;
 constexpr std::size_t page_size = 50;
 constexpr auto sample_size = "25";
 
-SourceError no_mailbox()
+connectors::SourceError no_mailbox()
 {
-    return SourceError::failed("This Microsoft account has no mailbox.");
+    return connectors::SourceError::failed("This Microsoft account has no mailbox.");
 }
 
 /// Graph takes the whole expression as one quoted phrase.
@@ -162,8 +162,8 @@ struct Outlook::Place {
     }
 };
 
-Outlook::Outlook(OAuthSession session, SourceId id, std::string_view address)
-    : MailSource{id}, session_{std::move(session)}, client_{session_.provider().name, session_.network()}
+Outlook::Outlook(oauth::OAuthSession session, SourceId id, std::string_view address)
+    : connectors::MailSource{id}, session_{std::move(session)}, client_{session_.provider().name, session_.network()}
 {
     if (text::contains(address, "@"))
         owner_.addresses.push_back(text::lower(address));
@@ -171,17 +171,17 @@ Outlook::Outlook(OAuthSession session, SourceId id, std::string_view address)
 }
 
 template <class Record>
-SourceResult<std::optional<Record>> Outlook::get(const std::string& address, const std::stop_token& stop,
-                                                 std::size_t size)
+connectors::SourceResult<std::optional<Record>> Outlook::get(const std::string& address, const std::stop_token& stop,
+                                                             std::size_t size)
 {
     // Links come from answers and from the cursor, and the token goes wherever they point.
     if (!address.starts_with(session_.provider().api_url + "/"))
-        return fail(SourceError::failed("Outlook sent an unexpected address."));
+        return fail(connectors::SourceError::failed("Outlook sent an unexpected address."));
     const auto token = TRY(session_.access_token(stop));
     return client_.get_json<Record>(address, token, stop, {{"Prefer", fmt::format("odata.maxpagesize={}", size)}});
 }
 
-SourceResult<oauth::Account> Outlook::find_account(OAuthSession session, const std::stop_token& stop)
+connectors::SourceResult<oauth::Account> Outlook::find_account(oauth::OAuthSession session, const std::stop_token& stop)
 {
     Outlook source{std::move(session), 0};
     const auto address = source.api_url("/me/messages", {{"$top", sample_size}, {"$select", "toRecipients"}});
@@ -191,7 +191,8 @@ SourceResult<oauth::Account> Outlook::find_account(OAuthSession session, const s
     return outlook::mailbox_address(*listing);
 }
 
-SourceResult<Batch> Outlook::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
+connectors::SourceResult<connectors::Batch> Outlook::read_batch(const connectors::Cursor& cursor, Reach reach,
+                                                                const std::stop_token& stop)
 {
     auto place = connectors::read_place<Place>(cursor);
     if (!place)
@@ -199,7 +200,7 @@ SourceResult<Batch> Outlook::read_batch(const Cursor& cursor, Reach reach, const
     return place->search ? read_search(std::move(*place), stop) : read_delta(std::move(*place), stop);
 }
 
-SourceResult<Outlook::Place> Outlook::first_run(Reach reach, const std::stop_token& stop)
+connectors::SourceResult<Outlook::Place> Outlook::first_run(Reach reach, const std::stop_token& stop)
 {
     const UtcMoment now = std::chrono::floor<std::chrono::seconds>(session_.network().clock.utc_now());
     auto delta = TRY(start_watching(now, stop));
@@ -211,7 +212,7 @@ SourceResult<Outlook::Place> Outlook::first_run(Reach reach, const std::stop_tok
     return Place{std::move(delta), api_url("/me/messages", search)};
 }
 
-SourceResult<std::string> Outlook::start_watching(UtcMoment now, const std::stop_token& stop)
+connectors::SourceResult<std::string> Outlook::start_watching(UtcMoment now, const std::stop_token& stop)
 {
     const url::Pairs query = {
         {"$select", outlook::item_members},
@@ -225,28 +226,29 @@ SourceResult<std::string> Outlook::start_watching(UtcMoment now, const std::stop
         if (page->delta_link)
             return *page->delta_link;
         if (!page->next_link)
-            return fail(SourceError::failed("Outlook didn't say where to continue."));
+            return fail(connectors::SourceError::failed("Outlook didn't say where to continue."));
         address = *page->next_link;
     }
 }
 
-SourceResult<Batch> Outlook::read_search(Place place, const std::stop_token& stop)
+connectors::SourceResult<connectors::Batch> Outlook::read_search(Place place, const std::stop_token& stop)
 {
     const auto page = TRY(read_page(*place.search, place, stop)).value_or(Page{});
     place.search = page.next_link;
     return batch_of(page, place);
 }
 
-SourceResult<Batch> Outlook::read_delta(Place place, const std::stop_token& stop)
+connectors::SourceResult<connectors::Batch> Outlook::read_delta(Place place, const std::stop_token& stop)
 {
     const auto page = TRY(read_page(place.delta, place, stop));
     if (!page) // The link has expired. Without a cursor, the next fetch is a first run.
-        return Batch{.more = true};
+        return connectors::Batch{.more = true};
     place.delta = page->next_link.value_or(page->delta_link.value_or(place.delta));
     return batch_of(*page, place);
 }
 
-SourceResult<std::optional<Page>> Outlook::read_page(const std::string& link, Place& place, const std::stop_token& stop)
+connectors::SourceResult<std::optional<Page>> Outlook::read_page(const std::string& link, Place& place,
+                                                                 const std::stop_token& stop)
 {
     const auto address = with_page_size(link, place.size);
     auto page = get<Page>(address, stop, place.size);
@@ -274,10 +276,10 @@ SourceResult<std::optional<Page>> Outlook::read_page(const std::string& link, Pl
     return page;
 }
 
-Batch Outlook::batch_of(const Page& page, const Place& next) const
+connectors::Batch Outlook::batch_of(const Page& page, const Place& next) const
 {
     const auto now = session_.network().clock.utc_now();
-    Batch batch{.cursor = next.serialize(), .more = page.next_link.has_value()};
+    connectors::Batch batch{.cursor = next.serialize(), .more = page.next_link.has_value()};
     for (const Item& item : page.value)
         if (auto mail = message_of(item, now, owner_))
             batch.messages.push_back(std::move(*mail));
@@ -290,4 +292,4 @@ std::string Outlook::api_url(std::string_view path, const url::Pairs& query) con
     return fmt::format("{}{}?{}", session_.provider().api_url, path, text::replace_all(url::form(query), "+", "%20"));
 }
 
-} // namespace keldora
+} // namespace keldora::outlook

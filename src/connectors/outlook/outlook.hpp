@@ -6,41 +6,43 @@
 #include "connectors/oauth/sign_in.hpp"
 #include "connectors/outlook/records.hpp"
 
-namespace keldora {
+namespace keldora::outlook {
 
 /// The mailbox of a Microsoft account, through Graph. A first run starts to watch the inbox from that
 /// moment, then pages through a search of the older mail; later fetches ask the watch what is new.
-class Outlook final : public MailSource {
+class Outlook final : public connectors::MailSource {
 public:
     /// `address` is the mailbox's own, as its account was found. Without one, no mail counts as sent to the owner.
-    Outlook(OAuthSession session, SourceId id, std::string_view address = {});
+    Outlook(oauth::OAuthSession session, SourceId id, std::string_view address = {});
 
-    [[nodiscard]] static SourceResult<oauth::Account> find_account(OAuthSession session, const std::stop_token& stop);
+    [[nodiscard]] static connectors::SourceResult<oauth::Account> find_account(oauth::OAuthSession session,
+                                                                               const std::stop_token& stop);
 
 private:
     struct Place;
 
-    SourceResult<Batch> read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override;
+    connectors::SourceResult<connectors::Batch> read_batch(const connectors::Cursor& cursor, Reach reach,
+                                                           const std::stop_token& stop) override;
 
-    [[nodiscard]] SourceResult<Place> first_run(Reach reach, const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<Place> first_run(Reach reach, const std::stop_token& stop);
     /// Gives the link that will tell what arrives from `now` on.
-    [[nodiscard]] SourceResult<std::string> start_watching(UtcMoment now, const std::stop_token& stop);
-    [[nodiscard]] SourceResult<Batch> read_search(Place place, const std::stop_token& stop);
-    [[nodiscard]] SourceResult<Batch> read_delta(Place place, const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<std::string> start_watching(UtcMoment now, const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<connectors::Batch> read_search(Place place, const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<connectors::Batch> read_delta(Place place, const std::stop_token& stop);
     /// The page at `link`, in pages of `place`'s size, which it brings up to date.
-    [[nodiscard]] SourceResult<std::optional<outlook::Page>> read_page(const std::string& link, Place& place,
-                                                                       const std::stop_token& stop);
-    [[nodiscard]] Batch batch_of(const outlook::Page& page, const Place& next) const;
+    [[nodiscard]] connectors::SourceResult<std::optional<outlook::Page>>
+    read_page(const std::string& link, Place& place, const std::stop_token& stop);
+    [[nodiscard]] connectors::Batch batch_of(const outlook::Page& page, const Place& next) const;
 
     [[nodiscard]] std::string api_url(std::string_view path, const url::Pairs& query) const;
     /// `size` is the most that a page of the answer may hold.
     template <class Record>
-    [[nodiscard]] SourceResult<std::optional<Record>> get(const std::string& address, const std::stop_token& stop,
-                                                          std::size_t size);
+    [[nodiscard]] connectors::SourceResult<std::optional<Record>> get(const std::string& address,
+                                                                      const std::stop_token& stop, std::size_t size);
 
-    OAuthSession session_;
+    oauth::OAuthSession session_;
     gather::Client client_;
     message::Inbox owner_;
 };
 
-} // namespace keldora
+} // namespace keldora::outlook

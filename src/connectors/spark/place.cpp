@@ -47,7 +47,7 @@ std::string filter_day(Day day)
 
 } // namespace
 
-Place Place::from_cursor(const Cursor& cursor, Reach reach, Day today)
+Place Place::from_cursor(const connectors::Cursor& cursor, Reach reach, Day today)
 {
     return parse_place(cursor.value_or("")).value_or(Place{.start = today - connectors::look_back(reach)});
 }

@@ -23,7 +23,7 @@ struct Place {
     std::vector<Seen> seen; ///< Mail already taken that a search may list again.
 
     /// The place that the cursor holds, or else the beginning of the look-back.
-    [[nodiscard]] static Place from_cursor(const Cursor& cursor, Reach reach, Day today);
+    [[nodiscard]] static Place from_cursor(const connectors::Cursor& cursor, Reach reach, Day today);
     [[nodiscard]] std::string to_cursor() const;
 
     /// The tool's arguments for listing this page.

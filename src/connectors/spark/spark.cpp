@@ -9,8 +9,7 @@
 #include <future>
 #include <map>
 
-namespace keldora {
-namespace spark {
+namespace keldora::spark {
 namespace {
 
 constexpr std::size_t threads_at_once = 8;
@@ -18,7 +17,8 @@ constexpr std::size_t threads_at_once = 8;
 using Candidates = std::vector<Place::Seen>;
 using MessagesByKey = std::map<std::string, MailMessage>;
 
-SourceResult<std::vector<Json>> search(const Tool& tool, const Place& place, Day today, const std::stop_token& stop)
+connectors::SourceResult<std::vector<Json>> search(const Tool& tool, const Place& place, Day today,
+                                                   const std::stop_token& stop)
 {
     const auto answer = run(tool, place.search_arguments(today), stop);
     if (!answer) {
@@ -28,7 +28,7 @@ SourceResult<std::vector<Json>> search(const Tool& tool, const Place& place, Day
         return fail(classify(answer.error()));
     }
     return json::field<std::vector<Json>>(*answer, "emails").map_error([](const std::string&) {
-        return SourceError::failed("Spark sent something Keldora couldn't read.");
+        return connectors::SourceError::failed("Spark sent something Keldora couldn't read.");
     });
 }
 
@@ -56,14 +56,14 @@ Candidates new_mail(const std::vector<Json>& entries, const std::vector<std::str
     return candidates;
 }
 
-SourceResult<> keep_messages(const Result<Json, RunError>& thread, const std::vector<std::string>& own,
-                             MessagesByKey& kept)
+connectors::SourceResult<> keep_messages(const Result<Json, RunError>& thread, const std::vector<std::string>& own,
+                                         MessagesByKey& kept)
 {
     if (!thread) {
         // A complaint about this one thread costs only that thread. If Spark has quit or shut us
         // out, the whole page must be read again, or its mail would count as seen.
         auto error = classify(thread.error());
-        if (std::holds_alternative<Said>(thread.error()) && error.kind == SourceError::Kind::failed)
+        if (std::holds_alternative<Said>(thread.error()) && error.kind == connectors::SourceError::Kind::failed)
             return {};
         return fail(std::move(error));
     }
@@ -74,8 +74,8 @@ SourceResult<> keep_messages(const Result<Json, RunError>& thread, const std::ve
     return {};
 }
 
-SourceResult<MessagesByKey> read_threads(const Tool& tool, const Candidates& candidates,
-                                         const std::vector<std::string>& own, const std::stop_token& stop)
+connectors::SourceResult<MessagesByKey> read_threads(const Tool& tool, const Candidates& candidates,
+                                                     const std::vector<std::string>& own, const std::stop_token& stop)
 {
     MessagesByKey kept;
     for (std::size_t first = 0; first < candidates.size(); first += threads_at_once) {
@@ -90,9 +90,9 @@ SourceResult<MessagesByKey> read_threads(const Tool& tool, const Candidates& can
 }
 
 } // namespace
-} // namespace spark
 
-SourceResult<Batch> Spark::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
+connectors::SourceResult<connectors::Batch> Spark::read_batch(const connectors::Cursor& cursor, Reach reach,
+                                                              const std::stop_token& stop)
 {
     using namespace spark;
 
@@ -105,7 +105,7 @@ SourceResult<Batch> Spark::read_batch(const Cursor& cursor, Reach reach, const s
     const auto candidates = new_mail(entries, own, place, now);
     auto messages = TRY(read_threads(tool_, candidates, own, stop));
 
-    Batch batch;
+    connectors::Batch batch;
     for (const auto& candidate : candidates) {
         if (auto found = messages.extract(candidate.key))
             batch.messages.push_back(std::move(found.mapped()));
@@ -116,4 +116,4 @@ SourceResult<Batch> Spark::read_batch(const Cursor& cursor, Reach reach, const s
     return batch;
 }
 
-} // namespace keldora
+} // namespace keldora::spark

@@ -19,35 +19,36 @@ constexpr std::size_t most_quoted_characters = 160;
 constexpr std::string_view not_running_words[] = {"not running", "connect", "launch"};
 constexpr std::string_view access_words[] = {"access", "settings", "disabled", "enable", "permission"};
 
-SourceError explain(const process::Error& error)
+connectors::SourceError explain(const process::Error& error)
 {
     switch (error.kind) {
-    case process::Error::Kind::not_found: return SourceError::needs_access("Spark isn't on this computer any more.");
-    case process::Error::Kind::timed_out: return SourceError::unreachable(service_name);
+    case process::Error::Kind::not_found:
+        return connectors::SourceError::needs_access("Spark isn't on this computer any more.");
+    case process::Error::Kind::timed_out: return connectors::SourceError::unreachable(service_name);
     case process::Error::Kind::stopped: return connectors::stopped_error();
     default: return connectors::io_error("Spark couldn't be asked", error.message);
     }
 }
 
-SourceError explain(const Said& said)
+connectors::SourceError explain(const Said& said)
 {
     const auto message = text::lower(said.message);
     const auto mentions = [&](std::span<const std::string_view> words) {
         return std::ranges::any_of(words, [&](std::string_view word) { return text::contains(message, word); });
     };
     if (mentions(not_running_words))
-        return SourceError::unreachable(service_name);
+        return connectors::SourceError::unreachable(service_name);
     if (mentions(access_words))
         return not_shared();
-    return SourceError::failed(
+    return connectors::SourceError::failed(
         fmt::format("Spark said: {}", text::first_characters(said.message, most_quoted_characters)));
 }
 
 } // namespace
 
-SourceError not_shared()
+connectors::SourceError not_shared()
 {
-    return SourceError::needs_access(
+    return connectors::SourceError::needs_access(
         "Spark isn't letting Keldora read yet. In Spark, open Settings, AI Agents. Every account there starts on "
         "Off: click the small icon beside it and choose Read.");
 }
@@ -71,16 +72,16 @@ Result<Json, RunError> run(const Tool& tool, const std::vector<std::string>& arg
         return fail(RunError{explain(finished.error())});
     auto answer = json::parse(finished->output);
     if (!answer)
-        return fail(RunError{SourceError::unreachable(service_name)});
+        return fail(RunError{connectors::SourceError::unreachable(service_name)});
     if (auto message = text_in(json::member(*answer, "error"), "message"))
         return fail(RunError{Said{std::move(*message)}});
     return Result<Json, RunError>(tl::in_place, std::move(*answer));
 }
 
-SourceError classify(const RunError& error)
+connectors::SourceError classify(const RunError& error)
 {
     const auto* const said = std::get_if<Said>(&error);
-    return said ? explain(*said) : std::get<SourceError>(error);
+    return said ? explain(*said) : std::get<connectors::SourceError>(error);
 }
 
 bool can_ask_for(std::string_view key)
@@ -88,15 +89,15 @@ bool can_ask_for(std::string_view key)
     return !key.empty() && !key.starts_with('-') && key.find('\0') == std::string_view::npos;
 }
 
-SourceResult<std::size_t> count_shared(const Tool& tool, const std::stop_token& stop)
+connectors::SourceResult<std::size_t> count_shared(const Tool& tool, const std::stop_token& stop)
 {
     const auto answer = run(tool, {"accounts"}, stop).map_error(classify);
     if (answer)
         return std::ranges::count_if(list_in(*answer, "accounts"), is_shared);
-    if (answer.error().kind == SourceError::Kind::needs_access)
+    if (answer.error().kind == connectors::SourceError::Kind::needs_access)
         return 0;
-    if (answer.error().kind == SourceError::Kind::unreachable)
-        return fail(SourceError::needs_access(
+    if (answer.error().kind == connectors::SourceError::Kind::unreachable)
+        return fail(connectors::SourceError::needs_access(
             "Spark doesn't answer. Open it, then press Setup CLI under Settings, AI Agents."));
     return fail(answer.error());
 }
@@ -111,8 +112,8 @@ std::vector<std::string> own_addresses(const Tool& tool, const std::stop_token& 
     return addresses;
 }
 
-SourceResult<std::optional<MailMessage>> message_by_id(const Tool& tool, std::string_view id,
-                                                       const std::stop_token& stop)
+connectors::SourceResult<std::optional<MailMessage>> message_by_id(const Tool& tool, std::string_view id,
+                                                                   const std::stop_token& stop)
 {
     const std::string key{id.starts_with(id_prefix) ? id.substr(id_prefix.size()) : ""};
     if (!can_ask_for(key))
@@ -121,7 +122,7 @@ SourceResult<std::optional<MailMessage>> message_by_id(const Tool& tool, std::st
     const auto thread = run(tool, {"thread", key}, stop);
     if (!thread) {
         auto error = classify(thread.error());
-        if (std::holds_alternative<Said>(thread.error()) && error.kind != SourceError::Kind::needs_access)
+        if (std::holds_alternative<Said>(thread.error()) && error.kind != connectors::SourceError::Kind::needs_access)
             return std::nullopt;
         return fail(std::move(error));
     }

@@ -26,10 +26,10 @@ struct Said {
     std::string message;
 };
 
-using RunError = std::variant<SourceError, Said>;
+using RunError = std::variant<connectors::SourceError, Said>;
 
 /// Tells the user how to let Keldora read an account.
-[[nodiscard]] SourceError not_shared();
+[[nodiscard]] connectors::SourceError not_shared();
 
 /// Spark's application folder, in the user's Applications or the computer's.
 [[nodiscard]] std::optional<std::filesystem::path> find_app();
@@ -38,19 +38,19 @@ using RunError = std::variant<SourceError, Said>;
                                          const std::stop_token& stop);
 
 /// What a failed run means for the user.
-[[nodiscard]] SourceError classify(const RunError& error);
+[[nodiscard]] connectors::SourceError classify(const RunError& error);
 
 /// Whether the tool would take `key` for a message's key, and not for an option.
 [[nodiscard]] bool can_ask_for(std::string_view key);
 
 /// How many accounts Spark lets Keldora read.
-[[nodiscard]] SourceResult<std::size_t> count_shared(const Tool& tool, const std::stop_token& stop = {});
+[[nodiscard]] connectors::SourceResult<std::size_t> count_shared(const Tool& tool, const std::stop_token& stop = {});
 
 /// The addresses of the accounts in Spark, in lower case. None when Spark won't tell.
 [[nodiscard]] std::vector<std::string> own_addresses(const Tool& tool, const std::stop_token& stop);
 
 /// Reads one mail again. None when the id is not one of Spark's, or Spark no longer has the mail.
-[[nodiscard]] SourceResult<std::optional<MailMessage>> message_by_id(const Tool& tool, std::string_view id,
-                                                                     const std::stop_token& stop = {});
+[[nodiscard]] connectors::SourceResult<std::optional<MailMessage>> message_by_id(const Tool& tool, std::string_view id,
+                                                                                 const std::stop_token& stop = {});
 
 } // namespace keldora::spark

@@ -133,14 +133,14 @@ bool has_unreadable_storage(const Roots& roots)
     });
 }
 
-SourceError no_folders(const Roots& roots)
+connectors::SourceError no_folders(const Roots& roots)
 {
     if (has_unreadable_storage(roots))
-        return SourceError::needs_access(
+        return connectors::SourceError::needs_access(
             "Thunderbird keeps its mail in a form that Keldora can't read. In Thunderbird's account settings, "
             "under Server Settings, set the message store type to File per folder (mbox) or File per message "
             "(maildir).");
-    return SourceError::needs_access("Thunderbird hasn't been set up on this computer.");
+    return connectors::SourceError::needs_access("Thunderbird hasn't been set up on this computer.");
 }
 
 } // namespace keldora::thunderbird

@@ -39,6 +39,6 @@ struct MailFile {
 [[nodiscard]] bool has_unreadable_storage(const Roots& roots);
 
 /// Why `mail_files` found nothing, in the user's words.
-[[nodiscard]] SourceError no_folders(const Roots& roots);
+[[nodiscard]] connectors::SourceError no_folders(const Roots& roots);
 
 } // namespace keldora::thunderbird

@@ -12,8 +12,7 @@
 #include <charconv>
 #include <memory>
 
-namespace keldora {
-namespace thunderbird {
+namespace keldora::thunderbird {
 namespace {
 
 constexpr std::size_t page_size = 400;
@@ -66,7 +65,8 @@ bool is_deleted(std::string_view header_block)
 /// One fetch's reading of the folders, one after the other, until a page is full.
 class Pass {
 public:
-    Pass(const Clock& clock, Reach reach, std::span<const MailFile> folders, Batch& batch, const std::stop_token& stop)
+    Pass(const Clock& clock, Reach reach, std::span<const MailFile> folders, connectors::Batch& batch,
+         const std::stop_token& stop)
         : clock_{clock},
           since_{clock.utc_now() - connectors::look_back(reach)},
           batch_{batch},
@@ -158,7 +158,7 @@ private:
 
     const Clock& clock_;
     UtcMoment since_;
-    Batch& batch_;
+    connectors::Batch& batch_;
     const std::stop_token& stop_;
     message::Decoding decoding_{batch_.messages};
     Inboxes owners_;
@@ -167,9 +167,9 @@ private:
 };
 
 } // namespace
-} // namespace thunderbird
 
-SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop)
+connectors::SourceResult<connectors::Batch> Thunderbird::read_batch(const connectors::Cursor& cursor, Reach reach,
+                                                                    const std::stop_token& stop)
 {
     using namespace thunderbird;
 
@@ -179,7 +179,7 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, Reach reach, c
 
     auto before = parse_place(cursor.value_or("")).value_or(Place{});
     Place place;
-    Batch batch;
+    connectors::Batch batch;
     Pass pass{clock_, reach, folders, batch, stop};
     for (const auto& folder : folders) {
         auto& progress = place[folder.key] = before[folder.key];
@@ -191,11 +191,11 @@ SourceResult<Batch> Thunderbird::read_batch(const Cursor& cursor, Reach reach, c
 
     pass.finish();
     if (!pass.keeps_mail())
-        return fail(SourceError::needs_access(
+        return fail(connectors::SourceError::needs_access(
             "Thunderbird isn't keeping mail on this computer. In its account settings, under Synchronization & "
             "Storage, switch on keeping messages on this computer."));
     batch.cursor = write_place(place);
     return batch;
 }
 
-} // namespace keldora
+} // namespace keldora::thunderbird

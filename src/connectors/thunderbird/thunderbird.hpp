@@ -4,20 +4,21 @@
 #include "connectors/mail_source.hpp"
 #include "connectors/thunderbird/profiles.hpp"
 
-namespace keldora {
+namespace keldora::thunderbird {
 
 /// The mail that Thunderbird keeps on this computer. The cursor says how far each file has been read.
-class Thunderbird final : public MailSource {
+class Thunderbird final : public connectors::MailSource {
 public:
     Thunderbird(thunderbird::Roots roots, SourceId id, const Clock& clock)
-        : MailSource{id}, roots_{std::move(roots)}, clock_{clock}
+        : connectors::MailSource{id}, roots_{std::move(roots)}, clock_{clock}
     {}
 
 private:
-    SourceResult<Batch> read_batch(const Cursor& cursor, Reach reach, const std::stop_token& stop) override;
+    connectors::SourceResult<connectors::Batch> read_batch(const connectors::Cursor& cursor, Reach reach,
+                                                           const std::stop_token& stop) override;
 
     thunderbird::Roots roots_;
     const Clock& clock_;
 };
 
-} // namespace keldora
+} // namespace keldora::thunderbird

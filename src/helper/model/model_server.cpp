@@ -22,7 +22,7 @@ std::optional<std::string> loopback_base(const std::string& address)
 {
     const Handle<GUri, g_uri_unref> uri{g_uri_parse(address.c_str(), G_URI_FLAGS_ENCODED, nullptr)};
     const char* const host = uri ? g_uri_get_host(uri.get()) : nullptr;
-    if (!host || !is_loopback(host) || !text::is_one_of(g_uri_get_scheme(uri.get()), {"http", "https"}))
+    if (!host || !connectors::is_loopback(host) || !text::is_one_of(g_uri_get_scheme(uri.get()), {"http", "https"}))
         return std::nullopt;
 
     const auto given = text::strip(g_uri_get_path(uri.get()), "/");
