@@ -87,15 +87,26 @@ export class Process {
     }
   }
 
-  /** Its children, theirs, and so on. The system cuts a name to 15 characters. */
+  /**
+   * Its children, theirs, and so on. The system cuts a name to 15 characters. A process that ends while it is
+   * being read, or a thread of it, is one that it no longer has.
+   */
   descendants(pid = this.child.pid): { pid: number; name: string }[] {
-    return readdirSync(`/proc/${pid}/task`)
-      .flatMap((thread) => readFileSync(`/proc/${pid}/task/${thread}/children`, 'utf8').match(/\d+/g) ?? [])
+    const read = <Value>(path: string, reader: (path: string) => Value) => {
+      try {
+        return reader(path);
+      } catch {
+        return null;
+      }
+    };
+    const text = (path: string) => read(path, (at) => readFileSync(at, 'utf8'));
+    return (read(`/proc/${pid}/task`, (at) => readdirSync(at)) ?? [])
+      .flatMap((thread) => text(`/proc/${pid}/task/${thread}/children`)?.match(/\d+/g) ?? [])
       .map(Number)
-      .flatMap((child) => [
-        { pid: child, name: readFileSync(`/proc/${child}/comm`, 'utf8').trim() },
-        ...this.descendants(child),
-      ]);
+      .flatMap((child) => {
+        const name = text(`/proc/${child}/comm`);
+        return name === null ? [] : [{ pid: child, name: name.trim() }, ...this.descendants(child)];
+      });
   }
 
   /** Ends it and all that it has started, by force if asking is not enough. */
