@@ -6,6 +6,7 @@
 #include "support/mail.hpp"
 #include "support/manual_clock.hpp"
 
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 
 #include <numeric>
@@ -176,6 +177,15 @@ TEST_F(ReadingThroughRenumberings, CourierNumberingAnewAtEverySessionLosesNoMail
     EXPECT_EQ(tally_of(wanted, read_all(server.port())), all_once(2));
 }
 
+/// Every session's commands, a line each, for a failure to show what was asked.
+std::string commands_of(const std::vector<Served>& sessions)
+{
+    std::string all;
+    for (const auto& session : sessions)
+        all += fmt::format("{}\n", fmt::join(session.commands, " | "));
+    return all;
+}
+
 int bodies_in(const std::vector<Served>& sessions)
 {
     return std::accumulate(sessions.begin(), sessions.end(), 0,
@@ -237,9 +247,12 @@ TEST_F(ReadingThroughRenumberings, CourierReadsOnceWhatARestorePutsBackUnderItsO
         server.put_back(files.at(subject));
     auto wanted = deleted;
     wanted.push_back(deliver("tea", "Tea", std::chrono::hours{1}));
-    EXPECT_EQ(tally_of(wanted, read_all(server.port())), all_once(4));
+    const auto read = read_all(server.port());
+    EXPECT_EQ(tally_of(wanted, read), all_once(4));
+    EXPECT_EQ(read.size(), 4) << testing::PrintToString(read);
     const auto sessions = server.served();
-    EXPECT_EQ(bodies_in({sessions.begin() + static_cast<std::ptrdiff_t>(before), sessions.end()}), 4);
+    const std::vector<Served> after{sessions.begin() + static_cast<std::ptrdiff_t>(before), sessions.end()};
+    EXPECT_EQ(bodies_in(after), 4) << testing::PrintToString(read) << "\n" << commands_of(after);
 }
 
 TEST_F(ReadingThroughRenumberings, MailThatSharesAMessageIdWithOthersIsReadAsTheMailItIs)

@@ -188,11 +188,12 @@ void Courier::serve(Peer& peer)
         return;
     }
 
-    // Courier's numbers are those of the second in which its session starts. Sessions in the same second
-    // would share them, where the servers that this stands for number every session anew.
+    // Courier's numbers are those of the second in which it opens the inbox, some time after its session
+    // starts. Sessions in the same second would share them, where the servers that this stands for number
+    // every session anew: each starts after the second in which the one before it ended.
+    const auto second = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
     {
         const std::scoped_lock lock{mutex_};
-        const auto second = [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); };
         while (second() <= last_second_)
             std::this_thread::sleep_for(std::chrono::milliseconds{20});
         last_second_ = second();
@@ -206,6 +207,7 @@ void Courier::serve(Peer& peer)
     const auto end = [&] {
         const std::scoped_lock lock{mutex_};
         served_.push_back(std::move(served));
+        last_second_ = std::max(last_second_, second());
         --under_way_;
         ended_.notify_all();
     };
