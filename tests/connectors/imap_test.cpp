@@ -473,6 +473,29 @@ TEST_F(ImapSource, CopesWithWhatServersLack)
     EXPECT_THAT(no_mail.commands(), testing::Contains("UID SEARCH UID 4294967295:*"));
 }
 
+TEST_F(ImapSource, ReadsOnceTheMailThatTheServerDescribesWithoutItsNumberArrivalOrPlace)
+{
+    const auto raw = raw_mail("Your trial", clock.utc_now());
+    const auto downloaded = fmt::format("* 1 FETCH (UID 3 BODY[] {{{}}}\r\n{})\r\nTAG OK\r\n", raw.size(), raw);
+    const std::string_view descriptions[] = {
+        R"(* 0 FETCH (UID 3 INTERNALDATE "14-Mar-2024 10:00:00 +0000" RFC822.SIZE 9))",
+        R"(* 1 FETCH (INTERNALDATE "14-Mar-2024 10:00:00 +0000" RFC822.SIZE 9))",
+        R"(* 1 FETCH (UID 3 RFC822.SIZE 9))",
+    };
+    for (const auto description : descriptions) {
+        const ScriptedImap server{certificate,
+                                  {{"EXAMINE", "* 1 EXISTS\r\n* OK [UIDVALIDITY 5]\r\nTAG OK\r\n"},
+                                   {"SEARCH", "* SEARCH 3\r\nTAG OK\r\n"},
+                                   {"UID FETCH 3 ", downloaded},
+                                   {"FETCH", fmt::format("{}\r\nTAG OK\r\n", description)}}};
+        const auto first = must(fetch(server.port()));
+        EXPECT_THAT(subjects_of(first.messages), ElementsAre("Your trial")) << description;
+        const auto second = must(fetch(server.port(), first.cursor));
+        EXPECT_THAT(subjects_of(second.messages), IsEmpty()) << description;
+        EXPECT_EQ(second.cursor, first.cursor) << description;
+    }
+}
+
 TEST_F(ImapSource, NeverWaitsForEverForASilentServer)
 {
     std::atomic<bool> connected = false;

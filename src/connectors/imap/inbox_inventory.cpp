@@ -75,13 +75,22 @@ std::int64_t code_of(const Key& key)
     return key.arrived * 256 + key.size;
 }
 
+Key key_of(std::string_view internal_date, std::optional<std::uint32_t> size)
+{
+    const auto arrived = parse_date_time(internal_date);
+    return {.arrived = arrived ? unix_seconds(*arrived) : 0, .size = static_cast<std::uint8_t>(size.value_or(0))};
+}
+
 } // namespace
 
-Key Key::of(const Fetched& fetched)
+Key Key::of(const Described& described)
 {
-    const auto arrived = parse_date_time(fetched.internal_date.value_or(""));
-    return {.arrived = arrived ? unix_seconds(*arrived) : 0,
-            .size = static_cast<std::uint8_t>(fetched.size.value_or(0))};
+    return key_of(described.internal_date, described.size);
+}
+
+Key Key::of(const Downloaded& downloaded)
+{
+    return key_of(downloaded.internal_date.value_or(""), downloaded.size);
 }
 
 std::optional<Inventory> Inventory::decode(std::string_view text)
@@ -149,7 +158,7 @@ void Inventory::keep_at_most(std::size_t most)
     before += static_cast<std::uint32_t>(forgotten);
 }
 
-std::optional<Inventory> held_again(const Inventory& inventory, std::span<const Fetched> described)
+std::optional<Inventory> held_again(const Inventory& inventory, std::span<const Described> described)
 {
     // Of messages with the same key, the first held is the first found again.
     std::unordered_map<std::int64_t, std::vector<std::size_t>> places;
@@ -159,8 +168,8 @@ std::optional<Inventory> held_again(const Inventory& inventory, std::span<const 
     Inventory now;
     bool found_any = false;
     bool held_any = false;
-    for (const auto& fetched : described) {
-        const auto key = Key::of(fetched);
+    for (const auto& message : described) {
+        const auto key = Key::of(message);
         const auto place = places.find(code_of(key));
         std::optional<std::size_t> known;
         if (place != places.end() && !place->second.empty()) {
@@ -169,10 +178,10 @@ std::optional<Inventory> held_again(const Inventory& inventory, std::span<const 
         }
         // Ahead of all that is held again stand the older messages that were never held, and in their places
         // nothing else can be told apart from them.
-        if (!found_any && !known && !inventory.held.empty() && fetched.number.value_or(0) <= inventory.before)
+        if (!found_any && !known && !inventory.held.empty() && message.number <= inventory.before)
             continue;
         if (!found_any)
-            now.before = fetched.number.value_or(1) - 1;
+            now.before = message.number - 1;
         found_any = true;
         held_any = held_any || known;
         now.held.push_back({key, known ? inventory.held[*known].pending : true});

@@ -21,7 +21,8 @@ struct Key {
     std::int64_t arrived = 0; ///< Its INTERNALDATE, in seconds since 1970.
     std::uint8_t size = 0;    ///< The last byte of its RFC822.SIZE, which sets apart mail of the same second.
 
-    [[nodiscard]] static Key of(const Fetched& fetched);
+    [[nodiscard]] static Key of(const Described& described);
+    [[nodiscard]] static Key of(const Downloaded& downloaded);
 
     bool operator==(const Key&) const = default;
 };
@@ -57,6 +58,6 @@ struct Inventory {
 /// What the inbox holds now, described from some place on to its end, set against what it held: what is
 /// still there keeps what was known of it, and what has come in since is to be read. None when nothing held
 /// is found again, which says that the server doesn't keep its messages' arrivals.
-[[nodiscard]] std::optional<Inventory> held_again(const Inventory& inventory, std::span<const Fetched> described);
+[[nodiscard]] std::optional<Inventory> held_again(const Inventory& inventory, std::span<const Described> described);
 
 } // namespace keldora::imap

@@ -59,16 +59,16 @@ Taken Place::take_batch()
     return taken;
 }
 
-void Place::note(const Taken& taken, std::span<const Fetched> answers)
+void Place::note(const Taken& taken, std::span<const Downloaded> answers)
 {
     if (!inventory || taken.held)
         return;
-    std::vector<const Fetched*> in_order;
-    for (const auto& fetched : answers)
-        in_order.push_back(&fetched);
-    std::ranges::sort(in_order, {}, [](const Fetched* fetched) { return *fetched->uid; });
-    for (const auto* const fetched : in_order)
-        inventory->held.push_back({Key::of(*fetched), false});
+    std::vector<const Downloaded*> in_order;
+    for (const auto& downloaded : answers)
+        in_order.push_back(&downloaded);
+    std::ranges::sort(in_order, {}, &Downloaded::uid);
+    for (const auto* const downloaded : in_order)
+        inventory->held.push_back({Key::of(*downloaded), false});
 }
 
 } // namespace keldora::imap

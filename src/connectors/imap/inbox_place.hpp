@@ -42,7 +42,7 @@ struct Place {
     /// Removes the first UIDs that wait, as many as a batch takes.
     [[nodiscard]] Taken take_batch();
     /// Takes note of the mail of a batch that the inventory doesn't hold, which is new at the inbox's end.
-    void note(const Taken& taken, std::span<const Fetched> answers);
+    void note(const Taken& taken, std::span<const Downloaded> answers);
 };
 
 } // namespace keldora::imap

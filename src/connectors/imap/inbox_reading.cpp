@@ -43,8 +43,8 @@ connectors::SourceResult<std::vector<Uid>> search(Session& session, std::string_
     return session.search(query, stop).map_error(search_failure);
 }
 
-connectors::SourceResult<std::vector<Fetched>> describe(Session& session, std::string_view set, Numbers numbers,
-                                                        const std::stop_token& stop)
+connectors::SourceResult<std::vector<Described>> describe(Session& session, std::string_view set, Numbers numbers,
+                                                          const std::stop_token& stop)
 {
     return session.describe(set, numbers, stop).map_error(unreadable);
 }
@@ -70,17 +70,17 @@ connectors::SourceResult<std::optional<std::vector<Uid>>> likely_mail(Session& s
 }
 
 /// The last `most` messages of the inbox, and those from `first` on before them.
-connectors::SourceResult<std::vector<Fetched>> last_messages(Session& session, const Inbox& inbox,
-                                                             std::optional<Uid> first, std::size_t most,
-                                                             const std::stop_token& stop)
+connectors::SourceResult<std::vector<Described>> last_messages(Session& session, const Inbox& inbox,
+                                                               std::optional<Uid> first, std::size_t most,
+                                                               const std::stop_token& stop)
 {
     if (inbox.messages == 0)
-        return std::vector<Fetched>{};
+        return std::vector<Described>{};
     const auto from = inbox.messages > most ? inbox.messages - static_cast<std::uint32_t>(most) + 1 : 1;
     auto described = TRY(describe(session, fmt::format("{}:*", from), Numbers::places, stop));
-    if (first && !described.empty() && *first < *described.front().uid) {
+    if (first && !described.empty() && *first < described.front().uid) {
         auto earlier =
-            TRY(describe(session, fmt::format("{}:{}", *first, *described.front().uid - 1), Numbers::uids, stop));
+            TRY(describe(session, fmt::format("{}:{}", *first, described.front().uid - 1), Numbers::uids, stop));
         std::ranges::move(described, std::back_inserter(earlier));
         described = std::move(earlier);
     }
@@ -89,11 +89,11 @@ connectors::SourceResult<std::vector<Fetched>> last_messages(Session& session, c
 
 /// The inventory of `described`, of whose messages those that `is_to_read` are still to be read.
 template <class IsToRead>
-Inventory inventory_of(const std::vector<Fetched>& described, const IsToRead& is_to_read)
+Inventory inventory_of(const std::vector<Described>& described, const IsToRead& is_to_read)
 {
-    Inventory inventory{.before = described.empty() ? 0 : *described.front().number - 1};
-    for (const auto& fetched : described)
-        inventory.held.push_back({Key::of(fetched), is_to_read(*fetched.uid)});
+    Inventory inventory{.before = described.empty() ? 0 : described.front().number - 1};
+    for (const auto& message : described)
+        inventory.held.push_back({Key::of(message), is_to_read(message.uid)});
     return inventory;
 }
 
@@ -121,10 +121,10 @@ connectors::SourceResult<Place> first_run(Session& session, const Inbox& inbox, 
     place.inventory = inventory_of(described, is_to_read);
     // Only what is still there waits, in the inventory's order.
     place.waiting.clear();
-    for (const auto& fetched : described) {
-        if (is_to_read(*fetched.uid))
-            place.waiting.push_back(*fetched.uid);
-        place.uid = std::max(place.uid, *fetched.uid);
+    for (const auto& message : described) {
+        if (is_to_read(message.uid))
+            place.waiting.push_back(message.uid);
+        place.uid = std::max(place.uid, message.uid);
     }
     return place;
 }
@@ -138,7 +138,7 @@ connectors::SourceResult<> take_inventory(Session& session, const Inbox& inbox, 
         return {};
     auto inventory = inventory_of(described, [](Uid) { return false; });
     const auto newer =
-        std::ranges::find_if(described, [&](const Fetched& fetched) { return *fetched.uid > place.uid; });
+        std::ranges::find_if(described, [&](const Described& message) { return message.uid > place.uid; });
     inventory.held.resize(static_cast<std::size_t>(newer - described.begin()));
     place.inventory = std::move(inventory);
     return {};
@@ -184,9 +184,9 @@ std::string set_of(const std::set<std::uint32_t>& places, std::uint32_t from, st
 /// the next ones to read, the last held and some before it at growing distances, which a message put in or
 /// taken out anywhere ahead of them moves, and all that has come in since at the end. None when one is not
 /// where it was.
-connectors::SourceResult<std::optional<std::vector<Fetched>>> confirmed(Session& session, const Inbox& inbox,
-                                                                        const Inventory& inventory, std::size_t batch,
-                                                                        const std::stop_token& stop)
+connectors::SourceResult<std::optional<std::vector<Described>>> confirmed(Session& session, const Inbox& inbox,
+                                                                          const Inventory& inventory, std::size_t batch,
+                                                                          const std::stop_token& stop)
 {
     const auto end = inventory.end();
     if (end > inbox.messages)
@@ -201,12 +201,12 @@ connectors::SourceResult<std::optional<std::vector<Fetched>>> confirmed(Session&
     // What has come in since stands behind them all.
     const auto set = set_of(places, end + 1, inbox.messages);
     if (set.empty())
-        return std::vector<Fetched>{};
+        return std::vector<Described>{};
 
     auto described = TRY(describe(session, set, Numbers::places, stop));
-    std::unordered_map<std::uint32_t, const Fetched*> at;
-    for (const auto& fetched : described)
-        at[*fetched.number] = &fetched;
+    std::unordered_map<std::uint32_t, const Described*> at;
+    for (const auto& message : described)
+        at[message.number] = &message;
     for (const auto place : places) {
         const auto found = at.find(place);
         if (found == at.end())
@@ -218,11 +218,11 @@ connectors::SourceResult<std::optional<std::vector<Fetched>>> confirmed(Session&
 }
 
 /// The messages from where the first that the inventory holds may now stand.
-connectors::SourceResult<std::vector<Fetched>> described_again(Session& session, const Inbox& inbox,
-                                                               const Inventory& inventory, const std::stop_token& stop)
+connectors::SourceResult<std::vector<Described>>
+described_again(Session& session, const Inbox& inbox, const Inventory& inventory, const std::stop_token& stop)
 {
     if (inbox.messages == 0)
-        return std::vector<Fetched>{};
+        return std::vector<Described>{};
     // It held the inbox from its start.
     if (inventory.before == 0)
         return describe(session, "1:*", Numbers::places, stop);
@@ -238,7 +238,7 @@ connectors::SourceResult<std::vector<Fetched>> described_again(Session& session,
 
 /// Describes all of the inbox that the inventory could still hold, and sets it against the inventory. None
 /// when nothing of it is found again.
-connectors::SourceResult<std::optional<std::vector<Fetched>>>
+connectors::SourceResult<std::optional<std::vector<Described>>>
 taken_again(Session& session, const Inbox& inbox, Inventory& inventory, const std::stop_token& stop)
 {
     auto described = TRY(described_again(session, inbox, inventory, stop));
@@ -251,16 +251,15 @@ taken_again(Session& session, const Inbox& inbox, Inventory& inventory, const st
 
 /// The inbox has been numbered anew, or the messages still to read have lost their UIDs since: the inventory
 /// tells where they stand, and the server their new UIDs. What has come in since is read too, wherever it
-/// stands. None when the inventory doesn't fit the inbox at all.
+/// stands. `inventory` is the place's own, given apart. None when it doesn't fit the inbox at all.
 connectors::SourceResult<std::optional<Place>> find_again(Session& session, const Inbox& inbox, Place place,
-                                                          const std::stop_token& stop)
+                                                          Inventory inventory, const std::stop_token& stop)
 {
-    auto& inventory = *place.inventory;
     auto described = TRY(confirmed(session, inbox, inventory, place.batch, stop));
     if (described) {
-        for (const auto& fetched : *described)
-            if (*fetched.number > inventory.end())
-                inventory.held.push_back({Key::of(fetched), true});
+        for (const auto& message : *described)
+            if (message.number > inventory.end())
+                inventory.held.push_back({Key::of(message), true});
     } else {
         base::log_line("imap", "the inbox's messages have moved: it is described again");
         described = TRY(taken_again(session, inbox, inventory, stop));
@@ -269,11 +268,11 @@ connectors::SourceResult<std::optional<Place>> find_again(Session& session, cons
     }
 
     std::unordered_map<std::uint32_t, Uid> uid_at;
-    for (const auto& fetched : *described)
-        uid_at[*fetched.number] = *fetched.uid;
+    for (const auto& message : *described)
+        uid_at[message.number] = message.uid;
     place.validity = inbox.validity;
     place.uid = described->empty() ? std::max<Uid>(inbox.next_uid.value_or(0), 1) - 1
-                                   : std::ranges::max(*described, {}, &Fetched::uid).uid.value_or(0);
+                                   : std::ranges::max(*described, {}, &Described::uid).uid;
     place.waiting.clear();
     for (const auto index : inventory.first_pending(place.batch)) {
         const auto uid = uid_at.find(inventory.before + static_cast<std::uint32_t>(index) + 1);
@@ -281,6 +280,7 @@ connectors::SourceResult<std::optional<Place>> find_again(Session& session, cons
             break;
         place.waiting.push_back(uid->second);
     }
+    place.inventory = std::move(inventory);
     return place;
 }
 
@@ -297,7 +297,8 @@ connectors::SourceResult<Place> place_to_read(Session& session, const Inbox& inb
     }
     if (stored->validity == inbox.validity && (!stored->waiting.empty() || stored->inventory->pending() == 0))
         return follow(session, std::move(*stored), stop);
-    if (auto found = TRY(find_again(session, inbox, std::move(*stored), stop)))
+    auto inventory = std::move(*stored->inventory);
+    if (auto found = TRY(find_again(session, inbox, std::move(*stored), std::move(inventory), stop)))
         return std::move(*found);
     base::log_line("imap", "the inbox's messages keep no arrival: its first scan is made again");
     return first_run(session, inbox, reach, now, most, stop);
@@ -305,30 +306,28 @@ connectors::SourceResult<Place> place_to_read(Session& session, const Inbox& inb
 
 /// The id that message reading gives a mail without a Message-ID: made from its headers and its arrival,
 /// which stay the same when the server numbers its mail anew.
-std::string fallback_id(const Fetched& fetched)
+std::string fallback_id(const Downloaded& downloaded)
 {
-    const auto arrived = parse_date_time(fetched.internal_date.value_or(""));
-    return "imap:" + message::digest(message::fingerprint(message::Headers{*fetched.text}) +
+    const auto arrived = parse_date_time(downloaded.internal_date.value_or(""));
+    return "imap:" + message::digest(message::fingerprint(message::Headers{downloaded.text}) +
                                      (arrived ? std::to_string(unix_seconds(*arrived)) : ""));
 }
 
-std::optional<MailMessage> message_of(const Fetched& fetched, UtcMoment now, const message::Inbox& owner)
+std::optional<MailMessage> message_of(const Downloaded& downloaded, UtcMoment now, const message::Inbox& owner)
 {
-    return message::from_rfc822(*fetched.text, fallback_id(fetched),
-                                parse_date_time(fetched.internal_date.value_or("")).value_or(now), owner);
+    return message::from_rfc822(downloaded.text, fallback_id(downloaded),
+                                parse_date_time(downloaded.internal_date.value_or("")).value_or(now), owner);
 }
 
 /// The inbox for the answers' mail. Where no table knows its server, all that the inbox's mail has shown of it so
 /// far, these answers included, tells.
-message::Inbox reader_of(const std::vector<Fetched>& answers, Place& place, message::Inbox owner)
+message::Inbox reader_of(const std::vector<Downloaded>& answers, Place& place, message::Inbox owner)
 {
     if (owner.server)
         return owner;
     auto& learned = place.learned ? *place.learned : place.learned.emplace();
-    for (const Fetched& fetched : answers) {
-        if (!fetched.text)
-            continue;
-        const message::Headers headers{*fetched.text};
+    for (const Downloaded& downloaded : answers) {
+        const message::Headers headers{downloaded.text};
         if (const auto sender = mime::first_address(headers.last("From"));
             sender && !message::is_own_address(sender->address, owner.addresses))
             learned.note(headers, sender->address);
@@ -338,13 +337,13 @@ message::Inbox reader_of(const std::vector<Fetched>& answers, Place& place, mess
     return owner;
 }
 
-std::vector<MailMessage> mail_of(const std::vector<Fetched>& answers, Place& place, UtcMoment now,
+std::vector<MailMessage> mail_of(const std::vector<Downloaded>& answers, Place& place, UtcMoment now,
                                  const message::Inbox& inbox)
 {
     const auto owner = reader_of(answers, place, inbox);
     std::vector<MailMessage> messages;
-    for (const Fetched& fetched : answers)
-        if (auto mail = message_of(fetched, now, owner))
+    for (const Downloaded& downloaded : answers)
+        if (auto mail = message_of(downloaded, now, owner))
             messages.push_back(std::move(*mail));
     return messages;
 }

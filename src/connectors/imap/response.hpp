@@ -54,6 +54,26 @@ struct Fetched {
     bool operator==(const Fetched&) const = default;
 };
 
+/// A message whose FETCH has told its UID, arrival and place, which a server may leave out of any answer.
+struct Described {
+    Uid uid = 0;
+    std::string internal_date;
+    std::uint32_t number = 0; ///< Its place in the inbox's order, counted from 1.
+    std::optional<std::uint32_t> size;
+
+    bool operator==(const Described&) const = default;
+};
+
+/// A message whose FETCH has brought its UID and its text.
+struct Downloaded {
+    Uid uid = 0;
+    std::string text; ///< The message, or as much of it as was asked for.
+    std::optional<std::string> internal_date;
+    std::optional<std::uint32_t> size;
+
+    bool operator==(const Downloaded&) const = default;
+};
+
 /// How many messages the mailbox holds.
 struct Exists {
     std::uint32_t count = 0;

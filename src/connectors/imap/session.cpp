@@ -31,6 +31,28 @@ CommandError broken(std::string_view description)
 
 void ignore(Response&) {}
 
+std::optional<Downloaded> downloaded_in(Fetched fetched)
+{
+    if (!fetched.uid || !fetched.text)
+        return std::nullopt;
+    return Downloaded{.uid = *fetched.uid,
+                      .text = std::move(*fetched.text),
+                      .internal_date = std::move(fetched.internal_date),
+                      .size = fetched.size};
+}
+
+/// Places count from 1: a message at 0 would stand before the inbox's start.
+std::optional<Described> described_in(Fetched fetched)
+{
+    const auto number = fetched.number.value_or(0);
+    if (!fetched.uid || !fetched.internal_date || number == 0)
+        return std::nullopt;
+    return Described{.uid = *fetched.uid,
+                     .internal_date = std::move(*fetched.internal_date),
+                     .number = number,
+                     .size = fetched.size};
+}
+
 /// What the server says with its no, without the code in brackets that is meant for programs.
 std::string_view explanation(const Status& status)
 {
@@ -112,13 +134,14 @@ CommandResult<std::vector<Uid>> Session::search(std::string_view query, const st
     return uids;
 }
 
-CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop)
+CommandResult<std::vector<Downloaded>> Session::fetch(std::span<const Uid> uids, const std::stop_token& stop)
 {
-    std::vector<Fetched> answers;
+    std::vector<Downloaded> answers;
     const auto collect = [&](Response& response) {
         // A server also tells, unasked, of flags that another client has changed.
-        if (auto* const fetched = std::get_if<Fetched>(&response); fetched && fetched->uid && fetched->text)
-            answers.push_back(std::move(*fetched));
+        if (auto* const fetched = std::get_if<Fetched>(&response))
+            if (auto downloaded = downloaded_in(std::move(*fetched)))
+                answers.push_back(std::move(*downloaded));
     };
     const auto command = fmt::format("UID FETCH {} (UID INTERNALDATE RFC822.SIZE BODY.PEEK[]<0.{}>)",
                                      fmt::join(uids, ","), most_message_bytes);
@@ -126,19 +149,19 @@ CommandResult<std::vector<Fetched>> Session::fetch(std::span<const Uid> uids, co
     return answers;
 }
 
-CommandResult<std::vector<Fetched>> Session::describe(std::string_view set, Numbers numbers,
-                                                      const std::stop_token& stop)
+CommandResult<std::vector<Described>> Session::describe(std::string_view set, Numbers numbers,
+                                                        const std::stop_token& stop)
 {
-    std::vector<Fetched> answers;
+    std::vector<Described> answers;
     const auto collect = [&](Response& response) {
-        if (auto* const fetched = std::get_if<Fetched>(&response);
-            fetched && fetched->uid && fetched->internal_date && fetched->number)
-            answers.push_back(std::move(*fetched));
+        if (auto* const fetched = std::get_if<Fetched>(&response))
+            if (auto described = described_in(std::move(*fetched)))
+                answers.push_back(std::move(*described));
     };
     const auto command =
         fmt::format("{}FETCH {} (UID INTERNALDATE RFC822.SIZE)", numbers == Numbers::uids ? "UID " : "", set);
     TRY(run(command, collect, stop));
-    std::ranges::stable_sort(answers, {}, [](const Fetched& fetched) { return *fetched.number; });
+    std::ranges::stable_sort(answers, {}, &Described::number);
     return answers;
 }
 

@@ -44,13 +44,13 @@ public:
 
     [[nodiscard]] CommandResult<Inbox> examine_inbox(const std::stop_token& stop);
     [[nodiscard]] CommandResult<std::vector<Uid>> search(std::string_view query, const std::stop_token& stop);
-    /// The first `most_message_bytes` of each message that the server still has. Every answer has its UID
-    /// and that part as its text.
-    [[nodiscard]] CommandResult<std::vector<Fetched>> fetch(std::span<const Uid> uids, const std::stop_token& stop);
+    /// The first `most_message_bytes` of each message that the server still has. An answer without its UID
+    /// or its text is passed over.
+    [[nodiscard]] CommandResult<std::vector<Downloaded>> fetch(std::span<const Uid> uids, const std::stop_token& stop);
     /// The UID, arrival and size of each message of `set`, such as "4,9:12", in the inbox's order. Nothing
-    /// of the messages themselves is downloaded.
-    [[nodiscard]] CommandResult<std::vector<Fetched>> describe(std::string_view set, Numbers numbers,
-                                                               const std::stop_token& stop);
+    /// of the messages themselves is downloaded. An answer without its UID, arrival or place is passed over.
+    [[nodiscard]] CommandResult<std::vector<Described>> describe(std::string_view set, Numbers numbers,
+                                                                 const std::stop_token& stop);
     /// A courtesy, for which it waits only briefly.
     void log_out(const Clock& clock, const std::stop_token& stop);
 
