@@ -43,6 +43,11 @@ bool is_received_mail(const gmail::Id& message)
     });
 }
 
+message::Inbox inbox_of(const gmail::Profile& profile)
+{
+    return message::Inbox{{text::lower(profile.email_address)}, message::server_named("Google")};
+}
+
 } // namespace
 
 struct Gmail::Place {
@@ -108,13 +113,16 @@ connectors::SourceResult<connectors::Batch> Gmail::read_batch(const connectors::
     auto place = TRY(find_work(cursor, reach, stop));
     const auto found = place;
     const auto ids = connectors::take_first(place.waiting, batch_size);
-    if (!ids.empty() && !owner_)
-        TRY(profile(stop));
-    auto messages = fetch_messages(ids, stop);
-    if (!messages)
-        return fail(count_failure(found, std::move(messages.error())));
+    std::vector<MailMessage> messages;
+    if (!ids.empty()) {
+        const auto owner = TRY(mailbox(stop));
+        auto fetched = fetch_messages(ids, owner, stop);
+        if (!fetched)
+            return fail(count_failure(found, std::move(fetched.error())));
+        messages = std::move(*fetched);
+    }
     place.failing.reset();
-    return connectors::Batch{place.serialize(), std::move(*messages), !place.waiting.empty()};
+    return connectors::Batch{place.serialize(), std::move(messages), !place.waiting.empty()};
 }
 
 connectors::SourceError Gmail::count_failure(Place place, Unread unread) const
@@ -188,8 +196,8 @@ connectors::SourceResult<std::optional<Gmail::Place>> Gmail::read_history(const 
     return Place{position, {ids.begin(), ids.end()}};
 }
 
-Result<std::vector<MailMessage>, Gmail::Unread> Gmail::fetch_messages(std::span<const std::string> ids,
-                                                                      const std::stop_token& stop)
+Result<std::vector<MailMessage>, Gmail::Unread>
+Gmail::fetch_messages(std::span<const std::string> ids, const message::Inbox& owner, const std::stop_token& stop)
 {
     std::stop_source give_up;
     const std::stop_callback on_stop{stop, [&] { give_up.request_stop(); }};
@@ -199,21 +207,22 @@ Result<std::vector<MailMessage>, Gmail::Unread> Gmail::fetch_messages(std::span<
     for (auto next = ids.begin(), taken = ids.begin(); next != ids.end() || !pending.empty();
          pending.pop_front(), ++taken) {
         for (; next != ids.end() && pending.size() < fetched_at_once; ++next)
-            pending.push_back(std::async(std::launch::async, &Gmail::fetch_message, this, *next, give_up.get_token()));
+            pending.push_back(std::async(std::launch::async, &Gmail::fetch_message, this, *next, std::cref(owner),
+                                         give_up.get_token()));
 
         auto message = pending.front().get();
         if (!message) {
             give_up.request_stop(); // Leaving waits for those still pending.
             return fail(Unread{*taken, std::move(message.error())});
         }
-        if (*message)
-            messages.push_back(std::move(**message));
+        if (auto& read = *message)
+            messages.push_back(std::move(*read));
     }
     return messages;
 }
 
-connectors::SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const std::string& id,
-                                                                          const std::stop_token& stop)
+connectors::SourceResult<std::optional<MailMessage>>
+Gmail::fetch_message(const std::string& id, const message::Inbox& owner, const std::stop_token& stop)
 {
     const auto token = TRY(session_.access_token(stop));
     const auto path = "/messages/" + url::encode(id);
@@ -229,7 +238,7 @@ connectors::SourceResult<std::optional<MailMessage>> Gmail::fetch_message(const 
     const auto message = json::parse_as<gmail::Message>(*text);
     if (!message)
         return fail(client_.unreadable());
-    return gmail::message_of(*message, session_.network().clock.utc_now(), *owner_);
+    return gmail::message_of(*message, session_.network().clock.utc_now(), owner);
 }
 
 connectors::SourceResult<gmail::Profile> Gmail::profile(const std::stop_token& stop)
@@ -237,8 +246,15 @@ connectors::SourceResult<gmail::Profile> Gmail::profile(const std::stop_token& s
     auto found = TRY(get<gmail::Profile>("/profile", {}, stop));
     if (!found)
         return fail(connectors::SourceError::failed("This Google account has no Gmail."));
-    owner_ = message::Inbox{{text::lower(found->email_address)}, message::server_named("Google")};
+    owner_ = inbox_of(*found);
     return std::move(*found);
+}
+
+connectors::SourceResult<message::Inbox> Gmail::mailbox(const std::stop_token& stop)
+{
+    if (owner_)
+        return *owner_;
+    return inbox_of(TRY(profile(stop)));
 }
 
 } // namespace keldora::gmail

@@ -41,14 +41,16 @@ private:
     /// None when Gmail no longer knows that position.
     [[nodiscard]] connectors::SourceResult<std::optional<Place>> read_history(const std::string& from,
                                                                               const std::stop_token& stop);
-    [[nodiscard]] Result<std::vector<MailMessage>, Unread> fetch_messages(std::span<const std::string> ids,
-                                                                          const std::stop_token& stop);
+    [[nodiscard]] Result<std::vector<MailMessage>, Unread>
+    fetch_messages(std::span<const std::string> ids, const message::Inbox& owner, const std::stop_token& stop);
     /// The failure of a batch, which counts the scans that could not read a message the same way.
     [[nodiscard]] connectors::SourceError count_failure(Place place, Unread unread) const;
-    [[nodiscard]] connectors::SourceResult<std::optional<MailMessage>> fetch_message(const std::string& id,
-                                                                                     const std::stop_token& stop);
+    [[nodiscard]] connectors::SourceResult<std::optional<MailMessage>>
+    fetch_message(const std::string& id, const message::Inbox& owner, const std::stop_token& stop);
     /// Also takes note of the mailbox's own address.
     [[nodiscard]] connectors::SourceResult<gmail::Profile> profile(const std::stop_token& stop);
+    /// Whose mail this is, from the profile, which is read for it only the first time.
+    [[nodiscard]] connectors::SourceResult<message::Inbox> mailbox(const std::stop_token& stop);
 
     template <class Record>
     [[nodiscard]] connectors::SourceResult<std::optional<Record>> get(const std::string& path, const url::Pairs& query,

@@ -197,7 +197,9 @@ connectors::SourceResult<connectors::Batch> Outlook::read_batch(const connectors
     auto place = connectors::read_place<Place>(cursor);
     if (!place)
         place = TRY(first_run(reach, stop));
-    return place->search ? read_search(std::move(*place), stop) : read_delta(std::move(*place), stop);
+    if (const auto search = place->search)
+        return read_search(*search, std::move(*place), stop);
+    return read_delta(std::move(*place), stop);
 }
 
 connectors::SourceResult<Outlook::Place> Outlook::first_run(Reach reach, const std::stop_token& stop)
@@ -231,9 +233,10 @@ connectors::SourceResult<std::string> Outlook::start_watching(UtcMoment now, con
     }
 }
 
-connectors::SourceResult<connectors::Batch> Outlook::read_search(Place place, const std::stop_token& stop)
+connectors::SourceResult<connectors::Batch> Outlook::read_search(const std::string& link, Place place,
+                                                                 const std::stop_token& stop)
 {
-    const auto page = TRY(read_page(*place.search, place, stop)).value_or(Page{});
+    const auto page = TRY(read_page(link, place, stop)).value_or(Page{});
     place.search = page.next_link;
     return batch_of(page, place);
 }
@@ -261,18 +264,28 @@ connectors::SourceResult<std::optional<Page>> Outlook::read_page(const std::stri
             return fail(std::move(error));
         }
         // That item alone is too large, but its headers still tell what it is about.
-        page = get<Page>(url::with_pair(address, "$select", outlook::header_members), stop, 1);
-        if (page && *page) {
-            for (Item& item : (*page)->value)
-                item.body = item.body.value_or(outlook::Body{.content_type = "text", .content = {}});
-            // A link that names the members it asks for would go on without the bodies.
-            if ((*page)->next_link)
-                (*page)->next_link = replacing(*(*page)->next_link, "$select", outlook::item_members);
+        page = headers_only(address, stop);
+        if (page && *page)
             place.back_to_usual_pages();
-        }
     }
-    if (page)
-        place.passed_page(!*page || !(*page)->next_link);
+    if (page) {
+        const auto& read = *page;
+        place.passed_page(!read || !read->next_link);
+    }
+    return page;
+}
+
+connectors::SourceResult<std::optional<Page>> Outlook::headers_only(const std::string& address,
+                                                                    const std::stop_token& stop)
+{
+    auto page = TRY(get<Page>(url::with_pair(address, "$select", outlook::header_members), stop, 1));
+    if (!page)
+        return std::nullopt;
+    for (Item& item : page->value)
+        item.body = item.body.value_or(outlook::Body{.content_type = "text", .content = {}});
+    // A link that names the members it asks for would go on without the bodies.
+    if (const auto& next = page->next_link)
+        page->next_link = replacing(*next, "$select", outlook::item_members);
     return page;
 }
 

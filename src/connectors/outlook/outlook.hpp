@@ -27,11 +27,16 @@ private:
     [[nodiscard]] connectors::SourceResult<Place> first_run(Reach reach, const std::stop_token& stop);
     /// Gives the link that will tell what arrives from `now` on.
     [[nodiscard]] connectors::SourceResult<std::string> start_watching(UtcMoment now, const std::stop_token& stop);
-    [[nodiscard]] connectors::SourceResult<connectors::Batch> read_search(Place place, const std::stop_token& stop);
+    /// Goes on with the first run's search at `link`.
+    [[nodiscard]] connectors::SourceResult<connectors::Batch> read_search(const std::string& link, Place place,
+                                                                          const std::stop_token& stop);
     [[nodiscard]] connectors::SourceResult<connectors::Batch> read_delta(Place place, const std::stop_token& stop);
     /// The page at `link`, in pages of `place`'s size, which it brings up to date.
     [[nodiscard]] connectors::SourceResult<std::optional<outlook::Page>>
     read_page(const std::string& link, Place& place, const std::stop_token& stop);
+    /// The page at `address`, of one item that is too large, with its headers alone.
+    [[nodiscard]] connectors::SourceResult<std::optional<outlook::Page>> headers_only(const std::string& address,
+                                                                                      const std::stop_token& stop);
     [[nodiscard]] connectors::Batch batch_of(const outlook::Page& page, const Place& next) const;
 
     [[nodiscard]] std::string api_url(std::string_view path, const url::Pairs& query) const;
