@@ -3,6 +3,7 @@
 #include "base/base64url.hpp"
 #include "base/deadline.hpp"
 #include "base/glib.hpp"
+#include "connectors/gather.hpp"
 #include "connectors/oauth/redirect_listener.hpp"
 
 #include <unistd.h>
@@ -97,8 +98,10 @@ connectors::SourceResult<SignedIn> sign_in(const OAuthProvider& provider, FindAc
     TRY(save_tokens(meanwhile, key, tokens, stop));
     auto account = TRY(find_account({provider, key, meanwhile, network}, stop));
 
-    // Read back, since a refresh on the way may have replaced them.
+    // Read back, since a refresh on the way may have replaced them. Without them there is nothing to keep.
     auto secret = TRY(meanwhile.get(key, stop));
+    if (!secret)
+        return fail(gather::sign_in_again(provider.name));
     return SignedIn{std::move(account), std::move(*secret)};
 }
 

@@ -78,12 +78,13 @@ connectors::SourceResult<Tokens> request_tokens(const OAuthProvider& provider, u
         return fail(connectors::SourceError::unreachable(provider.name));
 
     const auto reply = json::parse_as<TokenReply>(response->body.value_or(""));
+    const auto access = reply ? reply->access_token : std::nullopt;
     const auto refresh = reply && reply->refresh_token ? reply->refresh_token : previous_refresh;
-    if (!reply || !reply->access_token || !refresh)
+    if (!access || !refresh)
         return fail(refusal(provider.name, *response, reply));
 
     const auto lifetime = std::clamp<std::int64_t>(reply->expires_in.value_or(usual_lifetime), 0, longest_lifetime);
-    return Tokens{*reply->access_token, *refresh, network.clock.utc_now() + std::chrono::seconds{lifetime}};
+    return Tokens{*access, *refresh, network.clock.utc_now() + std::chrono::seconds{lifetime}};
 }
 
 connectors::SourceResult<> save_tokens(connectors::Secrets& secrets, const std::string& key, const Tokens& tokens,

@@ -68,9 +68,13 @@ connectors::SourceResult<> keep_messages(const Result<Json, RunError>& thread, c
         return fail(std::move(error));
     }
     const auto subject = text_in(*thread, "subject").value_or("");
-    for (const Json& entry : list_in(*thread, "messages"))
-        if (auto message = is_skipped(entry) ? std::nullopt : read_message(entry, subject, own))
-            kept[*message_key(entry)] = std::move(*message);
+    for (const Json& entry : list_in(*thread, "messages")) {
+        const auto key = message_key(entry);
+        if (!key || is_skipped(entry))
+            continue;
+        if (auto message = read_message(entry, subject, own))
+            kept[*key] = std::move(*message);
+    }
     return {};
 }
 
