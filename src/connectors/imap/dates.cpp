@@ -14,9 +14,9 @@ std::string_view short_month(Day day)
 /// 0 for a name that is no month's.
 int month_number(std::string_view name)
 {
-    for (int month = 1; month <= 12; ++month)
-        if (text::equal_ignoring_ascii_case(name, short_month(*make_day(2000, month, 1))))
-            return month;
+    for (unsigned month = 1; month <= 12; ++month)
+        if (text::equal_ignoring_ascii_case(name, short_month(Day{std::chrono::year{2000} / month / 1})))
+            return static_cast<int>(month);
     return 0;
 }
 

@@ -22,16 +22,30 @@ std::optional<std::string> numbered(std::string_view digits, int base)
     return character;
 }
 
+/// What a line of the table writes as "2268+20D2". None when one of its numbers is no number.
+std::optional<std::string> characters(std::string_view code_points)
+{
+    std::string characters;
+    for (const auto code_point : text::split(code_points, '+')) {
+        const auto character = numbered(code_point, 16);
+        if (!character)
+            return std::nullopt;
+        characters += *character;
+    }
+    return characters;
+}
+
 std::unordered_map<std::string_view, std::string> read_names()
 {
     std::unordered_map<std::string_view, std::string> names;
     for (const auto line : text::split(connectors::embedded::character_references(), '\n')) {
-        if (line.starts_with('#'))
-            continue;
         const auto fields = text::split(line, ' ');
+        // A line that can't be read leaves its names unknown, and so written out, rather than wrong.
+        const auto meant = line.starts_with('#') ? std::nullopt : characters(fields.front());
+        if (!meant)
+            continue;
         for (const auto name : std::span{fields}.subspan(1))
-            for (const auto code_point : text::split(fields.front(), '+'))
-                names[name] += numbered(code_point, 16).value();
+            names[name] += *meant;
     }
     return names;
 }
