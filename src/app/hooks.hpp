@@ -5,10 +5,13 @@
 #include <stop_token>
 #include <vector>
 
+namespace keldora::engine {
+struct UiState;
+} // namespace keldora::engine
+
 namespace keldora {
 
 struct Settings;
-struct UiState;
 
 /// A moment in the application's life that features can join in. They do so while they are being
 /// constructed, before any second thread runs, and are called in that order.
@@ -47,7 +50,7 @@ struct Hooks {
 
     /// The pages have been sent this state. States come in order, under the lock that keeps them so:
     /// a step must not change any data.
-    Hook<const UiState&> refreshed;
+    Hook<const engine::UiState&> refreshed;
     /// Settings have been stored: those before, and those now.
     Hook<const Settings&, const Settings&> settings_changed;
     /// The background loop makes its round, at start and every fifteen minutes. A step may wait.

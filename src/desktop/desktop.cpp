@@ -64,11 +64,11 @@ std::optional<std::filesystem::path> usable_helper(const Desktop::Setup& setup)
     return reaches_desktop(setup.flags) ? platform::helper_path(setup.program) : std::nullopt;
 }
 
-std::unique_ptr<Judge> choose_judge(const Desktop::Setup& setup)
+std::unique_ptr<engine::Judge> choose_judge(const Desktop::Setup& setup)
 {
     if (const auto helper = usable_helper(setup))
         return std::make_unique<HelperJudge>(*helper);
-    return std::make_unique<NoJudge>();
+    return std::make_unique<engine::NoJudge>();
 }
 
 std::unique_ptr<Widget> choose_widget(const Desktop::Setup& setup)
@@ -110,7 +110,7 @@ Platform Desktop::platform(const Setup& setup)
         .data_folder = setup.data_folder,
         .clock = *clock_,
         .secrets = *secrets_,
-        .make_source = scan::real_sources(setup.data_folder, *clock_),
+        .make_source = engine::scan::real_sources(setup.data_folder, *clock_),
         .judge = *judge_,
         .shell = *this,
         .opener = opener_,

@@ -67,7 +67,7 @@ private:
     glib::Object<GDBusConnection> bus_;
     BusNotifications notifications_;
     std::unique_ptr<Notifier> notifier_;
-    std::unique_ptr<Judge> judge_;
+    std::unique_ptr<engine::Judge> judge_;
     std::unique_ptr<Widget> widget_;
 
     Application application_;

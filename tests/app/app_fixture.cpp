@@ -36,11 +36,11 @@ void AppTest::launch(const Flags& flags, std::unique_ptr<Notifier> other_notifie
 
 void AppTest::launch_with_real_mail(connectors::Secrets& store, const connectors::MailServices& services)
 {
-    launch({}, store, services, scan::real_sources(data_folder, clock, services), nullptr);
+    launch({}, store, services, engine::scan::real_sources(data_folder, clock, services), nullptr);
 }
 
 void AppTest::launch(const Flags& flags, connectors::Secrets& secret_store, const connectors::MailServices& services,
-                     SourceMaker make_source, std::unique_ptr<Notifier> other_notifier)
+                     engine::SourceMaker make_source, std::unique_ptr<Notifier> other_notifier)
 {
     application.reset();
     const RequestFile requests{flags.demo ? std::nullopt : std::optional{data_folder}};
@@ -63,7 +63,7 @@ void AppTest::launch(const Flags& flags, connectors::Secrets& secret_store, cons
             .widget = widget,
         },
         std::move(store));
-    app().on.refreshed.add([this](const UiState& state) { states.add(state); });
+    app().on.refreshed.add([this](const engine::UiState& state) { states.add(state); });
 }
 
 void AppTest::settle()

@@ -46,7 +46,7 @@ protected:
 
     ManualClock clock{utc("2026-12-19 10:00")};
     connectors::MemorySecrets secrets;
-    NoJudge judge;
+    engine::NoJudge judge;
     FakeShell shell;
     /// Each state that the pages were sent, whole.
     Record<Json> states;
@@ -62,7 +62,7 @@ protected:
 
 private:
     void launch(const Flags& flags, connectors::Secrets& secret_store, const connectors::MailServices& services,
-                SourceMaker make_source, std::unique_ptr<Notifier> other_notifier);
+                engine::SourceMaker make_source, std::unique_ptr<Notifier> other_notifier);
 };
 
 } // namespace keldora::test

@@ -174,7 +174,7 @@ TEST_F(Data, DeletingEverythingSignsOutAndUndoesWhatTheSettingsHadSwitched)
     shell.actions.take();
     // What the settings' defaults bring back is done by the time that the pages are told.
     const auto done_when_told = std::make_shared<std::vector<std::string>>();
-    app().on.refreshed.add([this, done_when_told](const UiState&) { *done_when_told = shell.actions.take(); });
+    app().on.refreshed.add([this, done_when_told](const engine::UiState&) { *done_when_told = shell.actions.take(); });
 
     ASSERT_TRUE(call("delete_all"));
     EXPECT_EQ(must(secrets.get("imap:ada@localhost", {})), std::nullopt);

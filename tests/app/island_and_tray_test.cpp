@@ -32,7 +32,7 @@ TEST_F(IslandQueues, RealRemindersReplaceTheSampleAndAreQueuedOnce)
 TEST_F(IslandQueues, ClosingGoesOnToTheNextKindAndThenEndsTheWindow)
 {
     come_due({5});
-    island().show_offers(std::vector<OfferId>{9});
+    island().show_offers(std::vector<engine::OfferId>{9});
     island().show_found(std::vector<TrialId>{7});
     std::vector<IslandPayload> told;
     island().changed.add([&](const IslandPayload& payload) { told.push_back(payload); });

@@ -99,17 +99,18 @@ protected:
 
         const auto inbox = add_source("thunderbird");
         // Figma's own billing, proved by the reader's server: only such mail starts a running trial.
-        const FoundMail mail{{.id = "1",
-                              .from_address = "billing@figma.com",
-                              .to = "me@example.org",
-                              .received = clock.utc_now(),
-                              .authentication = {"mx.google.com; dkim=pass header.d=figma.com"},
-                              .plain_sender = true,
-                              .recipients = {"me@example.org"},
-                              .reached = "me@example.org",
-                              .to_identity = true,
-                              .to_owner = true},
-                             {.service = "Figma", .ends_on = day("2026-12-31"), .level = detect::Level::certain}};
+        const engine::FoundMail mail{
+            {.id = "1",
+             .from_address = "billing@figma.com",
+             .to = "me@example.org",
+             .received = clock.utc_now(),
+             .authentication = {"mx.google.com; dkim=pass header.d=figma.com"},
+             .plain_sender = true,
+             .recipients = {"me@example.org"},
+             .reached = "me@example.org",
+             .to_identity = true,
+             .to_owner = true},
+            {.service = "Figma", .ends_on = day("2026-12-31"), .level = detect::Level::certain}};
         ASSERT_TRUE(app().engine.begin_scan(inbox));
         must(app().engine.begin_read(inbox));
         must(app().engine.commit_page(inbox, {&mail, 1}, std::nullopt));

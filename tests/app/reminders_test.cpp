@@ -101,7 +101,7 @@ TEST_F(Notified, WhenTheServerIsBackAlsoOfWhatWasAddedMeanwhile)
     set_server(false);
     add_trial("Notion", "2026-12-31");
     settle();
-    EXPECT_EQ(app().engine.notification_state(), Permission::unavailable);
+    EXPECT_EQ(app().engine.notification_state(), engine::Permission::unavailable);
     EXPECT_THAT(shown_at("2026-12-28 09:00"), IsEmpty());
     restart_at("2026-12-28 17:00");
     settle();
@@ -109,7 +109,7 @@ TEST_F(Notified, WhenTheServerIsBackAlsoOfWhatWasAddedMeanwhile)
     set_server(true);
     EXPECT_THAT(shown_unprompted_at("2026-12-28 17:00"),
                 ElementsAre("2 trials end on Thursday | Figma €9.99, Notion €9.99"));
-    EXPECT_EQ(app().engine.notification_state(), Permission::allowed);
+    EXPECT_EQ(app().engine.notification_state(), engine::Permission::allowed);
 }
 
 TEST_F(Notified, ANewPermissionReachesThePagesWithoutAnotherPass)
@@ -430,14 +430,14 @@ public:
     void serve(Owner) override {}
     void run(std::stop_token) override {}
     void forget_all() override {}
-    Permission permission(std::stop_token stop) override
+    engine::Permission permission(std::stop_token stop) override
     {
-        return server_.available(stop) ? Permission::unasked : Permission::denied;
+        return server_.available(stop) ? engine::Permission::unasked : engine::Permission::denied;
     }
-    Permission ask(std::stop_token) override
+    engine::Permission ask(std::stop_token) override
     {
         ++questions;
-        return Permission::unasked;
+        return engine::Permission::unasked;
     }
     Result<> schedule(std::span<const Notice>, std::span<const TrialId>, std::stop_token) override
     {

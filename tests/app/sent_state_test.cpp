@@ -37,9 +37,9 @@ TrialView entry_of(const Json& described)
 }
 
 /// A state of the cases: the long lists, and the few members that the cases are about.
-UiState state_of(const Json& described)
+engine::UiState state_of(const Json& described)
 {
-    UiState state;
+    engine::UiState state;
     for (const auto& [key, value] : described.items()) {
         if (key == "trials" || key == "refused")
             std::ranges::transform(value, std::back_inserter(key == "trials" ? state.trials : state.refused), entry_of);
@@ -81,7 +81,7 @@ TEST(SentState, SendsWhatTheCasesOfThePagesSay)
 TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
 {
     SentState sent;
-    UiState state{.trials = {entry(1, "Figma")}};
+    engine::UiState state{.trials = {entry(1, "Figma")}};
     const Json whole = state;
     EXPECT_EQ(sent.change_to(state, whole), (Json{{"version", 1}, {"state", whole}}));
     for (const auto& [notes, version] : {std::pair{"missed", 2}, std::pair{"next", 3}}) {

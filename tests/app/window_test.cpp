@@ -87,14 +87,14 @@ TEST_F(FirstPaintHook, ComesWithoutAPaintAfterAWhileOrAtOnceWhenHidden)
 TEST(WindowFit, KeepsTheUsualSizeWhereTheLayoutDoesNotFit)
 {
     // The window fills a small screen and the pages scroll in it, at the usual size.
-    const std::tuple<WindowSize, std::optional<WindowSize>, WindowFit> cases[] = {
+    const std::tuple<engine::WindowSize, std::optional<engine::WindowSize>, WindowFit> cases[] = {
         {{1920, 1040}, std::nullopt, {{1384, 844}, {1280, 800}, 1}},
-        {{1920, 1040}, WindowSize{1600, 900}, {{1600, 900}, {1280, 800}, 1}},
-        {{1440, 820}, WindowSize{2400, 1300}, {{1440, 820}, {1280, 800}, 1}},
+        {{1920, 1040}, engine::WindowSize{1600, 900}, {{1600, 900}, {1280, 800}, 1}},
+        {{1440, 820}, engine::WindowSize{2400, 1300}, {{1440, 820}, {1280, 800}, 1}},
         {{1366, 700}, std::nullopt, {{1366, 700}, {1280, 700}, 1}},
         {{960, 1200}, std::nullopt, {{960, 844}, {960, 800}, 1}},
         {{1024, 560}, std::nullopt, {{1024, 560}, {1024, 560}, 1}},
-        {{1920, 1040}, WindowSize{1366, 700}, {{1366, 800}, {1280, 800}, 1}},
+        {{1920, 1040}, engine::WindowSize{1366, 700}, {{1366, 800}, {1280, 800}, 1}},
     };
     for (const auto& [room, wanted, expected] : cases)
         EXPECT_EQ(WindowFit::within(room, wanted), expected) << room.width << " x " << room.height;
@@ -103,7 +103,7 @@ TEST(WindowFit, KeepsTheUsualSizeWhereTheLayoutDoesNotFit)
 TEST(WindowFit, GivesLargeTextTheRoomItTakes)
 {
     // The shown scale is the zoom times the text scale.
-    const std::tuple<WindowSize, double, WindowSize, WindowSize, double> cases[] = {
+    const std::tuple<engine::WindowSize, double, engine::WindowSize, engine::WindowSize, double> cases[] = {
         {{2560, 1400}, 1.5, {2076, 1266}, {1536, 960}, 1.5}, {{1920, 1040}, 1.25, {1730, 1040}, {1280, 800}, 1.25},
         {{1280, 760}, 1.25, {1280, 760}, {1280, 760}, 1.25}, {{1024, 560}, 2, {1024, 560}, {1024, 560}, 2},
         {{1920, 1040}, 3, {1920, 1040}, {1920, 1040}, 2},    {{1920, 1040}, 0.8, {1384, 844}, {1280, 800}, 0.8},
@@ -118,7 +118,8 @@ TEST(WindowFit, GivesLargeTextTheRoomItTakes)
 
 TEST(WindowFit, GrowsTheTextByTheFactorAskedOnEveryScreen)
 {
-    for (const WindowSize room : {WindowSize{1280, 760}, WindowSize{1440, 870}, WindowSize{1024, 560}}) {
+    for (const engine::WindowSize room :
+         {engine::WindowSize{1280, 760}, engine::WindowSize{1440, 870}, engine::WindowSize{1024, 560}}) {
         for (const double scale : {1.0, 1.1, 1.25, 1.5, 1.75, 2.0}) {
             const auto fit = WindowFit::within(room, std::nullopt, scale);
             EXPECT_DOUBLE_EQ(fit.zoom, 1) << room.width << " at " << scale;

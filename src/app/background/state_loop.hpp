@@ -19,7 +19,8 @@ private:
     void run(const std::stop_token& stop);
     void pass(const std::stop_token& stop);
     /// Notes in `has_changed` whether the pages show another permission now.
-    [[nodiscard]] Permission read_permission(const ReminderPlan& plan, bool& has_changed, const std::stop_token& stop);
+    [[nodiscard]] engine::Permission read_permission(const ReminderPlan& plan, bool& has_changed,
+                                                     const std::stop_token& stop);
     void tell_news(const std::stop_token& stop);
     /// True when the pages should now show that reminders failed, or no longer.
     [[nodiscard]] bool hand_over(ReminderTimer::Outlook outlook, const std::stop_token& stop);

@@ -87,7 +87,7 @@ bool Feedback::post(const FeedbackMessage& message, const std::string& about, co
 void app::add_feedback_commands(App& app)
 {
     const auto feedback = std::make_shared<Feedback>(
-        app.opener, Feedback::Addresses{offers::site_url("feedback"), std::string{feedback_address}});
+        app.opener, Feedback::Addresses{engine::offers::site_url("feedback"), std::string{feedback_address}});
     app.commands.add("feedback_about", {}, [] { return about_this_copy(); });
     app.commands.add_task("feedback", {"message", "about"},
                           [feedback](const std::stop_token& stop, const FeedbackMessage& message,

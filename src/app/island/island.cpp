@@ -93,7 +93,7 @@ void Island::show_found(std::span<const TrialId> trials)
     changed(queues_);
 }
 
-void Island::show_offers(std::span<const OfferId> offers)
+void Island::show_offers(std::span<const engine::OfferId> offers)
 {
     const std::scoped_lock lock{mutex_};
     enqueue(queues_.offers, offers);

@@ -16,7 +16,7 @@ class Island;
 namespace app {
 
 /// The notification about found records, of which there is at least one.
-[[nodiscard]] offers::Announcement found_announcement(std::span<const Trial> found, Day today);
+[[nodiscard]] engine::offers::Announcement found_announcement(std::span<const Trial> found, Day today);
 
 /// On the island when that is on, else in a notification. The engine says when the moment is right.
 void tell_found(App& app, Island& island, const std::stop_token& stop);

@@ -61,7 +61,7 @@ std::vector<Notice> ReminderTimer::take_due(Now now)
 {
     auto notices = plan_ ? std::move(*plan_)
                          : app_.engine.plan_reminders(now, app::islands_head_start).value_or(ReminderPlan{}).notices;
-    const bool notifier_can = app_.engine.notification_state() == Permission::allowed;
+    const bool notifier_can = app_.engine.notification_state() == engine::Permission::allowed;
     std::erase_if(notices, [&](const Notice& notice) {
         const auto lateness = now.instant - to_utc(notice.at, now.zone);
         return lateness < Duration{} || (notifier_can && lateness >= app::islands_head_start);

@@ -105,7 +105,7 @@ std::optional<Json> entries_change(const std::vector<SentEntry>& before, const s
 
 } // namespace
 
-Json SentState::change_to(UiState state, const std::optional<Json>& whole)
+Json SentState::change_to(engine::UiState state, const std::optional<Json>& whole)
 {
     std::optional<Json> full;
     if (version_ == 0)

@@ -12,7 +12,7 @@ std::string tooltip(std::int64_t days_left)
 
 } // namespace
 
-TrayFace face(const UiState& state)
+TrayFace face(const engine::UiState& state)
 {
     TrayFace face{.tooltip = "Keldora: no trials running", .visible = state.settings.menu_bar_icon};
     const TrialView* next = view::next_to_end(state.trials, 0);

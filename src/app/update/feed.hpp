@@ -21,7 +21,7 @@ struct Feed {
 [[nodiscard]] std::optional<Feed> feed();
 
 struct Release {
-    UpdateInfo info;
+    engine::UpdateInfo info;
     std::string url;       ///< Of the archive for this kind of computer.
     std::string signature; ///< The archive's minisign signature: its whole file, in Base64.
 };

@@ -9,7 +9,7 @@ Tray::Tray(App& app, PageHost& pages, GDBusConnection* bus) : app_{app}, popover
 {
     app.on.first_paint.add([this, bus] { build(bus); });
     app.on.refreshed.add(
-        [this](const UiState& state) { app_.shell.post([this, face = tray::face(state)] { show(face); }); });
+        [this](const engine::UiState& state) { app_.shell.post([this, face = tray::face(state)] { show(face); }); });
     app.on.popover_dismissed.add([this] { popover_.hide(); });
     if (app.flags.demo && app.flags.popover)
         app.on.started.add([this] { open_popover_later(); });

@@ -27,7 +27,7 @@ constexpr unsigned settling_milliseconds = 500;
 } // namespace
 
 MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
-                       const UiState& first_state)
+                       const engine::UiState& first_state)
     : app_{app},
       theme_{theme},
       page_{pages, Page::main, channel::first_state_script(first_state) + pictures.frame.script()},
@@ -122,7 +122,7 @@ void MainWindow::paint_background()
     page_.set_background(Gdk::RGBA{canvas});
 }
 
-WindowSize MainWindow::room() const
+engine::WindowSize MainWindow::room() const
 {
     const auto native = Glib::RefPtr<Gdk::Window>::cast_const(get_window());
     auto monitor = native ? Gdk::Display::get_default()->get_monitor_at_window(native) : Glib::RefPtr<Gdk::Monitor>{};
@@ -136,7 +136,7 @@ WindowSize MainWindow::room() const
     return {static_cast<double>(area.width), static_cast<double>(area.height - title_bar_height)};
 }
 
-WindowSize MainWindow::size() const
+engine::WindowSize MainWindow::size() const
 {
     int width = 0;
     int height = 0;
@@ -144,7 +144,7 @@ WindowSize MainWindow::size() const
     return {static_cast<double>(width), static_cast<double>(height)};
 }
 
-void MainWindow::fit_screen(std::optional<WindowSize> wanted)
+void MainWindow::fit_screen(std::optional<engine::WindowSize> wanted)
 {
     fitted_to_ = room();
     const auto fit = WindowFit::within(fitted_to_, wanted, desktop::text_scale());

@@ -14,15 +14,18 @@ class Theme;
 } // namespace keldora::theme
 namespace keldora {
 class App;
-struct UiState;
 } // namespace keldora
+namespace keldora::engine {
+struct UiState;
+} // namespace keldora::engine
 
 namespace keldora::desktop {
 
 /// The window of the main page. Closing it only hides it: Keldora has reminders to give.
 class MainWindow : public Gtk::Window {
 public:
-    MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme, const UiState& first_state);
+    MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
+               const engine::UiState& first_state);
 
     void bring_forward();
     void put_away();
@@ -36,9 +39,9 @@ private:
 
     void add_shortcuts();
     void paint_background();
-    [[nodiscard]] WindowSize room() const;
-    [[nodiscard]] WindowSize size() const;
-    void fit_screen(std::optional<WindowSize> wanted);
+    [[nodiscard]] engine::WindowSize room() const;
+    [[nodiscard]] engine::WindowSize size() const;
+    void fit_screen(std::optional<engine::WindowSize> wanted);
     void settle();
     void remember_size();
     [[nodiscard]] LaunchPictures::Look look() const;
@@ -49,7 +52,7 @@ private:
     PageView page_;
     PictureOverlay overlay_;
     Glib::RefPtr<Gtk::CssProvider> background_ = Gtk::CssProvider::create();
-    WindowSize fitted_to_;
+    engine::WindowSize fitted_to_;
     sigc::connection settling_;
 };
 
