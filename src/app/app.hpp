@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <mutex>
 
-namespace keldora {
+namespace keldora::app {
 
 /// What the application is given to run on. Whatever it refers to outlives the application.
 struct Platform {
@@ -92,4 +92,4 @@ private:
     bool held_back_ = false;
 };
 
-} // namespace keldora
+} // namespace keldora::app

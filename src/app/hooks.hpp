@@ -5,13 +5,15 @@
 #include <stop_token>
 #include <vector>
 
+namespace keldora {
+struct Settings;
+} // namespace keldora
+
 namespace keldora::engine {
 struct UiState;
 } // namespace keldora::engine
 
-namespace keldora {
-
-struct Settings;
+namespace keldora::app {
 
 /// A moment in the application's life that features can join in. They do so while they are being
 /// constructed, before any second thread runs, and are called in that order.
@@ -60,4 +62,4 @@ struct Hooks {
     Hook<> folder_looked_after;
 };
 
-} // namespace keldora
+} // namespace keldora::app

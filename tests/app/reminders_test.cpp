@@ -305,7 +305,7 @@ TEST_F(Notified, UntilTheTrialNoLongerRuns)
 
     must(app().engine.set_status(figma, Status::cancelled));
     settle();
-    EXPECT_THAT(notifications.showing(), ElementsAre(testing::Field(&Notification::id, "found-0")));
+    EXPECT_THAT(notifications.showing(), ElementsAre(testing::Field(&app::Notification::id, "found-0")));
 }
 
 TEST_F(Reminding, OnADayThatTheZoneSkipsAtTheFirstMomentThatComesAfterIt)
@@ -336,7 +336,7 @@ TEST_F(Reminding, APlanThatTheClockHasOvertakenShowsItsReminderOnce)
 
 TEST_F(Reminding, ANoticeIsEitherDeliveredOrStillPlanned)
 {
-    ReminderTimer timer{app(), application->island};
+    app::ReminderTimer timer{app(), application->island};
     const auto nine = utc("2026-12-28 09:00");
     for (const auto instant : {nine - 1us, nine}) {
         clock.jump_to(instant);
@@ -377,7 +377,7 @@ TEST_F(OnTheIsland, HasItsMinuteEvenWhenTheNotifierHearsOfTheReminderFirst)
 {
     application->stop();
     launch();
-    ReminderTimer timer{app(), application->island};
+    app::ReminderTimer timer{app(), application->island};
     auto planned = must(timer.deliver_due()).plan;
     for (Notice& notice : planned.notices)
         notice.at += app::islands_head_start;
@@ -413,7 +413,7 @@ TEST_F(OnTheIsland, SwitchingItOffAtTheLastMomentLosesNothing)
 {
     application->stop();
     launch();
-    ReminderTimer timer{app(), application->island};
+    app::ReminderTimer timer{app(), application->island};
     must(timer.deliver_due());
     must(set({{"island", false}}));
 
@@ -423,9 +423,9 @@ TEST_F(OnTheIsland, SwitchingItOffAtTheLastMomentLosesNothing)
 }
 
 /// A desktop that wants to be asked, and whose user never answers.
-class Reluctant final : public Notifier {
+class Reluctant final : public app::Notifier {
 public:
-    explicit Reluctant(NotificationServer& server) : server_{server} {}
+    explicit Reluctant(app::NotificationServer& server) : server_{server} {}
 
     void serve(Owner) override {}
     void run(std::stop_token) override {}
@@ -451,7 +451,7 @@ public:
     std::atomic<int> questions = 0;
 
 private:
-    NotificationServer& server_;
+    app::NotificationServer& server_;
 };
 
 TEST_F(Reminding, PermissionIsAskedForOnceAfterOnboardingAndNothingIsScheduledWithoutIt)

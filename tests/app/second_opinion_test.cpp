@@ -35,7 +35,7 @@ protected:
 
     std::vector<std::string> scan()
     {
-        HelperJudge real_judge{built_program("keldora-helper")};
+        app::HelperJudge real_judge{built_program("keldora-helper")};
         engine::Scanner{app().engine, real_judge, engine::scan::real_sources(data_folder, clock)}.scan_task(
             add_source("thunderbird"), {});
 

@@ -71,7 +71,7 @@ TEST(SentState, SendsWhatTheCasesOfThePagesSay)
     ASSERT_THAT(cases.at("cases"), testing::Not(testing::IsEmpty()));
     for (const Json& each : cases["cases"]) {
         SCOPED_TRACE(each.at("what").get<std::string>());
-        SentState sent;
+        app::SentState sent;
         const auto before = state_of(each.at("before"));
         EXPECT_EQ(sent.change_to(before), (Json{{"version", 1}, {"state", before}}));
         EXPECT_EQ(sent.change_to(state_of(each.at("after"))), sent_form(each.at("change")));
@@ -80,7 +80,7 @@ TEST(SentState, SendsWhatTheCasesOfThePagesSay)
 
 TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
 {
-    SentState sent;
+    app::SentState sent;
     engine::UiState state{.trials = {entry(1, "Figma")}};
     const Json whole = state;
     EXPECT_EQ(sent.change_to(state, whole), (Json{{"version", 1}, {"state", whole}}));
@@ -103,8 +103,8 @@ TEST_F(SentStates, AnEnginesStatesAreToldApartByWhatChangedAsByComparingThem)
     std::vector<TrialId> ids;
     for (int day = 20; day < 32; ++day)
         ids.push_back(add_trial(fmt::format("Service {}", day), fmt::format("2026-12-{}", day)));
-    SentState told;
-    SentState compared;
+    app::SentState told;
+    app::SentState compared;
     const auto next = [&] {
         auto state = must(app().engine.ui_state());
         auto without_history = state;

@@ -125,7 +125,7 @@ TEST(UpdateFeed, OffersOnlyWhatIsNewerAndMadeForThisComputer)
     const auto read = [](std::string_view version, std::string_view platform = app::update_platform) {
         Json feed{{"version", version}};
         feed["platforms"][platform] = {{"url", "u"}, {"signature", "s"}};
-        return update::newer_release(json::write(feed), "1.9.0");
+        return app::update::newer_release(json::write(feed), "1.9.0");
     };
 
     for (const auto* newer : {"1.9.1", "1.10.0", "v2.0.0", "1.9.1-beta.1", "1.9.1+build-7"})

@@ -9,7 +9,7 @@
 #include "core/source.hpp"
 #include "engine/scanner.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::chrono::seconds quiet_period{4};
@@ -111,4 +111,4 @@ void MailWatch::stop()
     watcher_.reset();
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -8,7 +8,7 @@ class Engine;
 class Scanner;
 } // namespace keldora::engine
 
-namespace keldora {
+namespace keldora::app {
 
 /// Has Apple Mail's source scanned within seconds of new mail, not at the next round. Changes are
 /// noticed by the main loop; each burst of them leads to one scan.
@@ -30,4 +30,4 @@ private:
     std::unique_ptr<Watcher> watcher_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

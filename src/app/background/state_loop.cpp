@@ -7,7 +7,7 @@
 #include "base/memory.hpp"
 #include "core/snapshot.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::chrono::milliseconds time_to_settle{400};
@@ -117,4 +117,4 @@ void StateLoop::wake_on_focus()
         app_.changed.notify();
 }
 
-} // namespace keldora
+} // namespace keldora::app

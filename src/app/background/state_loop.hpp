@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::app {
 
 /// Brings everything outside the pages up to date after a change, the reminders above all. It makes
 /// one pass for each burst of `App::changed`.
@@ -36,4 +36,4 @@ private:
     std::mutex telling_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -13,7 +13,7 @@ namespace keldora::engine {
 struct UiState;
 } // namespace keldora::engine
 
-namespace keldora {
+namespace keldora::app {
 
 class Commands;
 
@@ -31,4 +31,4 @@ void receive(const Commands& commands, std::string_view message, Send send);
 [[nodiscard]] std::string first_state_script(const engine::UiState& state);
 
 } // namespace channel
-} // namespace keldora
+} // namespace keldora::app

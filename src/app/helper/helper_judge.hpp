@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace keldora {
+namespace keldora::app {
 
 /// The local language model's opinion, through one helper for each batch of mails. It never fails:
 /// whatever goes wrong leaves entries empty.
@@ -22,4 +22,4 @@ private:
     Duration limit_for_a_mail_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 /// Stands for the sample that the page shows during onboarding.
@@ -142,4 +142,4 @@ void Island::close(const std::optional<IslandPayload>& done)
     changed(queues_);
 }
 
-} // namespace keldora
+} // namespace keldora::app

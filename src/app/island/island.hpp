@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 
@@ -56,4 +56,4 @@ private:
     IslandPayload queues_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -11,7 +11,7 @@
 #include <stop_token>
 #include <string>
 
-namespace keldora {
+namespace keldora::app {
 
 /// The desktop's notifications. Every operation may wait, so never use it on the main thread.
 class Notifier {
@@ -68,4 +68,4 @@ public:
     }
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr Duration retry_pause = std::chrono::minutes{1};
@@ -228,4 +228,4 @@ void DurableNotifier::withdraw_finished(std::span<const TrialId> running)
             server_.withdraw(shown.id);
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 /// Shows reminders later, on a desktop that can only show them now.
 ///
@@ -57,4 +57,4 @@ private:
     std::string last_refusal_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

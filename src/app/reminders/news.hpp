@@ -8,12 +8,10 @@
 #include <span>
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 class Island;
-
-namespace app {
 
 /// The notification about found records, of which there is at least one.
 [[nodiscard]] engine::offers::Announcement found_announcement(std::span<const Trial> found, Day today);
@@ -22,5 +20,4 @@ namespace app {
 void tell_found(App& app, Island& island, const std::stop_token& stop);
 void tell_new_offers(App& app, Island& island, const std::stop_token& stop);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::app {
 
 ReminderTimer::ReminderTimer(App& app, Island& island) : app_{app}, island_{island}
 {
@@ -76,4 +76,4 @@ void ReminderTimer::show(std::span<const Notice> due)
         base::log_line("reminders", recorded.error());
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 using SentEntry = SentState::SentEntry;
@@ -148,4 +148,4 @@ Json SentState::change_to(engine::UiState state, const std::optional<Json>& whol
     return change;
 }
 
-} // namespace keldora
+} // namespace keldora::app

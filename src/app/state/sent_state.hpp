@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 /// What the pages were last sent, so that each new state goes to them as what differs from it. A state of
 /// thousands of records then costs them, and the channel, only what changed.
@@ -40,4 +40,4 @@ private:
     std::vector<SentEntry> refused_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -1,6 +1,6 @@
 #include "app/tray/tray_face.hpp"
 
-namespace keldora::tray {
+namespace keldora::app::tray {
 namespace {
 
 std::string tooltip(std::int64_t days_left)
@@ -27,4 +27,4 @@ TrayFace face(const engine::UiState& state)
     return face;
 }
 
-} // namespace keldora::tray
+} // namespace keldora::app::tray

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace keldora {
+namespace keldora::app {
 
 /// What the tray icon shows.
 struct TrayFace {
@@ -22,4 +22,4 @@ namespace tray {
 [[nodiscard]] TrayFace face(const engine::UiState& state);
 
 } // namespace tray
-} // namespace keldora
+} // namespace keldora::app

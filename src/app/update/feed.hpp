@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldora::update {
+namespace keldora::app::update {
 
 struct Feed {
     std::string address;
@@ -37,4 +37,4 @@ struct Release {
 /// for: an old release offered as new is signed just as well.
 [[nodiscard]] Result<> vouches_for(std::string_view comment, const Release& release);
 
-} // namespace keldora::update
+} // namespace keldora::app::update

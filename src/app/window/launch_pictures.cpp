@@ -4,7 +4,7 @@
 #include "base/files.hpp"
 #include "base/version.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::string_view prefix = "timeline-";
@@ -68,4 +68,4 @@ void LaunchPictures::remove_files() const
                 std::filesystem::remove(entry.path(), ignored);
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 
@@ -57,4 +57,4 @@ private:
     unsigned removals_ = 0;
 };
 
-} // namespace keldora
+} // namespace keldora::app

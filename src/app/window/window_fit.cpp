@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr engine::WindowSize usual_size{1384, 844};
@@ -41,4 +41,4 @@ WindowFit WindowFit::within(engine::WindowSize room, std::optional<engine::Windo
     };
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace keldora {
+namespace keldora::app {
 
 /// How the main window makes do with the screen that it is on.
 struct WindowFit {
@@ -25,4 +25,4 @@ struct WindowFit {
     bool operator==(const WindowFit&) const = default;
 };
 
-} // namespace keldora
+} // namespace keldora::app

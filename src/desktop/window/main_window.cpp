@@ -26,11 +26,11 @@ constexpr unsigned settling_milliseconds = 500;
 
 } // namespace
 
-MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
+MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
                        const engine::UiState& first_state)
     : app_{app},
       theme_{theme},
-      page_{pages, Page::main, channel::first_state_script(first_state) + pictures.frame.script()},
+      page_{pages, app::Page::main, app::channel::first_state_script(first_state) + pictures.frame.script()},
       overlay_{app, pictures, page_}
 {
     set_title("Keldora");
@@ -129,7 +129,7 @@ engine::WindowSize MainWindow::room() const
     if (!monitor)
         monitor = desktop::primary_monitor();
 
-    const auto area = monitor ? desktop::work_area(*monitor.get()) : placement::Area{};
+    const auto area = monitor ? desktop::work_area(*monitor.get()) : app::placement::Area{};
     // With every monitor switched off there is nothing to fit into.
     if (area.width <= 0 || area.height <= title_bar_height)
         return {G_MAXINT16, G_MAXINT16};
@@ -147,7 +147,7 @@ engine::WindowSize MainWindow::size() const
 void MainWindow::fit_screen(std::optional<engine::WindowSize> wanted)
 {
     fitted_to_ = room();
-    const auto fit = WindowFit::within(fitted_to_, wanted, desktop::text_scale());
+    const auto fit = app::WindowFit::within(fitted_to_, wanted, desktop::text_scale());
     webkit_web_view_set_zoom_level(page_.web_view(), fit.zoom);
     page_.widget().set_size_request(static_cast<int>(fit.minimum.width), static_cast<int>(fit.minimum.height));
     resize(static_cast<int>(fit.size.width), static_cast<int>(fit.size.height));
@@ -169,9 +169,9 @@ void MainWindow::remember_size()
         app_.engine.remember_window_size(size());
 }
 
-LaunchPictures::Look MainWindow::look() const
+app::LaunchPictures::Look MainWindow::look() const
 {
-    LaunchPictures::Look look{.dark = theme_.is_dark()};
+    app::LaunchPictures::Look look{.dark = theme_.is_dark()};
     get_size(look.width, look.height);
     look.width *= get_scale_factor();
     look.height *= get_scale_factor();

@@ -12,9 +12,9 @@
 namespace keldora::theme {
 class Theme;
 } // namespace keldora::theme
-namespace keldora {
+namespace keldora::app {
 class App;
-} // namespace keldora
+} // namespace keldora::app
 namespace keldora::engine {
 struct UiState;
 } // namespace keldora::engine
@@ -24,7 +24,7 @@ namespace keldora::desktop {
 /// The window of the main page. Closing it only hides it: Keldora has reminders to give.
 class MainWindow : public Gtk::Window {
 public:
-    MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
+    MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
                const engine::UiState& first_state);
 
     void bring_forward();
@@ -44,10 +44,10 @@ private:
     void fit_screen(std::optional<engine::WindowSize> wanted);
     void settle();
     void remember_size();
-    [[nodiscard]] LaunchPictures::Look look() const;
+    [[nodiscard]] app::LaunchPictures::Look look() const;
     void keep_picture();
 
-    App& app_;
+    app::App& app_;
     theme::Theme& theme_;
     PageView page_;
     PictureOverlay overlay_;
