@@ -69,16 +69,16 @@ void first_scan(const Profile& profile, std::string_view sync = {})
     remove_all(folder);
     ::setenv("KELDORA_THUNDERBIRD_ROOT", profile.root.c_str(), 1);
     connectors::MemorySecrets secrets;
-    NoJudge judge;
-    std::optional<Engine> engine;
+    engine::NoJudge judge;
+    std::optional<engine::Engine> engine;
     const auto refresh = [&] { benchmark::DoNotOptimize(json::write(engine->ui_state().value())); };
     auto store = engine::open_store(folder).value();
     if (!sync.empty() && !store.execute(fmt::format("PRAGMA synchronous = {}", sync)))
         throw std::logic_error{"the store's syncing was not changed"};
-    engine.emplace(std::move(store), Engine::Setup{clock, secrets, refresh});
+    engine.emplace(std::move(store), engine::Engine::Setup{clock, secrets, refresh});
     engine->save_settings({.subscriptions = true}).value();
 
-    Scanner scanner{*engine, judge, scan::real_sources(folder, clock)};
+    engine::Scanner scanner{*engine, judge, engine::scan::real_sources(folder, clock)};
     scanner.scan_task(engine->connect_source({.kind = SourceKind::thunderbird}, {}, {}).value(), {});
     if (const auto state = engine->ui_state().value(); state.paid.empty() || !state.last_scan_at)
         throw std::logic_error{"the mailbox was not read"};
@@ -139,7 +139,7 @@ void scans()
 double state_of(int records)
 {
     auto store = store::open(store::in_memory).value();
-    std::vector<Paid> paid;
+    std::vector<engine::Paid> paid;
     for (int number = 0; number < records; ++number) {
         auto record = core::new_trial(fmt::format("Service {}", number), "Thunderbird", clock.utc_now());
         record.kind = number % 2 == 0 ? TrialKind::subscription : TrialKind::trial;
@@ -156,12 +156,12 @@ double state_of(int records)
         throw std::logic_error{"the store was not filled"};
 
     connectors::MemorySecrets secrets;
-    Engine engine{std::move(store), {clock, secrets}};
+    engine::Engine engine{std::move(store), {clock, secrets}};
     // Every size is timed over the same amount of work, since a short run escapes noise more easily.
     const int rounds = most_records / records;
     const auto build = [&] {
         for (int round = 0; round < rounds; ++round)
-            benchmark::DoNotOptimize(state_text(engine.ui_state().value()));
+            benchmark::DoNotOptimize(engine::state_text(engine.ui_state().value()));
     };
     return milliseconds(build, 30) / rounds;
 }

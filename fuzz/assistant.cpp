@@ -14,7 +14,7 @@ void keldora::fuzz(std::string_view input)
 {
     const FixedClock clock{demo::now};
     connectors::MemorySecrets secrets;
-    Engine engine{engine::open_demo_store().value(), {.clock = clock, .secrets = secrets}};
+    engine::Engine engine{engine::open_demo_store().value(), {.clock = clock, .secrets = secrets}};
 
     assistants::Protocol protocol{[&](const std::string& request) -> Result<std::string> {
         const auto outcome = TRY(assistants::call_tool(engine, TRY(json::parse(request))));

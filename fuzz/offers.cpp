@@ -8,19 +8,19 @@
 
 void keldora::fuzz(std::string_view input)
 {
-    const auto feed = offers::read_feed(input);
+    const auto feed = engine::offers::read_feed(input);
     if (!feed || feed->empty())
         return;
-    std::ignore = offers::announcement(*feed);
+    std::ignore = engine::offers::announcement(*feed);
 
     const FixedClock clock{demo::now};
     connectors::MemorySecrets secrets;
-    Engine engine{engine::open_demo_store().value(), {.clock = clock, .secrets = secrets}};
+    engine::Engine engine{engine::open_demo_store().value(), {.clock = clock, .secrets = secrets}};
     Settings settings;
     settings.offers = true;
     engine.save_settings(settings).value();
     require(engine.replace_offers(*feed).has_value(), "the offers can be stored");
-    for (const Offer& offer : *feed) {
+    for (const engine::Offer& offer : *feed) {
         require(offer.url.starts_with("https://"), "an offer opens only a web page");
         std::ignore = engine.offer_started(offer.id);
     }

@@ -3,7 +3,7 @@
 #include "app/data/spare_folder.hpp"
 #include "app/update/feed.hpp"
 
-namespace keldora {
+namespace keldora::app {
 
 App::App(Platform platform, store::Store store)
     : Platform{std::move(platform)},
@@ -76,4 +76,4 @@ void App::answer_snapshot(const Commands::Reply& reply)
     reply(std::move(whole));
 }
 
-} // namespace keldora
+} // namespace keldora::app

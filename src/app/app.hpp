@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <mutex>
 
-namespace keldora {
+namespace keldora::app {
 
 /// What the application is given to run on. Whatever it refers to outlives the application.
 struct Platform {
@@ -32,8 +32,8 @@ struct Platform {
     const Clock& clock;
     connectors::Secrets& secrets;
     connectors::MailServices mail_services;
-    SourceMaker make_source;
-    Judge& judge;
+    engine::SourceMaker make_source;
+    engine::Judge& judge;
 
     Shell& shell;
     Opener& opener;
@@ -71,9 +71,9 @@ public:
     base::Signal changed; ///< Wakes the state loop.
     Routes routes{shell};
 
-    Engine engine;
-    Scanner scanner{engine, judge, make_source};
-    OfferFeed offer_feed{engine};
+    engine::Engine engine;
+    engine::Scanner scanner{engine, judge, make_source};
+    engine::OfferFeed offer_feed{engine};
     MailWatch mail_watch{engine, scanner};
 
     /// Every loop and every command that waits. All have ended before any feature is destroyed.
@@ -92,4 +92,4 @@ private:
     bool held_back_ = false;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -14,7 +14,7 @@
 #include "base/version.hpp"
 #include "connectors/apple_mail/index.hpp"
 
-namespace keldora {
+namespace keldora::app {
 
 Application::Application(Platform platform, store::Store store) : app{std::move(platform), std::move(store)}
 {
@@ -62,4 +62,4 @@ void Application::stop()
         apple_mail::remove_index_copies(app.data_folder);
 }
 
-} // namespace keldora
+} // namespace keldora::app

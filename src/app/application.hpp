@@ -8,7 +8,7 @@
 #include "app/window/first_paint.hpp"
 #include "app/window/launch_pictures.hpp"
 
-namespace keldora {
+namespace keldora::app {
 
 /// Keldora without its windows: the shared context, and every feature on top of it. Those that keep
 /// a state are members; the constructor adds the rest.
@@ -34,4 +34,4 @@ private:
     bool stopped_ = false;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::app {
 
 Flags Flags::parse(std::span<const std::string> arguments)
 {
@@ -24,4 +24,4 @@ Flags Flags::parse(std::span<const std::string> arguments)
     return flags;
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 /// What the command line asks for.
 struct Flags {
@@ -25,4 +25,4 @@ struct Flags {
     bool operator==(const Flags&) const = default;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -6,9 +6,14 @@
 #include <vector>
 
 namespace keldora {
-
 struct Settings;
+} // namespace keldora
+
+namespace keldora::engine {
 struct UiState;
+} // namespace keldora::engine
+
+namespace keldora::app {
 
 /// A moment in the application's life that features can join in. They do so while they are being
 /// constructed, before any second thread runs, and are called in that order.
@@ -47,7 +52,7 @@ struct Hooks {
 
     /// The pages have been sent this state. States come in order, under the lock that keeps them so:
     /// a step must not change any data.
-    Hook<const UiState&> refreshed;
+    Hook<const engine::UiState&> refreshed;
     /// Settings have been stored: those before, and those now.
     Hook<const Settings&, const Settings&> settings_changed;
     /// The background loop makes its round, at start and every fifteen minutes. A step may wait.
@@ -57,4 +62,4 @@ struct Hooks {
     Hook<> folder_looked_after;
 };
 
-} // namespace keldora
+} // namespace keldora::app

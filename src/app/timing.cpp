@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace keldora {
+namespace keldora::app {
 
 void Timing::operator()(std::string_view stage) const
 {
@@ -16,4 +16,4 @@ void Timing::operator()(std::string_view stage) const
     std::fputs(fmt::format("{} after {} ms\n", stage, elapsed.count()).c_str(), stderr);
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string_view>
 
-namespace keldora {
+namespace keldora::app {
 
 /// The log of start-up stages that `KELDORA_TIMING` switches on. It counts from when it was made.
 class Timing {
@@ -15,4 +15,4 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-} // namespace keldora
+} // namespace keldora::app

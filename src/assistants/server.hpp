@@ -19,7 +19,8 @@ namespace keldora::assistants {
 class Server {
 public:
     /// `tell` is called after a change, once the engine has told of it.
-    Server(Engine& engine, const std::filesystem::path& data_folder, std::function<void(const AssistantNote&)> tell)
+    Server(engine::Engine& engine, const std::filesystem::path& data_folder,
+           std::function<void(const AssistantNote&)> tell)
         : engine_{engine}, path_{socket_path(data_folder)}, tell_{std::move(tell)}
     {}
 
@@ -39,7 +40,7 @@ private:
     [[nodiscard]] Result<std::string> read_request(Connection& connection, const std::stop_token& stop) const;
     [[nodiscard]] Result<Json> answer(std::string_view line);
 
-    Engine& engine_;
+    engine::Engine& engine_;
     const std::filesystem::path path_;
     const std::function<void(const AssistantNote&)> tell_;
 

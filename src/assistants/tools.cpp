@@ -24,8 +24,8 @@ constexpr std::size_t longest_category = 40;
 constexpr std::size_t longest_assistant_name = 30;
 
 struct Call {
-    Engine& engine;
-    const UiState& state;
+    engine::Engine& engine;
+    const engine::UiState& state;
     const Json& with;
     std::string who;
 
@@ -218,12 +218,13 @@ Result<ToolOutcome> add_trial(const Call& call)
         return fail("That day has passed.");
     const auto period = TRY(json::field<std::optional<BillingPeriod>>(call.with, "billing_period"));
 
-    Draft draft{.service = clean_text(call.text("service").value_or(""), longest_service),
-                .started_on = call.state.today,
-                .ends_on = *ends_on,
-                .currency = text::upper(text::trim(call.text("currency").value_or(call.state.settings.currency))),
-                .billing_period = period.value_or(BillingPeriod::monthly),
-                .source = "Added by " + call.who};
+    engine::Draft draft{.service = clean_text(call.text("service").value_or(""), longest_service),
+                        .started_on = call.state.today,
+                        .ends_on = *ends_on,
+                        .currency =
+                            text::upper(text::trim(call.text("currency").value_or(call.state.settings.currency))),
+                        .billing_period = period.value_or(BillingPeriod::monthly),
+                        .source = "Added by " + call.who};
     if (const auto price = json::field<double>(call.with, "price"))
         draft.price_minor = saturating::round(*price * money::minor_per_major(draft.currency));
 
@@ -254,7 +255,7 @@ std::vector<std::string_view> tool_bodies()
     return names;
 }
 
-Result<ToolOutcome> call_tool(Engine& engine, const Json& request)
+Result<ToolOutcome> call_tool(engine::Engine& engine, const Json& request)
 {
     const auto state = TRY(engine.ui_state());
     const auto who = json::field<std::string>(request, "who").value_or(nameless);

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 class Engine;
-} // namespace keldora
+} // namespace keldora::engine
 
 namespace keldora::assistants {
 
@@ -37,6 +37,6 @@ struct ToolOutcome {
 [[nodiscard]] std::vector<std::string_view> tool_bodies();
 
 /// `request` names the "tool", its arguments under "with", and "who" is asking. Any of them may be anything.
-[[nodiscard]] Result<ToolOutcome> call_tool(Engine& engine, const Json& request);
+[[nodiscard]] Result<ToolOutcome> call_tool(engine::Engine& engine, const Json& request);
 
 } // namespace keldora::assistants

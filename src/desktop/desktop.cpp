@@ -14,7 +14,7 @@
 namespace keldora::desktop {
 namespace {
 
-std::unique_ptr<Clock> choose_clock(const Flags& flags)
+std::unique_ptr<Clock> choose_clock(const app::Flags& flags)
 {
     if (flags.demo)
         return std::make_unique<FixedClock>(demo::now);
@@ -22,7 +22,7 @@ std::unique_ptr<Clock> choose_clock(const Flags& flags)
 }
 
 /// The keyring's entries belong to the usual data folder, and no other may read or remove them.
-std::unique_ptr<connectors::Secrets> choose_secrets(const Flags& flags)
+std::unique_ptr<connectors::Secrets> choose_secrets(const app::Flags& flags)
 {
     if (flags.demo || base::environment("KELDORA_DATA_DIR"))
         return std::make_unique<connectors::MemorySecrets>();
@@ -30,7 +30,7 @@ std::unique_ptr<connectors::Secrets> choose_secrets(const Flags& flags)
 }
 
 /// The demo leaves the desktop alone, unless it is being used to try the desktop out.
-bool reaches_desktop(const Flags& flags)
+bool reaches_desktop(const app::Flags& flags)
 {
     return !flags.demo || base::environment("KELDORA_DEMO_SYSTEM");
 }
@@ -51,31 +51,32 @@ std::optional<std::filesystem::path> folder_to_keep(const Desktop::Setup& setup)
     return setup.flags.demo ? std::nullopt : std::optional{setup.data_folder};
 }
 
-std::unique_ptr<Notifier> choose_notifier(const Desktop::Setup& setup, const Clock& clock, NotificationServer& server)
+std::unique_ptr<app::Notifier> choose_notifier(const Desktop::Setup& setup, const Clock& clock,
+                                               app::NotificationServer& server)
 {
     if (!reaches_desktop(setup.flags))
-        return std::make_unique<NoNotifier>();
-    const RequestFile file{folder_to_keep(setup)};
-    return std::make_unique<DurableNotifier>(clock, server, file);
+        return std::make_unique<app::NoNotifier>();
+    const app::RequestFile file{folder_to_keep(setup)};
+    return std::make_unique<app::DurableNotifier>(clock, server, file);
 }
 
 std::optional<std::filesystem::path> usable_helper(const Desktop::Setup& setup)
 {
-    return reaches_desktop(setup.flags) ? platform::helper_path(setup.program) : std::nullopt;
+    return reaches_desktop(setup.flags) ? app::platform::helper_path(setup.program) : std::nullopt;
 }
 
-std::unique_ptr<Judge> choose_judge(const Desktop::Setup& setup)
+std::unique_ptr<engine::Judge> choose_judge(const Desktop::Setup& setup)
 {
     if (const auto helper = usable_helper(setup))
-        return std::make_unique<HelperJudge>(*helper);
-    return std::make_unique<NoJudge>();
+        return std::make_unique<app::HelperJudge>(*helper);
+    return std::make_unique<engine::NoJudge>();
 }
 
-std::unique_ptr<Widget> choose_widget(const Desktop::Setup& setup)
+std::unique_ptr<app::Widget> choose_widget(const Desktop::Setup& setup)
 {
     if (const auto helper = usable_helper(setup); helper && !setup.data_folder.empty())
-        return std::make_unique<WidgetFile>(*helper, setup.data_folder);
-    return std::make_unique<NoWidget>();
+        return std::make_unique<app::WidgetFile>(*helper, setup.data_folder);
+    return std::make_unique<app::NoWidget>();
 }
 
 } // namespace
@@ -101,7 +102,7 @@ Desktop::~Desktop()
     application_.stop();
 }
 
-Platform Desktop::platform(const Setup& setup)
+app::Platform Desktop::platform(const Setup& setup)
 {
     return {
         .flags = setup.flags,
@@ -110,7 +111,7 @@ Platform Desktop::platform(const Setup& setup)
         .data_folder = setup.data_folder,
         .clock = *clock_,
         .secrets = *secrets_,
-        .make_source = scan::real_sources(setup.data_folder, *clock_),
+        .make_source = engine::scan::real_sources(setup.data_folder, *clock_),
         .judge = *judge_,
         .shell = *this,
         .opener = opener_,
@@ -133,7 +134,7 @@ Result<> Desktop::start()
     return {};
 }
 
-void Desktop::on_second_start(const Flags& flags)
+void Desktop::on_second_start(const app::Flags& flags)
 {
     if (!flags.hidden)
         show_main();
@@ -148,12 +149,12 @@ void Desktop::post(std::function<void()> job)
 
 void Desktop::emit(std::string_view event, const Json& payload)
 {
-    post([this, script = channel::event_script(event, payload)] { pages_.run_script(script, std::nullopt); });
+    post([this, script = app::channel::event_script(event, payload)] { pages_.run_script(script, std::nullopt); });
 }
 
-void Desktop::emit_to(Page page, std::string_view event, const Json& payload)
+void Desktop::emit_to(app::Page page, std::string_view event, const Json& payload)
 {
-    post([this, page, script = channel::event_script(event, payload)] { pages_.run_script(script, page); });
+    post([this, page, script = app::channel::event_script(event, payload)] { pages_.run_script(script, page); });
 }
 
 void Desktop::show_main()
@@ -176,7 +177,7 @@ void Desktop::set_in_taskbar(bool shown)
     post([this, shown] { main_window_->set_skip_taskbar_hint(!shown); });
 }
 
-void Desktop::ask_where_to_save(SaveRequest request, PathChosen chosen)
+void Desktop::ask_where_to_save(app::SaveRequest request, PathChosen chosen)
 {
     post([this, request = std::move(request), chosen = std::move(chosen)] {
         save_dialog_.ask(*main_window_, request, chosen);

@@ -18,11 +18,11 @@
 namespace keldora::desktop {
 
 /// The application on this desktop: its platform, and its windows around it.
-class Desktop final : private Shell {
+class Desktop final : private app::Shell {
 public:
     struct Setup {
-        Flags flags;
-        Timing timing;
+        app::Flags flags;
+        app::Timing timing;
         std::filesystem::path program;
         std::filesystem::path data_folder;
         assets::Assets pages;
@@ -37,7 +37,7 @@ public:
     [[nodiscard]] Result<> start();
 
     /// Keldora has been started once more, with these flags.
-    void on_second_start(const Flags& flags);
+    void on_second_start(const app::Flags& flags);
 
     [[nodiscard]] bool wants_restart() const { return application_.updater.wants_restart(); }
 
@@ -45,16 +45,16 @@ public:
     void quit_as_asked() { quit(); }
 
 private:
-    [[nodiscard]] Platform platform(const Setup& setup);
+    [[nodiscard]] app::Platform platform(const Setup& setup);
 
     void post(std::function<void()> job) override;
     void emit(std::string_view event, const Json& payload) override;
-    void emit_to(Page page, std::string_view event, const Json& payload) override;
+    void emit_to(app::Page page, std::string_view event, const Json& payload) override;
     void show_main() override;
     void hide_main() override;
     void set_appearance(Appearance appearance) override;
     void set_in_taskbar(bool shown) override;
-    void ask_where_to_save(SaveRequest request, PathChosen chosen) override;
+    void ask_where_to_save(app::SaveRequest request, PathChosen chosen) override;
     void quit() override;
 
     MainThread main_thread_;
@@ -66,12 +66,12 @@ private:
     XdgOpener opener_;
     glib::Object<GDBusConnection> bus_;
     BusNotifications notifications_;
-    std::unique_ptr<Notifier> notifier_;
-    std::unique_ptr<Judge> judge_;
-    std::unique_ptr<Widget> widget_;
+    std::unique_ptr<app::Notifier> notifier_;
+    std::unique_ptr<engine::Judge> judge_;
+    std::unique_ptr<app::Widget> widget_;
 
-    Application application_;
-    App& app_ = application_.app;
+    app::Application application_;
+    app::App& app_ = application_.app;
 
     theme::Theme theme_;
     PageHost pages_;

@@ -45,7 +45,7 @@ void set_window_icon()
 }
 
 /// GTK reads options of its own, so it gets only what a running instance needs to know.
-std::vector<std::string> command_line_for(const Flags& flags)
+std::vector<std::string> command_line_for(const app::Flags& flags)
 {
     std::vector<std::string> words{"keldora"};
     if (flags.hidden)
@@ -64,7 +64,7 @@ void flush_session_bus()
 /// The life of the process, from becoming the one instance to letting go of everything again.
 class Launcher : public Gtk::Application {
 public:
-    Launcher(const Flags& flags, const Timing& timing, assets::Assets pages, std::future<bool> sandboxed)
+    Launcher(const app::Flags& flags, const app::Timing& timing, assets::Assets pages, std::future<bool> sandboxed)
         : Gtk::Application{instance_name(base::data_folder()),
                            Gio::APPLICATION_HANDLES_COMMAND_LINE |
                                (flags.demo ? Gio::APPLICATION_NON_UNIQUE : Gio::APPLICATION_FLAGS_NONE)},
@@ -104,7 +104,7 @@ private:
 
         int count = 0;
         const Handle<char*, g_strfreev> words{line->get_arguments(count)};
-        desktop_->on_second_start(Flags::parse(std::vector<std::string>{words.get(), words.get() + count}));
+        desktop_->on_second_start(app::Flags::parse(std::vector<std::string>{words.get(), words.get() + count}));
         return EXIT_SUCCESS;
     }
 
@@ -198,8 +198,8 @@ private:
         claim_ = {};
     }
 
-    const Flags flags_;
-    const Timing timing_;
+    const app::Flags flags_;
+    const app::Timing timing_;
     const assets::Assets pages_;
     std::future<bool> sandboxed_;
 
@@ -220,7 +220,7 @@ private:
 
 } // namespace
 
-Exit run(const Flags& flags, const Timing& timing, assets::Assets pages)
+Exit run(const app::Flags& flags, const app::Timing& timing, assets::Assets pages)
 {
     choose_drawing();
     introduce_to_desktop();

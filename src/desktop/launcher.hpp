@@ -12,6 +12,6 @@ struct Exit {
 };
 
 /// Runs the application until it quits, or hands the flags to the instance that is running already.
-[[nodiscard]] Exit run(const Flags& flags, const Timing& timing, assets::Assets pages);
+[[nodiscard]] Exit run(const app::Flags& flags, const app::Timing& timing, assets::Assets pages);
 
 } // namespace keldora::desktop

@@ -11,10 +11,10 @@ int main(int argc, char** argv)
     using namespace keldora;
 
     files::keep_private();
-    const Timing timing;
+    const app::Timing timing;
     const auto program = base::running_program();
     const std::vector<std::string> words{argv, argv + argc};
-    const auto flags = Flags::parse(words);
+    const auto flags = app::Flags::parse(words);
     if (flags.mcp) {
         assistants::run_bridge(program);
         return 0;
@@ -22,6 +22,6 @@ int main(int argc, char** argv)
 
     const auto ended = desktop::run(flags, timing, assets::built());
     if (ended.restart)
-        update::restart(program, std::span{words}.subspan(1));
+        app::update::restart(program, std::span{words}.subspan(1));
     return ended.status;
 }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::engine {
 namespace {
 
 Result<Alert::What> read_what(const Json& json)
@@ -162,4 +162,4 @@ store::StoreResult<> settle(store::Store& store, TrialId subscription, UtcMoment
 }
 
 } // namespace alerts
-} // namespace keldora
+} // namespace keldora::engine

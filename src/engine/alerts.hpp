@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 
 struct Alert {
     /// It charged although it had been cancelled.
@@ -63,4 +63,4 @@ namespace alerts {
 [[nodiscard]] store::StoreResult<> settle(store::Store& store, TrialId subscription, UtcMoment now);
 
 } // namespace alerts
-} // namespace keldora
+} // namespace keldora::engine

@@ -2,7 +2,7 @@
 
 #include "base/json.hpp"
 
-namespace keldora {
+namespace keldora::engine {
 
 void to_json(Json& json, const Archive& archive)
 {
@@ -13,4 +13,4 @@ void to_json(Json& json, const Archive& archive)
             {"settings", archive.settings}};
 }
 
-} // namespace keldora
+} // namespace keldora::engine

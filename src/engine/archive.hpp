@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// All that the store knows about the user, as it was at one moment. Secrets are not in the store.
 struct Archive {
@@ -20,4 +20,4 @@ struct Archive {
 
 void to_json(Json& json, const Archive& archive);
 
-} // namespace keldora
+} // namespace keldora::engine

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::engine {
 
 // Equal just when `catalogue::same_service` holds for the two names.
 std::string service_key(std::string_view service)
@@ -35,4 +35,4 @@ void RecordsByService::put(Trial record)
         group.push_back(std::move(record));
 }
 
-} // namespace keldora
+} // namespace keldora::engine

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// Records grouped by their service, however its name is spelt. Whatever relates a mail, a payment
 /// or an offer to the records looks at one group, so its cost does not grow with the others.
@@ -36,4 +36,4 @@ private:
     return !a || !b || *a == *b;
 }
 
-} // namespace keldora
+} // namespace keldora::engine

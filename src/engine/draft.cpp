@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::engine {
 namespace {
 
 constexpr Names<12> draft_keys{"id",       "kind",           "service", "started_on", "ends_on",   "price_minor",
@@ -49,7 +49,6 @@ Result<Draft> Draft::deserialize(const Json& json)
     return draft;
 }
 
-namespace engine {
 namespace {
 
 constexpr std::int64_t highest_price = 100'000'000;
@@ -131,5 +130,4 @@ Result<TrialId> save_draft(store::Store& store, const Draft& draft, Now now)
     return TRY(store::save_with_event(store, trial, draft.id ? EventKind::edited : EventKind::added, now.instant));
 }
 
-} // namespace engine
-} // namespace keldora
+} // namespace keldora::engine

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// The trial form, as the pages and the assistants send it. Nothing in it has been checked.
 struct Draft {
@@ -29,11 +29,8 @@ struct Draft {
     [[nodiscard]] static Result<Draft> deserialize(const Json& json);
 };
 
-namespace engine {
-
 /// Checks the draft and stores it, which also confirms a record that was only detected. Gives its id; for a question
 /// about another record, which the draft confirms, the id of the record that it changed.
 [[nodiscard]] Result<TrialId> save_draft(store::Store& store, const Draft& draft, Now now);
 
-} // namespace engine
-} // namespace keldora
+} // namespace keldora::engine

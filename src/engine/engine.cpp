@@ -10,7 +10,7 @@
 #include "store/trials.hpp"
 #include "store/values.hpp"
 
-namespace keldora {
+namespace keldora::engine {
 
 Engine::Engine(store::Store store, Setup setup)
     : setup_{std::move(setup)},
@@ -236,4 +236,4 @@ Result<Json> Engine::take_open_sheet()
     });
 }
 
-} // namespace keldora
+} // namespace keldora::engine

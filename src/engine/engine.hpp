@@ -24,14 +24,17 @@
 #include <stop_token>
 #include <vector>
 
+namespace keldora {
+struct Source;
+} // namespace keldora
+
 namespace keldora::connectors {
 class Secrets;
 } // namespace keldora::connectors
 
-namespace keldora {
+namespace keldora::engine {
 
 struct FoundMail;
-struct Source;
 struct SourceRead;
 
 /// The one owner of Keldora's data. Its operations may be called from any thread; each sees and
@@ -323,4 +326,4 @@ private:
     std::vector<Given> unsaved_given_;
 };
 
-} // namespace keldora
+} // namespace keldora::engine

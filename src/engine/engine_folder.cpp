@@ -12,7 +12,7 @@
 #include <chrono>
 #include <system_error>
 
-namespace keldora {
+namespace keldora::engine {
 namespace {
 
 /// How long the pages say what became of the folder.
@@ -269,4 +269,4 @@ void Engine::tell_folder_news(std::string news)
     news_since_ = clock().utc_now();
 }
 
-} // namespace keldora
+} // namespace keldora::engine

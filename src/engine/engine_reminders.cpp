@@ -10,7 +10,7 @@
 #include <tuple>
 #include <utility>
 
-namespace keldora {
+namespace keldora::engine {
 namespace {
 
 const Trial* find(std::span<const Trial> trials, TrialId id)
@@ -24,38 +24,38 @@ constexpr std::string_view settled_key = "reminders_planned";
 
 /// Kept on the wall clock too: a zone that changes while Keldora is stopped must not move a reminder that
 /// was still to come behind it.
-struct Settled {
+struct RemindersSettled {
     UtcMoment at;
     std::optional<LocalMoment> local;
 
-    static Result<Settled> deserialize(const Json& json)
+    static Result<RemindersSettled> deserialize(const Json& json)
     {
-        Settled settled;
+        RemindersSettled settled;
         TRY(json::read(json, "at", settled.at));
         TRY(json::read(json, "local", settled.local));
         return settled;
     }
 };
 
-void to_json(Json& json, const Settled& settled)
+void to_json(Json& json, const RemindersSettled& settled)
 {
     json = {{"at", settled.at}, {"local", settled.local}};
 }
 
 /// Earlier versions kept only the instant, as bare text.
-std::optional<Settled> read_settled(const std::optional<std::string>& text)
+std::optional<RemindersSettled> read_settled(const std::optional<std::string>& text)
 {
     if (!text)
         return std::nullopt;
-    if (const auto settled = json::parse_as<Settled>(*text))
+    if (const auto settled = json::parse_as<RemindersSettled>(*text))
         return *settled;
     if (const auto instant = iso::parse_utc(*text))
-        return Settled{*instant, std::nullopt};
+        return RemindersSettled{*instant, std::nullopt};
     return std::nullopt;
 }
 
 /// The earlier of the two readings, so that the look-back covers both.
-UtcMoment look_back_to(const Settled& settled, Zone zone)
+UtcMoment look_back_to(const RemindersSettled& settled, Zone zone)
 {
     return settled.local ? std::min(settled.at, to_utc(*settled.local, zone)) : settled.at;
 }
@@ -189,8 +189,8 @@ Result<std::vector<Notice>> Engine::owed_reminders(Now now)
 {
     if (setup_.demo)
         return std::vector<Notice>{};
-    auto [settled, listed, given] =
-        TRY(locked([&]() -> store::StoreResult<std::tuple<std::optional<Settled>, Listing, std::vector<Given>>> {
+    auto [settled, listed, given] = TRY(
+        locked([&]() -> store::StoreResult<std::tuple<std::optional<RemindersSettled>, Listing, std::vector<Given>>> {
             auto text = TRY(store::get_value(store_, settled_key));
             auto records = TRY(engine::listing(store_));
             return std::tuple{read_settled(text), std::move(records), TRY(given_so_far())};
@@ -207,7 +207,7 @@ Result<> Engine::reminders_settled(Now until)
 {
     if (setup_.demo)
         return {};
-    const Settled settled{until.instant, until.local()};
+    const RemindersSettled settled{until.instant, until.local()};
     return with_store([&] { return store::put_value(store_, settled_key, json::write(Json(settled))); });
 }
 
@@ -263,4 +263,4 @@ std::vector<Trial> Engine::take_found()
     return records;
 }
 
-} // namespace keldora
+} // namespace keldora::engine

@@ -5,7 +5,7 @@
 #include "engine/source_read.hpp"
 #include "store/sources.hpp"
 
-namespace keldora {
+namespace keldora::engine {
 
 store::StoreResult<std::optional<Source>> Engine::source_being_read(SourceId id)
 {
@@ -99,4 +99,4 @@ Result<> Engine::end_recheck()
     return with_store([&] { return recheck::conclude(store_); });
 }
 
-} // namespace keldora
+} // namespace keldora::engine

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::engine {
 namespace {
 
 Result<base::StoppableMutex::Lock> take(base::StoppableMutex& mutex, const std::stop_token& stop)
@@ -139,4 +139,4 @@ std::unique_ptr<connectors::Secrets> Engine::secrets_for_read(SourceId id)
     });
 }
 
-} // namespace keldora
+} // namespace keldora::engine

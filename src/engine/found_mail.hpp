@@ -3,7 +3,7 @@
 #include "core/mail_message.hpp"
 #include "detect/finding.hpp"
 
-namespace keldora {
+namespace keldora::engine {
 
 /// A mail, and what the rules and the judge have made of it.
 struct FoundMail {
@@ -11,4 +11,4 @@ struct FoundMail {
     detect::Finding finding;
 };
 
-} // namespace keldora
+} // namespace keldora::engine

@@ -1,6 +1,6 @@
 #include "engine/guarded_secrets.hpp"
 
-namespace keldora {
+namespace keldora::engine {
 
 connectors::SourceResult<std::optional<std::string>> GuardedSecrets::get(const std::string& key,
                                                                          const std::stop_token& stop)
@@ -32,4 +32,4 @@ connectors::SourceResult<base::StoppableMutex::Lock> GuardedSecrets::lock_if_cur
     return lock;
 }
 
-} // namespace keldora
+} // namespace keldora::engine

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// The secret store as one read sees it. Once the source has been removed or connected anew, the
 /// read may neither send the new password to its old server nor write its old tokens back.
@@ -31,4 +31,4 @@ private:
     std::function<Result<bool>()> is_current_;
 };
 
-} // namespace keldora
+} // namespace keldora::engine

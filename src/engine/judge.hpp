@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// A second opinion on mail that the rules are unsure of. Scans of several sources ask at once.
 class Judge {
@@ -30,4 +30,4 @@ public:
     }
 };
 
-} // namespace keldora
+} // namespace keldora::engine

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace keldora::offers {
+namespace keldora::engine::offers {
 namespace {
 
 constexpr auto key = "offers";
@@ -126,4 +126,4 @@ store::StoreResult<std::vector<Offer>> take_new(store::Store& store, LocalMoment
     return fresh;
 }
 
-} // namespace keldora::offers
+} // namespace keldora::engine::offers

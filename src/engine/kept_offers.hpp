@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace keldora::offers {
+namespace keldora::engine::offers {
 
 /// Those that the user may start today, in the feed's order: recent, not hidden, and of a service
 /// that is not tracked yet. None while offers are switched off.
@@ -28,4 +28,4 @@ namespace keldora::offers {
 /// The visible offers that have come since the last call, unless this is no time to tell of them.
 [[nodiscard]] store::StoreResult<std::vector<Offer>> take_new(store::Store& store, LocalMoment now);
 
-} // namespace keldora::offers
+} // namespace keldora::engine::offers

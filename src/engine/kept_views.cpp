@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-namespace keldora {
+namespace keldora::engine {
 
 std::optional<std::vector<TrialId>> EntriesHistory::changed_since(std::uint64_t since) const
 {
@@ -17,7 +17,6 @@ std::optional<std::vector<TrialId>> EntriesHistory::changed_since(std::uint64_t 
     return ids;
 }
 
-namespace engine {
 namespace {
 
 /// Enough to tell a page what changed after a scan's page or a few commands.
@@ -238,5 +237,4 @@ const RecordsByService& KeptViews::subscriptions_of(const std::set<std::string>&
     return subscriptions_;
 }
 
-} // namespace engine
-} // namespace keldora
+} // namespace keldora::engine

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// A list of entries, which states share with what made them until it changes.
 using Entries = SharedList<TrialView>;
@@ -35,8 +35,6 @@ struct EntriesHistory {
     /// can't be told.
     [[nodiscard]] std::optional<std::vector<TrialId>> changed_since(std::uint64_t since) const;
 };
-
-namespace engine {
 
 /// What the pages' state makes of the records on one day: the list's entries in their order, the refused
 /// and the sums, with the listed subscriptions grouped for their payments. Kept from one state to the next
@@ -110,5 +108,4 @@ private:
     EntriesHistory history_{.version = 1, .told_after = 1};
 };
 
-} // namespace engine
-} // namespace keldora
+} // namespace keldora::engine

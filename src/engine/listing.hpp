@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// The records that the user tracks, and the settings that say which those are.
 struct Listing {
@@ -14,9 +14,6 @@ struct Listing {
     Settings settings;
 };
 
-namespace engine {
-
 [[nodiscard]] store::StoreResult<Listing> listing(store::Store& store);
 
-} // namespace engine
-} // namespace keldora
+} // namespace keldora::engine

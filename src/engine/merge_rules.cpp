@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace keldora::merge {
+namespace keldora::engine::merge {
 namespace {
 
 /// Two end days closer than this are one trial's, moved.
@@ -473,4 +473,4 @@ Decision decide(const FoundMail& found, std::span<const Trial> same_service, std
     return decision;
 }
 
-} // namespace keldora::merge
+} // namespace keldora::engine::merge

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <variant>
 
-namespace keldora::merge {
+namespace keldora::engine::merge {
 
 /// The mail confirms that a running record has been cancelled.
 struct Close {
@@ -68,4 +68,4 @@ using Origins = std::map<TrialId, Origin>;
 [[nodiscard]] Decision decide(const FoundMail& found, std::span<const Trial> same_service, std::string_view source,
                               const Origins& origins, Now now);
 
-} // namespace keldora::merge
+} // namespace keldora::engine::merge

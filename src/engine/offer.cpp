@@ -2,7 +2,7 @@
 
 #include "base/json.hpp"
 
-namespace keldora {
+namespace keldora::engine {
 
 Result<Offer> Offer::deserialize(const Json& json)
 {
@@ -60,4 +60,4 @@ Announcement announcement(std::span<const Offer> fresh)
 }
 
 } // namespace offers
-} // namespace keldora
+} // namespace keldora::engine

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// The feed's own number; a newer offer has a higher one.
 using OfferId = std::int64_t;
@@ -54,4 +54,4 @@ struct Announcement {
 [[nodiscard]] Announcement announcement(std::span<const Offer> fresh);
 
 } // namespace offers
-} // namespace keldora
+} // namespace keldora::engine

@@ -5,7 +5,7 @@
 #include "base/text.hpp"
 #include "core/money.hpp"
 
-namespace keldora {
+namespace keldora::engine {
 namespace {
 
 constexpr Days between_fetches{1};
@@ -102,4 +102,4 @@ void OfferFeed::fetch(const std::stop_token& stop)
         base::log_line("offers", stored.error());
 }
 
-} // namespace keldora
+} // namespace keldora::engine

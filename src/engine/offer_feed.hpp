@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace keldora {
+namespace keldora::engine {
 
 namespace offers {
 
@@ -47,4 +47,4 @@ private:
     base::TaskGroup tasks_;
 };
 
-} // namespace keldora
+} // namespace keldora::engine

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace keldora::scan {
+namespace keldora::engine::scan {
 
 std::vector<FoundMail> PageAnalysis::analyze(std::vector<MailMessage> mails, UtcMoment now, const std::stop_token& stop)
 {
@@ -50,4 +50,4 @@ void PageAnalysis::ask_judge(std::vector<FoundMail>& page, const std::stop_token
             detect::apply_extraction(doubtful[index]->finding, *answer, mails[index]);
 }
 
-} // namespace keldora::scan
+} // namespace keldora::engine::scan

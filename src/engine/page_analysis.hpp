@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <vector>
 
-namespace keldora::scan {
+namespace keldora::engine::scan {
 
 /// Finds what the pages of one read show: by the rules, and by the judge for as long as its budget lasts.
 class PageAnalysis {
@@ -27,4 +27,4 @@ private:
     std::size_t budget_ = 400; ///< The mails that may still go to the judge, which takes seconds for each.
 };
 
-} // namespace keldora::scan
+} // namespace keldora::engine::scan

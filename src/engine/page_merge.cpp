@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace keldora::merge {
+namespace keldora::engine::merge {
 namespace {
 
 /// A receipt counts only from the service itself: in the catalogue, from its billing; outside it, from the domain
@@ -231,4 +231,4 @@ store::StoreResult<Effects> page(store::Store& store, std::span<const FoundMail>
     return effects;
 }
 
-} // namespace keldora::merge
+} // namespace keldora::engine::merge

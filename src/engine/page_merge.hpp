@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace keldora::merge {
+namespace keldora::engine::merge {
 
 struct Effects {
     bool changed = false;
@@ -19,4 +19,4 @@ struct Effects {
 [[nodiscard]] store::StoreResult<Effects> page(store::Store& store, std::span<const FoundMail> mails,
                                                std::string_view source, Now now);
 
-} // namespace keldora::merge
+} // namespace keldora::engine::merge

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace keldora {
+namespace keldora::engine {
 
 Result<Paid> Paid::deserialize(const Json& json)
 {
@@ -157,4 +157,4 @@ std::vector<PaidSummary> summaries(std::span<const Paid> list, const RecordsBySe
 }
 
 } // namespace payments
-} // namespace keldora
+} // namespace keldora::engine

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// One payment. It names its service and not a record, since records come and go.
 struct Paid {
@@ -56,4 +56,4 @@ namespace payments {
                                                  Day today);
 
 } // namespace payments
-} // namespace keldora
+} // namespace keldora::engine

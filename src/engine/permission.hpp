@@ -2,7 +2,7 @@
 
 #include "base/names.hpp"
 
-namespace keldora {
+namespace keldora::engine {
 
 /// Whether Keldora may show desktop notifications.
 enum class Permission { allowed, denied, unasked, unavailable };
@@ -12,4 +12,4 @@ constexpr Names<4> names(Permission)
     return {"allowed", "denied", "unasked", "unavailable"};
 }
 
-} // namespace keldora
+} // namespace keldora::engine

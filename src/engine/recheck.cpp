@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <set>
 
-namespace keldora::recheck {
+namespace keldora::engine::recheck {
 namespace {
 
 constexpr auto done_key = "judged";
@@ -126,4 +126,4 @@ store::StoreResult<> conclude(store::Store& store)
     return store::save_document(store, done_key, 1);
 }
 
-} // namespace keldora::recheck
+} // namespace keldora::engine::recheck

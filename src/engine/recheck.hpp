@@ -12,7 +12,7 @@
 #include <stop_token>
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 
 class Engine;
 
@@ -32,4 +32,4 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop);
 [[nodiscard]] store::StoreResult<> conclude(store::Store& store);
 
 } // namespace recheck
-} // namespace keldora
+} // namespace keldora::engine

@@ -9,7 +9,7 @@
 
 #include <future>
 
-namespace keldora {
+namespace keldora::engine {
 namespace {
 
 /// Ends a read of a source that never runs dry. The next one goes on from there.
@@ -111,4 +111,4 @@ connectors::SourceResult<> Scanner::scan_source(const SourceRead& read, const st
     }
 }
 
-} // namespace keldora
+} // namespace keldora::engine

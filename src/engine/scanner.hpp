@@ -8,7 +8,7 @@
 #include <optional>
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// Reads the mailboxes into the engine, each in a task of its own. Scans that are still running
 /// when it goes are stopped, and resume at the next start.
@@ -40,4 +40,4 @@ private:
     base::TaskGroup tasks_;
 };
 
-} // namespace keldora
+} // namespace keldora::engine

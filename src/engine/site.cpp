@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-namespace keldora::offers {
+namespace keldora::engine::offers {
 
 std::optional<std::string> site_url(std::string_view path)
 {
@@ -18,4 +18,4 @@ std::optional<std::string> site_url(std::string_view path)
     return fmt::format("{}/api/{}", site, path);
 }
 
-} // namespace keldora::offers
+} // namespace keldora::engine::offers

@@ -9,7 +9,7 @@
 #include "connectors/spark/spark.hpp"
 #include "connectors/thunderbird/thunderbird.hpp"
 
-namespace keldora::scan {
+namespace keldora::engine::scan {
 namespace {
 
 using Reader = connectors::SourceResult<std::unique_ptr<connectors::MailSource>>;
@@ -71,4 +71,4 @@ SourceMaker real_sources(std::filesystem::path data_folder, const Clock& clock,
     };
 }
 
-} // namespace keldora::scan
+} // namespace keldora::engine::scan

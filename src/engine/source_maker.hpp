@@ -8,14 +8,16 @@
 #include <functional>
 #include <memory>
 
+namespace keldora {
+struct Source;
+} // namespace keldora
+
 namespace keldora::connectors {
 class MailSource;
 class Secrets;
 } // namespace keldora::connectors
 
-namespace keldora {
-
-struct Source;
+namespace keldora::engine {
 
 /// Builds the reader of a source for one read. The secret store outlives the reader.
 using SourceMaker = std::function<connectors::SourceResult<std::unique_ptr<connectors::MailSource>>(
@@ -28,4 +30,4 @@ namespace scan {
                                        const connectors::MailServices& services = {});
 
 } // namespace scan
-} // namespace keldora
+} // namespace keldora::engine

@@ -4,7 +4,7 @@
 #include "store/sources.hpp"
 #include "store/values.hpp"
 
-namespace keldora::scan {
+namespace keldora::engine::scan {
 namespace {
 
 /// Where a source's details keep what the user has to hear of although its mail is read, until the user
@@ -91,4 +91,4 @@ bool forget_note(Source& source)
     return true;
 }
 
-} // namespace keldora::scan
+} // namespace keldora::engine::scan

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// One read of a source, from its cursor to its end.
 struct SourceRead {
@@ -33,4 +33,4 @@ namespace scan {
 bool forget_note(Source& source);
 
 } // namespace scan
-} // namespace keldora
+} // namespace keldora::engine

@@ -1,6 +1,6 @@
 #include "engine/state_text.hpp"
 
-namespace keldora {
+namespace keldora::engine {
 namespace {
 
 void write_entries(base::JsonText& text, std::string_view name, const std::vector<TrialView>& entries)
@@ -95,4 +95,4 @@ std::string state_text(const UiState& state)
     return std::move(text).take();
 }
 
-} // namespace keldora
+} // namespace keldora::engine

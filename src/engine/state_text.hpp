@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// What `json::write` gives of `Json(state)`.
 [[nodiscard]] std::string state_text(const UiState& state);
@@ -16,4 +16,4 @@ namespace keldora {
 /// Writes one entry of the list, as its JSON has it.
 void write_entry(base::JsonText& text, const TrialView& entry);
 
-} // namespace keldora
+} // namespace keldora::engine

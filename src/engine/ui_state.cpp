@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <set>
 
-namespace keldora {
+namespace keldora::engine {
 
 void to_json(Json& json, const SourceView& source)
 {
@@ -52,7 +52,6 @@ void to_json(Json& json, const UiState& state)
     json["questions"] = state.questions;
 }
 
-namespace engine {
 namespace {
 
 std::string detail_of(const Source& source)
@@ -135,5 +134,4 @@ store::StoreResult<UiState> stored_state(store::Store& store, KeptViews& views, 
     return state;
 }
 
-} // namespace engine
-} // namespace keldora
+} // namespace keldora::engine

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// A mailbox as the pages show it.
 struct SourceView {
@@ -70,12 +70,8 @@ void to_json(Json& json, const SourceView& source);
 void to_json(Json& json, const UpdateInfo& update);
 void to_json(Json& json, const UiState& state);
 
-namespace engine {
-
 /// The part of the state that follows from the store. What lives only in memory is left at its default.
 /// `views` are what the last state made of the records, and are brought up to date.
 [[nodiscard]] store::StoreResult<UiState> stored_state(store::Store& store, KeptViews& views, Now now);
 
-} // namespace engine
-
-} // namespace keldora
+} // namespace keldora::engine

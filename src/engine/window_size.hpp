@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace keldora {
+namespace keldora::engine {
 
 /// The main window's size, in points.
 struct WindowSize {
@@ -14,10 +14,7 @@ struct WindowSize {
     bool operator==(const WindowSize&) const = default;
 };
 
-namespace engine {
-
 [[nodiscard]] std::optional<WindowSize> load_window_size(store::Store& store);
 [[nodiscard]] store::StoreResult<> save_window_size(store::Store& store, WindowSize size);
 
-} // namespace engine
-} // namespace keldora
+} // namespace keldora::engine

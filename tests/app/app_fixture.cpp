@@ -23,7 +23,7 @@ private:
 
 } // namespace
 
-void AppTest::launch(const Flags& flags, std::unique_ptr<Notifier> other_notifier)
+void AppTest::launch(const app::Flags& flags, std::unique_ptr<app::Notifier> other_notifier)
 {
     const auto make_source =
         [this](const Source& source,
@@ -36,19 +36,20 @@ void AppTest::launch(const Flags& flags, std::unique_ptr<Notifier> other_notifie
 
 void AppTest::launch_with_real_mail(connectors::Secrets& store, const connectors::MailServices& services)
 {
-    launch({}, store, services, scan::real_sources(data_folder, clock, services), nullptr);
+    launch({}, store, services, engine::scan::real_sources(data_folder, clock, services), nullptr);
 }
 
-void AppTest::launch(const Flags& flags, connectors::Secrets& secret_store, const connectors::MailServices& services,
-                     SourceMaker make_source, std::unique_ptr<Notifier> other_notifier)
+void AppTest::launch(const app::Flags& flags, connectors::Secrets& secret_store,
+                     const connectors::MailServices& services, engine::SourceMaker make_source,
+                     std::unique_ptr<app::Notifier> other_notifier)
 {
     application.reset();
-    const RequestFile requests{flags.demo ? std::nullopt : std::optional{data_folder}};
-    notifier =
-        other_notifier ? std::move(other_notifier) : std::make_unique<DurableNotifier>(clock, notifications, requests);
+    const app::RequestFile requests{flags.demo ? std::nullopt : std::optional{data_folder}};
+    notifier = other_notifier ? std::move(other_notifier)
+                              : std::make_unique<app::DurableNotifier>(clock, notifications, requests);
     auto store = must(flags.demo ? engine::open_demo_store() : engine::open_store(data_folder));
     application.emplace(
-        Platform{
+        app::Platform{
             .flags = flags,
             .program = program,
             .data_folder = data_folder,
@@ -63,7 +64,7 @@ void AppTest::launch(const Flags& flags, connectors::Secrets& secret_store, cons
             .widget = widget,
         },
         std::move(store));
-    app().on.refreshed.add([this](const UiState& state) { states.add(state); });
+    app().on.refreshed.add([this](const engine::UiState& state) { states.add(state); });
 }
 
 void AppTest::settle()

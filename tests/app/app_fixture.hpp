@@ -18,11 +18,11 @@ protected:
     AppTest() { launch(); }
 
     /// Quits the application and makes a new one on the same data folder.
-    void launch(const Flags& flags = {}, std::unique_ptr<Notifier> other_notifier = {});
+    void launch(const app::Flags& flags = {}, std::unique_ptr<app::Notifier> other_notifier = {});
     /// The same, with this secret store, and with mailboxes that are really read.
     void launch_with_real_mail(connectors::Secrets& store, const connectors::MailServices& services);
     void start() { application->start(); }
-    [[nodiscard]] App& app() { return application->app; }
+    [[nodiscard]] app::App& app() { return application->app; }
 
     /// Lets the state loop finish a pass that has seen all changes so far. No time passes on the wall clock.
     void settle();
@@ -46,23 +46,23 @@ protected:
 
     ManualClock clock{utc("2026-12-19 10:00")};
     connectors::MemorySecrets secrets;
-    NoJudge judge;
+    engine::NoJudge judge;
     FakeShell shell;
     /// Each state that the pages were sent, whole.
     Record<Json> states;
     FakeOpener opener;
     FakeNotificationServer notifications;
     /// Each launch has a new one.
-    std::unique_ptr<Notifier> notifier;
-    NoWidget widget;
+    std::unique_ptr<app::Notifier> notifier;
+    app::NoWidget widget;
     /// The source of each read. Every mailbox is empty.
     Record<SourceId> reads;
 
-    std::optional<Application> application;
+    std::optional<app::Application> application;
 
 private:
-    void launch(const Flags& flags, connectors::Secrets& secret_store, const connectors::MailServices& services,
-                SourceMaker make_source, std::unique_ptr<Notifier> other_notifier);
+    void launch(const app::Flags& flags, connectors::Secrets& secret_store, const connectors::MailServices& services,
+                engine::SourceMaker make_source, std::unique_ptr<app::Notifier> other_notifier);
 };
 
 } // namespace keldora::test

@@ -50,7 +50,7 @@ TEST(CalendarFile, HasOneEventForEachRunningRecordWithItsTextsEscaped)
     Trial soon = trial("Soon", "2026-12-19");
     const Trial records[] = {priced, cancelled, soon, unpriced};
 
-    const auto file = calendar::write(records, demo_now, time_of_day(9, 0));
+    const auto file = app::calendar::write(records, demo_now, time_of_day(9, 0));
     ASSERT_TRUE(file);
     const auto lines = content_lines(*file);
     EXPECT_THAT(lines, SizeIs(4 + 2 * 15 + 1));
@@ -82,7 +82,7 @@ TEST(CalendarFile, FoldsLongLinesWithoutSplittingACharacter)
     // After the 74 bytes of the summary's beginning, the euro sign's three no longer fit on the line.
     const auto service = std::string(47, 'a') + "€ü";
     const Trial records[] = {trial(service, "2027-01-05")};
-    const auto file = calendar::write(records, demo_now, time_of_day(9, 0));
+    const auto file = app::calendar::write(records, demo_now, time_of_day(9, 0));
     ASSERT_TRUE(file);
 
     const auto lines = physical_lines(*file);
@@ -100,8 +100,8 @@ TEST(CalendarFile, IsNotWrittenWithoutAnEvent)
     Trial without_end = trial("Open", "2027-01-05");
     without_end.ends_on.reset();
     const Trial records[] = {without_end, trial("Tomorrow", "2026-12-20")};
-    EXPECT_FALSE(calendar::write(records, Now{utc("2026-12-19 23:45"), Zone::utc}, time_of_day(9, 0)));
-    EXPECT_TRUE(calendar::write(records, demo_now, time_of_day(9, 0)));
+    EXPECT_FALSE(app::calendar::write(records, Now{utc("2026-12-19 23:45"), Zone::utc}, time_of_day(9, 0)));
+    EXPECT_TRUE(app::calendar::write(records, demo_now, time_of_day(9, 0)));
 }
 
 } // namespace

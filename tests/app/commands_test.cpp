@@ -30,7 +30,7 @@ protected:
     std::vector<std::string> post(std::string_view message)
     {
         Record<std::string> scripts;
-        channel::receive(app().commands, message, [&](std::string script) { scripts.add(std::move(script)); });
+        app::channel::receive(app().commands, message, [&](std::string script) { scripts.add(std::move(script)); });
         return scripts.take();
     }
 };
@@ -124,12 +124,12 @@ TEST_F(Dispatch, NoScriptHoldsAnAngleBracketFromMail)
     const auto state = must(app().engine.ui_state());
 
     const std::string_view opening = "window.__KELDORA_FIRST__ = ";
-    const auto first = channel::first_state_script(state);
+    const auto first = app::channel::first_state_script(state);
     ASSERT_THAT(first, StartsWith(std::string{opening}));
     EXPECT_THAT(first, Not(HasSubstr("<")));
     EXPECT_EQ(must(json::parse(first.substr(opening.size(), first.size() - opening.size() - 1))), Json(state));
     const std::string_view receive = "window.__KELDORA_RECEIVE__?.(";
-    const auto event = channel::event_script("changed", state);
+    const auto event = app::channel::event_script("changed", state);
     ASSERT_THAT(event, StartsWith(std::string{receive}));
     EXPECT_THAT(event, Not(HasSubstr("<")));
     EXPECT_EQ(must(json::parse(event.substr(receive.size(), event.size() - receive.size() - 2))),

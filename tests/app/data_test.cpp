@@ -18,7 +18,7 @@ TEST(Calendar, AnEventStartsOnTheLastDayToCancelOrNotAtAll)
 {
     const auto start = [](std::string_view now) {
         const auto moment =
-            calendar::event_start(*iso::parse_day("2026-12-20"), *iso::parse_local(now), time_of_day(9, 0));
+            app::calendar::event_start(*iso::parse_day("2026-12-20"), *iso::parse_local(now), time_of_day(9, 0));
         return moment ? iso::format(*moment) : "none";
     };
     EXPECT_EQ(start("2026-12-19 08:00:00"), "2026-12-19T09:00:00");
@@ -41,13 +41,13 @@ TEST(Sheet, RowsComeInOrderWithTheirAmounts)
     using enum TrialKind;
     using enum Status;
     using enum BillingPeriod;
-    const auto written = sheet::write({record("Banana", trial, active, 1200, "JPY", yearly),
-                                       record("Aardvark", trial, converted, std::nullopt, "USD", monthly),
-                                       record("Hidden", trial, dismissed, 1, "EUR", monthly),
-                                       record("apple", trial, active, 5, std::nullopt, once),
-                                       record("alpha", subscription, cancelled, 0, "EUR", weekly),
-                                       record("Zeta", subscription, active, 999, "EUR", monthly)},
-                                      true);
+    const auto written = app::sheet::write({record("Banana", trial, active, 1200, "JPY", yearly),
+                                            record("Aardvark", trial, converted, std::nullopt, "USD", monthly),
+                                            record("Hidden", trial, dismissed, 1, "EUR", monthly),
+                                            record("apple", trial, active, 5, std::nullopt, once),
+                                            record("alpha", subscription, cancelled, 0, "EUR", weekly),
+                                            record("Zeta", subscription, active, 999, "EUR", monthly)},
+                                           true);
     EXPECT_EQ(written.substr(written.find('\n') + 1), "Zeta;Subscription;Running;9,99;EUR;Monthly;119,88;;;;;;\r\n"
                                                       "alpha;Subscription;Cancelled;0,00;EUR;Weekly;;;;;;;\r\n"
                                                       "apple;Trial;Running;0,05;EUR;Once;;;;;;;\r\n"
@@ -57,12 +57,13 @@ TEST(Sheet, RowsComeInOrderWithTheirAmounts)
 
 TEST(Sheet, NoCellRunsAsAFormulaOrSpillsIntoAnother)
 {
-    EXPECT_EQ(sheet::write({}, false),
+    EXPECT_EQ(app::sheet::write({}, false),
               "\xEF\xBB\xBFService,Type,Status,Price,Currency,Paid,A year,Started or last paid,"
               "Charges on,Closed on,Found in,Category,Notes\r\n");
 
     const auto line = [](std::string service, std::string notes, bool comma) {
-        const auto written = sheet::write({Trial{.service = std::move(service), .notes = std::move(notes)}}, comma);
+        const auto written =
+            app::sheet::write({Trial{.service = std::move(service), .notes = std::move(notes)}}, comma);
         return written.substr(written.find('\n') + 1);
     };
     EXPECT_EQ(line("=HYPERLINK(1)", " -2+3", false), "'=HYPERLINK(1),Trial,Running,,,,,,,,,,' -2+3\r\n");
@@ -174,7 +175,7 @@ TEST_F(Data, DeletingEverythingSignsOutAndUndoesWhatTheSettingsHadSwitched)
     shell.actions.take();
     // What the settings' defaults bring back is done by the time that the pages are told.
     const auto done_when_told = std::make_shared<std::vector<std::string>>();
-    app().on.refreshed.add([this, done_when_told](const UiState&) { *done_when_told = shell.actions.take(); });
+    app().on.refreshed.add([this, done_when_told](const engine::UiState&) { *done_when_told = shell.actions.take(); });
 
     ASSERT_TRUE(call("delete_all"));
     EXPECT_EQ(must(secrets.get("imap:ada@localhost", {})), std::nullopt);
@@ -214,7 +215,7 @@ TEST_F(Data, WhenOnlyTheRebuildingFailsTheApplicationIsResetAllTheSame)
 TEST_F(Data, ALaunchPictureLastsOnlyWhileItIsTrue)
 {
     auto& pictures = application->launch_pictures;
-    const LaunchPictures::Look look{1080, 720, false};
+    const app::LaunchPictures::Look look{1080, 720, false};
     app().refresh();
     pictures.begin_keeping({800, 600, true})("first");
     pictures.begin_keeping(look)("second");

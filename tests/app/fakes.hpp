@@ -44,7 +44,7 @@ private:
     std::vector<Entry> entries_;
 };
 
-class FakeShell final : public Shell {
+class FakeShell final : public app::Shell {
 public:
     /// Runs the job at once, on the caller's thread.
     void post(std::function<void()> job) override { job(); }
@@ -63,13 +63,13 @@ public:
         version_ = payload["version"];
     }
 
-    void emit_to(Page page, std::string_view event, const Json& payload) override
+    void emit_to(app::Page page, std::string_view event, const Json& payload) override
     {
         constexpr std::string_view pages[] = {"main", "popover", "island"};
         actions.add(fmt::format("{}: {} {}", pages[static_cast<int>(page)], event, json::write(payload)));
     }
 
-    void ask_where_to_save(SaveRequest request, PathChosen chosen) override
+    void ask_where_to_save(app::SaveRequest request, PathChosen chosen) override
     {
         chosen(save_in ? std::optional{*save_in / request.name} : std::nullopt);
     }
@@ -88,7 +88,7 @@ private:
     std::int64_t version_ = 0; ///< Of the last change sent.
 };
 
-class FakeOpener final : public Opener {
+class FakeOpener final : public app::Opener {
 public:
     bool open(const std::string& target, std::stop_token) override
     {
@@ -100,7 +100,7 @@ public:
     Record<std::string> opened;
 };
 
-class FakeNotificationServer final : public NotificationServer {
+class FakeNotificationServer final : public app::NotificationServer {
 public:
     void listen(Listener given) override { listener = std::move(given); }
 
@@ -110,7 +110,7 @@ public:
         return running;
     }
 
-    Result<> show(const Notification& notification, const std::stop_token&) override
+    Result<> show(const app::Notification& notification, const std::stop_token&) override
     {
         if (!running) {
             ++refusals;
@@ -127,7 +127,7 @@ public:
         return {};
     }
 
-    std::vector<Notification> showing() override
+    std::vector<app::Notification> showing() override
     {
         const std::scoped_lock lock{mutex_};
         return showing_;
@@ -136,7 +136,7 @@ public:
     void withdraw(std::string_view id) override
     {
         const std::scoped_lock lock{mutex_};
-        std::erase_if(showing_, [id](const Notification& notification) { return notification.id == id; });
+        std::erase_if(showing_, [id](const app::Notification& notification) { return notification.id == id; });
     }
 
     Listener listener;
@@ -149,7 +149,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::vector<Notification> showing_;
+    std::vector<app::Notification> showing_;
 };
 
 } // namespace keldora::test

@@ -8,14 +8,14 @@
 namespace keldora::test {
 namespace {
 
-const FeedbackMessage report{"bug", " Zoë ", " zoe@example.com\n", " One & two\r\nthree\n"};
+const app::FeedbackMessage report{"bug", " Zoë ", " zoe@example.com\n", " One & two\r\nthree\n"};
 
 TEST(Feedback, IsPostedAndFallsBackToMail)
 {
     TestAuthority authority;
     const HttpServer service{HttpServer::in_turn({{.status = 201}, {.status = 500}}), authority.issue()};
     FakeOpener opener;
-    const Feedback feedback{
+    const app::Feedback feedback{
         opener, {service.url("/api/feedback"), "maker@example.com"}, connectors::Trust{authority.file()}};
 
     EXPECT_EQ(feedback.send(report, "Keldora 1", {}), true);
@@ -37,8 +37,8 @@ TEST(Feedback, IsPostedAndFallsBackToMail)
 TEST(Feedback, SaysWhatKeepsItFromBeingSent)
 {
     FakeOpener opener;
-    const Feedback feedback{opener, {}};
-    const std::pair<FeedbackMessage, std::string> cases[] = {
+    const app::Feedback feedback{opener, {}};
+    const std::pair<app::FeedbackMessage, std::string> cases[] = {
         {{"idea", "  ", "a@b", ""}, "Your name and email are needed too, so you can get an answer."},
         {{"idea", "Zoë", "zoe", "Hi"}, "Your name and email are needed too, so you can get an answer."},
         {{"idea", "Zoë", "a@b", " \n"}, "Write a few words first."},

@@ -43,7 +43,7 @@ take() { read -r line && printf '%s\n' "$line" >>requests; }
             4, MailMessage{
                    .from_address = "a@b.c", .subject = "Hi", .text = "It’s free", .received = utc("2026-12-19 23:30")});
         std::string letters;
-        for (const auto& reading : HelperJudge{helper(script), 3s}.judge(mails, {}))
+        for (const auto& reading : app::HelperJudge{helper(script), 3s}.judge(mails, {}))
             letters += !reading ? '.' : reading->is_trial ? 'T' : 'n';
         return letters;
     }
@@ -62,12 +62,12 @@ TEST_F(BadHelper, OnlyTheAnswerWithTheRequestsIdCounts)
         {"take", "The helper stopped early"},
     };
     for (const auto& [script, expected] : cases) {
-        const auto answer = platform::ask_helper_once(helper(script), {{"path", "p"}, {"cmd", "c"}}, 1min, {});
+        const auto answer = app::platform::ask_helper_once(helper(script), {{"path", "p"}, {"cmd", "c"}}, 1min, {});
         EXPECT_EQ(answer ? json::write(*answer) : answer.error().message, expected);
         EXPECT_EQ(requests(), R"({"cmd":"c","id":1,"path":"p"})"
                               "\n");
     }
-    EXPECT_THAT(platform::ask_helper_once(folder / "missing", {}, 1min, {}).error().message,
+    EXPECT_THAT(app::platform::ask_helper_once(folder / "missing", {}, 1min, {}).error().message,
                 testing::StartsWith("The helper didn't start: "));
 }
 
@@ -106,24 +106,24 @@ TEST_F(BadHelper, OneThatHangsDiesOrFloodsIsKilledAndWhatItHasSaidIsKept)
 TEST_F(BadHelper, IsFoundOnlyAsAFileBesideTheProgram)
 {
     const auto program = folder.write("bin/keldora", "", 0700);
-    EXPECT_EQ(platform::helper_path(program), std::nullopt);
+    EXPECT_EQ(app::platform::helper_path(program), std::nullopt);
 
     create_directory(folder / "bin/keldora-helper");
-    EXPECT_EQ(platform::helper_path(program), std::nullopt);
+    EXPECT_EQ(app::platform::helper_path(program), std::nullopt);
 
     remove(folder / "bin/keldora-helper");
     create_symlink(helper("take"), folder / "bin/keldora-helper");
-    EXPECT_EQ(platform::helper_path(program), folder / "bin/keldora-helper");
-    EXPECT_EQ(platform::helper_path("bin/keldora"), std::nullopt);
+    EXPECT_EQ(app::platform::helper_path(program), folder / "bin/keldora-helper");
+    EXPECT_EQ(app::platform::helper_path("bin/keldora"), std::nullopt);
 }
 
 TEST_F(BadHelper, TheSnapshotIsWrittenBeforeTheReloadAndNoReloadFollowsAFailedWrite)
 {
     const auto silent = helper("take");
-    EXPECT_EQ(error_of(WidgetFile{silent, folder.write("a file", "")}.publish({}, {})), "Not a directory");
+    EXPECT_EQ(error_of(app::WidgetFile{silent, folder.write("a file", "")}.publish({}, {})), "Not a directory");
     EXPECT_EQ(requests(), "");
 
-    EXPECT_EQ(error_of(WidgetFile{silent, folder / "data"}.publish({}, {})), "The helper stopped early");
+    EXPECT_EQ(error_of(app::WidgetFile{silent, folder / "data"}.publish({}, {})), "The helper stopped early");
     EXPECT_EQ(requests(), R"({"cmd":"reload_widget","id":1})"
                           "\n");
     EXPECT_TRUE(snapshot::load(folder / "data"));

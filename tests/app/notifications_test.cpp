@@ -15,7 +15,7 @@ protected:
     Answering() { app().routes.set_ready(); }
 
     /// What the windows are asked to do.
-    std::vector<std::string> answer(NotificationAction action, std::optional<TrialId> trial)
+    std::vector<std::string> answer(app::NotificationAction action, std::optional<TrialId> trial)
     {
         notifications.listener.answered(action, trial);
         app().tasks.join();
@@ -32,17 +32,17 @@ protected:
 
 TEST_F(Answering, SnoozeAndKeepWorkWithoutAWindow)
 {
-    EXPECT_THAT(answer(NotificationAction::snooze, figma), IsEmpty());
+    EXPECT_THAT(answer(app::NotificationAction::snooze, figma), IsEmpty());
     EXPECT_EQ(must(app().engine.trial(figma)).snoozed_until, day("2026-12-20"));
     EXPECT_THAT(notifications.shown.take(), ElementsAre("Snoozed | We’ll remind you about Figma tomorrow."));
-    EXPECT_THAT(answer(NotificationAction::keep, figma), IsEmpty());
+    EXPECT_THAT(answer(app::NotificationAction::keep, figma), IsEmpty());
     EXPECT_EQ(must(app().engine.trial(figma)).status, Status::kept);
 }
 
 TEST_F(Answering, ASnoozeCloseToTheChargeSaysThatItIsOnlyHours)
 {
     const auto notion = add_trial("Notion", "2026-12-20");
-    EXPECT_THAT(answer(NotificationAction::snooze, notion), IsEmpty());
+    EXPECT_THAT(answer(app::NotificationAction::snooze, notion), IsEmpty());
     EXPECT_THAT(
         notifications.shown.take(),
         ElementsAre(testing::MatchesRegex("Snoozed \\| We’ll remind you about Notion today at [0-9]+:[0-9]+\\.")));
@@ -50,18 +50,19 @@ TEST_F(Answering, ASnoozeCloseToTheChargeSaysThatItIsOnlyHours)
 
 TEST_F(Answering, CancelOpensThePageAndAsksAndAClickShowsWhatItWasAbout)
 {
-    EXPECT_THAT(answer(NotificationAction::cancel, figma), shows("asked/1"));
+    EXPECT_THAT(answer(app::NotificationAction::cancel, figma), shows("asked/1"));
     EXPECT_THAT(opener.opened.take(), ElementsAre(testing::StartsWith("https://")));
-    EXPECT_THAT(answer(NotificationAction::open, figma), shows("trial/1"));
-    EXPECT_THAT(answer(NotificationAction::open, std::nullopt), shows("timeline"));
-    EXPECT_THAT(answer(NotificationAction::keep, std::nullopt), shows("timeline"));
+    EXPECT_THAT(answer(app::NotificationAction::open, figma), shows("trial/1"));
+    EXPECT_THAT(answer(app::NotificationAction::open, std::nullopt), shows("timeline"));
+    EXPECT_THAT(answer(app::NotificationAction::keep, std::nullopt), shows("timeline"));
 }
 
 TEST_F(Answering, WhateverFailsShowsTheTrial)
 {
     opener.works = false;
-    EXPECT_THAT(answer(NotificationAction::cancel, figma), shows("trial/1"));
-    for (const auto action : {NotificationAction::cancel, NotificationAction::snooze, NotificationAction::keep})
+    EXPECT_THAT(answer(app::NotificationAction::cancel, figma), shows("trial/1"));
+    for (const auto action :
+         {app::NotificationAction::cancel, app::NotificationAction::snooze, app::NotificationAction::keep})
         EXPECT_THAT(answer(action, 99), shows("trial/99"));
 }
 
@@ -99,17 +100,18 @@ protected:
 
         const auto inbox = add_source("thunderbird");
         // Figma's own billing, proved by the reader's server: only such mail starts a running trial.
-        const FoundMail mail{{.id = "1",
-                              .from_address = "billing@figma.com",
-                              .to = "me@example.org",
-                              .received = clock.utc_now(),
-                              .authentication = {"mx.google.com; dkim=pass header.d=figma.com"},
-                              .plain_sender = true,
-                              .recipients = {"me@example.org"},
-                              .reached = "me@example.org",
-                              .to_identity = true,
-                              .to_owner = true},
-                             {.service = "Figma", .ends_on = day("2026-12-31"), .level = detect::Level::certain}};
+        const engine::FoundMail mail{
+            {.id = "1",
+             .from_address = "billing@figma.com",
+             .to = "me@example.org",
+             .received = clock.utc_now(),
+             .authentication = {"mx.google.com; dkim=pass header.d=figma.com"},
+             .plain_sender = true,
+             .recipients = {"me@example.org"},
+             .reached = "me@example.org",
+             .to_identity = true,
+             .to_owner = true},
+            {.service = "Figma", .ends_on = day("2026-12-31"), .level = detect::Level::certain}};
         ASSERT_TRUE(app().engine.begin_scan(inbox));
         must(app().engine.begin_read(inbox));
         must(app().engine.commit_page(inbox, {&mail, 1}, std::nullopt));
@@ -136,7 +138,7 @@ TEST_F(News, IsNotifiedOnce)
 TEST_F(News, GoesToTheIslandWhenThatIsOn)
 {
     find_and_offer(true);
-    EXPECT_EQ(application->island.payload(), (IslandPayload{.found = {1}, .offers = {7}}));
+    EXPECT_EQ(application->island.payload(), (app::IslandPayload{.found = {1}, .offers = {7}}));
     EXPECT_THAT(notifications.shown.take(), IsEmpty());
 }
 

@@ -101,7 +101,7 @@ TEST_F(Notified, WhenTheServerIsBackAlsoOfWhatWasAddedMeanwhile)
     set_server(false);
     add_trial("Notion", "2026-12-31");
     settle();
-    EXPECT_EQ(app().engine.notification_state(), Permission::unavailable);
+    EXPECT_EQ(app().engine.notification_state(), engine::Permission::unavailable);
     EXPECT_THAT(shown_at("2026-12-28 09:00"), IsEmpty());
     restart_at("2026-12-28 17:00");
     settle();
@@ -109,7 +109,7 @@ TEST_F(Notified, WhenTheServerIsBackAlsoOfWhatWasAddedMeanwhile)
     set_server(true);
     EXPECT_THAT(shown_unprompted_at("2026-12-28 17:00"),
                 ElementsAre("2 trials end on Thursday | Figma €9.99, Notion €9.99"));
-    EXPECT_EQ(app().engine.notification_state(), Permission::allowed);
+    EXPECT_EQ(app().engine.notification_state(), engine::Permission::allowed);
 }
 
 TEST_F(Notified, ANewPermissionReachesThePagesWithoutAnotherPass)
@@ -305,7 +305,7 @@ TEST_F(Notified, UntilTheTrialNoLongerRuns)
 
     must(app().engine.set_status(figma, Status::cancelled));
     settle();
-    EXPECT_THAT(notifications.showing(), ElementsAre(testing::Field(&Notification::id, "found-0")));
+    EXPECT_THAT(notifications.showing(), ElementsAre(testing::Field(&app::Notification::id, "found-0")));
 }
 
 TEST_F(Reminding, OnADayThatTheZoneSkipsAtTheFirstMomentThatComesAfterIt)
@@ -336,7 +336,7 @@ TEST_F(Reminding, APlanThatTheClockHasOvertakenShowsItsReminderOnce)
 
 TEST_F(Reminding, ANoticeIsEitherDeliveredOrStillPlanned)
 {
-    ReminderTimer timer{app(), application->island};
+    app::ReminderTimer timer{app(), application->island};
     const auto nine = utc("2026-12-28 09:00");
     for (const auto instant : {nine - 1us, nine}) {
         clock.jump_to(instant);
@@ -377,7 +377,7 @@ TEST_F(OnTheIsland, HasItsMinuteEvenWhenTheNotifierHearsOfTheReminderFirst)
 {
     application->stop();
     launch();
-    ReminderTimer timer{app(), application->island};
+    app::ReminderTimer timer{app(), application->island};
     auto planned = must(timer.deliver_due()).plan;
     for (Notice& notice : planned.notices)
         notice.at += app::islands_head_start;
@@ -413,7 +413,7 @@ TEST_F(OnTheIsland, SwitchingItOffAtTheLastMomentLosesNothing)
 {
     application->stop();
     launch();
-    ReminderTimer timer{app(), application->island};
+    app::ReminderTimer timer{app(), application->island};
     must(timer.deliver_due());
     must(set({{"island", false}}));
 
@@ -423,21 +423,21 @@ TEST_F(OnTheIsland, SwitchingItOffAtTheLastMomentLosesNothing)
 }
 
 /// A desktop that wants to be asked, and whose user never answers.
-class Reluctant final : public Notifier {
+class Reluctant final : public app::Notifier {
 public:
-    explicit Reluctant(NotificationServer& server) : server_{server} {}
+    explicit Reluctant(app::NotificationServer& server) : server_{server} {}
 
     void serve(Owner) override {}
     void run(std::stop_token) override {}
     void forget_all() override {}
-    Permission permission(std::stop_token stop) override
+    engine::Permission permission(std::stop_token stop) override
     {
-        return server_.available(stop) ? Permission::unasked : Permission::denied;
+        return server_.available(stop) ? engine::Permission::unasked : engine::Permission::denied;
     }
-    Permission ask(std::stop_token) override
+    engine::Permission ask(std::stop_token) override
     {
         ++questions;
-        return Permission::unasked;
+        return engine::Permission::unasked;
     }
     Result<> schedule(std::span<const Notice>, std::span<const TrialId>, std::stop_token) override
     {
@@ -451,7 +451,7 @@ public:
     std::atomic<int> questions = 0;
 
 private:
-    NotificationServer& server_;
+    app::NotificationServer& server_;
 };
 
 TEST_F(Reminding, PermissionIsAskedForOnceAfterOnboardingAndNothingIsScheduledWithoutIt)

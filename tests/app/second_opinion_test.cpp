@@ -35,9 +35,9 @@ protected:
 
     std::vector<std::string> scan()
     {
-        HelperJudge real_judge{built_program("keldora-helper")};
-        Scanner{app().engine, real_judge, scan::real_sources(data_folder, clock)}.scan_task(add_source("thunderbird"),
-                                                                                            {});
+        app::HelperJudge real_judge{built_program("keldora-helper")};
+        engine::Scanner{app().engine, real_judge, engine::scan::real_sources(data_folder, clock)}.scan_task(
+            add_source("thunderbird"), {});
 
         std::vector<std::string> found;
         for (const Trial& trial : must(app().engine.trials()).trials)

@@ -37,9 +37,9 @@ TrialView entry_of(const Json& described)
 }
 
 /// A state of the cases: the long lists, and the few members that the cases are about.
-UiState state_of(const Json& described)
+engine::UiState state_of(const Json& described)
 {
-    UiState state;
+    engine::UiState state;
     for (const auto& [key, value] : described.items()) {
         if (key == "trials" || key == "refused")
             std::ranges::transform(value, std::back_inserter(key == "trials" ? state.trials : state.refused), entry_of);
@@ -71,7 +71,7 @@ TEST(SentState, SendsWhatTheCasesOfThePagesSay)
     ASSERT_THAT(cases.at("cases"), testing::Not(testing::IsEmpty()));
     for (const Json& each : cases["cases"]) {
         SCOPED_TRACE(each.at("what").get<std::string>());
-        SentState sent;
+        app::SentState sent;
         const auto before = state_of(each.at("before"));
         EXPECT_EQ(sent.change_to(before), (Json{{"version", 1}, {"state", before}}));
         EXPECT_EQ(sent.change_to(state_of(each.at("after"))), sent_form(each.at("change")));
@@ -80,8 +80,8 @@ TEST(SentState, SendsWhatTheCasesOfThePagesSay)
 
 TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
 {
-    SentState sent;
-    UiState state{.trials = {entry(1, "Figma")}};
+    app::SentState sent;
+    engine::UiState state{.trials = {entry(1, "Figma")}};
     const Json whole = state;
     EXPECT_EQ(sent.change_to(state, whole), (Json{{"version", 1}, {"state", whole}}));
     for (const auto& [notes, version] : {std::pair{"missed", 2}, std::pair{"next", 3}}) {
@@ -103,8 +103,8 @@ TEST_F(SentStates, AnEnginesStatesAreToldApartByWhatChangedAsByComparingThem)
     std::vector<TrialId> ids;
     for (int day = 20; day < 32; ++day)
         ids.push_back(add_trial(fmt::format("Service {}", day), fmt::format("2026-12-{}", day)));
-    SentState told;
-    SentState compared;
+    app::SentState told;
+    app::SentState compared;
     const auto next = [&] {
         auto state = must(app().engine.ui_state());
         auto without_history = state;

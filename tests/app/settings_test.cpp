@@ -28,7 +28,8 @@ TEST_F(SaveSettings, TouchesTheTaskbarOnlyWhenThatChanged)
 TEST_F(SaveSettings, ThePagesAreToldOnceTheSettingsAreInForce)
 {
     const auto done_when_told = std::make_shared<std::vector<std::vector<std::string>>>();
-    app().on.refreshed.add([this, done_when_told](const UiState&) { done_when_told->push_back(shell.actions.take()); });
+    app().on.refreshed.add(
+        [this, done_when_told](const engine::UiState&) { done_when_told->push_back(shell.actions.take()); });
     must(set({{"menu_bar_only", true}}));
     EXPECT_THAT(*done_when_told, ElementsAre(ElementsAre("theme system", "out of taskbar", "show")));
 }

@@ -96,7 +96,7 @@ protected:
         site[path] = std::move(reply);
     }
 
-    std::optional<UpdateInfo> offered() { return must(app().engine.ui_state()).update; }
+    std::optional<engine::UpdateInfo> offered() { return must(app().engine.ui_state()).update; }
 
     /// Makes a round of the background loop, and gives the number of requests that it has caused.
     std::size_t round()
@@ -125,7 +125,7 @@ TEST(UpdateFeed, OffersOnlyWhatIsNewerAndMadeForThisComputer)
     const auto read = [](std::string_view version, std::string_view platform = app::update_platform) {
         Json feed{{"version", version}};
         feed["platforms"][platform] = {{"url", "u"}, {"signature", "s"}};
-        return update::newer_release(json::write(feed), "1.9.0");
+        return app::update::newer_release(json::write(feed), "1.9.0");
     };
 
     for (const auto* newer : {"1.9.1", "1.10.0", "v2.0.0", "1.9.1-beta.1", "1.9.1+build-7"})
@@ -147,7 +147,7 @@ TEST_F(Update, LookingShowsWhatTheFeedOffers)
         serve("/latest.json", broken);
         EXPECT_EQ(call("update_look"), fail(no_answer)) << broken.body;
     }
-    EXPECT_EQ(offered(), (UpdateInfo{"9.0.0", "Finds more."}));
+    EXPECT_EQ(offered(), (engine::UpdateInfo{"9.0.0", "Finds more."}));
 
     publish("0.9.0");
     EXPECT_EQ(call("update_install"), fail("You already have the newest version."));

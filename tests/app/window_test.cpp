@@ -11,10 +11,10 @@ using testing::IsEmpty;
 TEST(Flags, CountOnlyWhenSpelledExactly)
 {
     const std::vector<std::string> near_misses{"keldora", "--DEMO", "-demo", "--demo=1", "--hid", "https://add"};
-    EXPECT_EQ(Flags::parse(near_misses), Flags{});
+    EXPECT_EQ(app::Flags::parse(near_misses), app::Flags{});
 
     const std::vector<std::string> given{"keldora", "keldora://add", "--found", "--demo", "--demo"};
-    EXPECT_EQ(Flags::parse(given), (Flags{.demo = true, .found = true, .links = {"keldora://add"}}));
+    EXPECT_EQ(app::Flags::parse(given), (app::Flags{.demo = true, .found = true, .links = {"keldora://add"}}));
 }
 
 TEST(Routes, AreAFixedListOfForms)
@@ -48,7 +48,7 @@ TEST_F(MainPage, GetsTheLastRouteThatCameWhileItLoadedOnce)
 
 class FirstPaintHook : public AppTest {
 protected:
-    void start_with(const Flags& flags)
+    void start_with(const app::Flags& flags)
     {
         launch(flags);
         app().on.first_paint.add([this] { paints.add(clock.utc_now()); });
@@ -87,29 +87,29 @@ TEST_F(FirstPaintHook, ComesWithoutAPaintAfterAWhileOrAtOnceWhenHidden)
 TEST(WindowFit, KeepsTheUsualSizeWhereTheLayoutDoesNotFit)
 {
     // The window fills a small screen and the pages scroll in it, at the usual size.
-    const std::tuple<WindowSize, std::optional<WindowSize>, WindowFit> cases[] = {
+    const std::tuple<engine::WindowSize, std::optional<engine::WindowSize>, app::WindowFit> cases[] = {
         {{1920, 1040}, std::nullopt, {{1384, 844}, {1280, 800}, 1}},
-        {{1920, 1040}, WindowSize{1600, 900}, {{1600, 900}, {1280, 800}, 1}},
-        {{1440, 820}, WindowSize{2400, 1300}, {{1440, 820}, {1280, 800}, 1}},
+        {{1920, 1040}, engine::WindowSize{1600, 900}, {{1600, 900}, {1280, 800}, 1}},
+        {{1440, 820}, engine::WindowSize{2400, 1300}, {{1440, 820}, {1280, 800}, 1}},
         {{1366, 700}, std::nullopt, {{1366, 700}, {1280, 700}, 1}},
         {{960, 1200}, std::nullopt, {{960, 844}, {960, 800}, 1}},
         {{1024, 560}, std::nullopt, {{1024, 560}, {1024, 560}, 1}},
-        {{1920, 1040}, WindowSize{1366, 700}, {{1366, 800}, {1280, 800}, 1}},
+        {{1920, 1040}, engine::WindowSize{1366, 700}, {{1366, 800}, {1280, 800}, 1}},
     };
     for (const auto& [room, wanted, expected] : cases)
-        EXPECT_EQ(WindowFit::within(room, wanted), expected) << room.width << " x " << room.height;
+        EXPECT_EQ(app::WindowFit::within(room, wanted), expected) << room.width << " x " << room.height;
 }
 
 TEST(WindowFit, GivesLargeTextTheRoomItTakes)
 {
     // The shown scale is the zoom times the text scale.
-    const std::tuple<WindowSize, double, WindowSize, WindowSize, double> cases[] = {
+    const std::tuple<engine::WindowSize, double, engine::WindowSize, engine::WindowSize, double> cases[] = {
         {{2560, 1400}, 1.5, {2076, 1266}, {1536, 960}, 1.5}, {{1920, 1040}, 1.25, {1730, 1040}, {1280, 800}, 1.25},
         {{1280, 760}, 1.25, {1280, 760}, {1280, 760}, 1.25}, {{1024, 560}, 2, {1024, 560}, {1024, 560}, 2},
         {{1920, 1040}, 3, {1920, 1040}, {1920, 1040}, 2},    {{1920, 1040}, 0.8, {1384, 844}, {1280, 800}, 0.8},
     };
     for (const auto& [room, scale, size, minimum, shown] : cases) {
-        const auto fit = WindowFit::within(room, std::nullopt, scale);
+        const auto fit = app::WindowFit::within(room, std::nullopt, scale);
         EXPECT_EQ(fit.size, size) << room.width << " at " << scale;
         EXPECT_EQ(fit.minimum, minimum) << room.width << " at " << scale;
         EXPECT_NEAR(fit.zoom * scale, shown, 0.001) << room.width << " at " << scale;
@@ -118,14 +118,15 @@ TEST(WindowFit, GivesLargeTextTheRoomItTakes)
 
 TEST(WindowFit, GrowsTheTextByTheFactorAskedOnEveryScreen)
 {
-    for (const WindowSize room : {WindowSize{1280, 760}, WindowSize{1440, 870}, WindowSize{1024, 560}}) {
+    for (const engine::WindowSize room :
+         {engine::WindowSize{1280, 760}, engine::WindowSize{1440, 870}, engine::WindowSize{1024, 560}}) {
         for (const double scale : {1.0, 1.1, 1.25, 1.5, 1.75, 2.0}) {
-            const auto fit = WindowFit::within(room, std::nullopt, scale);
+            const auto fit = app::WindowFit::within(room, std::nullopt, scale);
             EXPECT_DOUBLE_EQ(fit.zoom, 1) << room.width << " at " << scale;
             EXPECT_LE(fit.minimum.width, room.width) << room.width << " at " << scale;
             EXPECT_LE(fit.minimum.height, room.height) << room.width << " at " << scale;
         }
-        EXPECT_DOUBLE_EQ(WindowFit::within(room, std::nullopt, 4).zoom, 0.5) << room.width;
+        EXPECT_DOUBLE_EQ(app::WindowFit::within(room, std::nullopt, 4).zoom, 0.5) << room.width;
     }
 }
 

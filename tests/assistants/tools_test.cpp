@@ -177,7 +177,7 @@ TEST_F(Serving, SwitchingOffTurnsAwayThoseWhoAreInAlready)
 
 TEST_F(Serving, TheDemoLeavesTheRealSocketAlone)
 {
-    Engine demo{must(store::open(store::in_memory)), {.clock = clock, .secrets = secrets, .demo = true}};
+    engine::Engine demo{must(store::open(store::in_memory)), {.clock = clock, .secrets = secrets, .demo = true}};
     assistants::Server{demo, folder.path(), nullptr}.sync();
     EXPECT_EQ(ask(connection()), no_trials);
 }

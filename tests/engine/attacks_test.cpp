@@ -105,7 +105,7 @@ protected:
 
     void receive(const std::vector<Sent>& mails)
     {
-        std::vector<FoundMail> page;
+        std::vector<engine::FoundMail> page;
         for (const Sent& sent : mails) {
             const auto mail = message_of(sent, ++count_);
             if (auto finding = detect::analyze(mail, Reach::subscriptions, clock.utc_now()))

@@ -59,8 +59,8 @@ std::vector<std::filesystem::path> corpus_files()
 
 class Corpus : public EngineFixture {
 protected:
-    NoJudge judge;
-    Scanner scanner{engine, judge, scan::real_sources(folder / "data", clock)};
+    engine::NoJudge judge;
+    engine::Scanner scanner{engine, judge, engine::scan::real_sources(folder / "data", clock)};
 };
 
 TEST_F(Corpus, AStrangersMailMakesNoRunningRecordAndFewToCheck)

@@ -5,7 +5,7 @@ namespace {
 
 using Edits = EngineFixture;
 
-Draft draft_of(const Trial& trial)
+engine::Draft draft_of(const Trial& trial)
 {
     return {.id = trial.id == 0 ? std::nullopt : std::optional{trial.id},
             .kind = trial.kind,
@@ -18,31 +18,31 @@ Draft draft_of(const Trial& trial)
 
 TEST(ReadingADraft, TakesAnObjectOrItsTwelveValuesAndNothingLess)
 {
-    const auto full = must(json::parse_as<Draft>(
+    const auto full = must(json::parse_as<engine::Draft>(
         R"([7,"subscription","Figma","2026-12-01","2026-12-31",1500,"EUR","yearly","Mail","note",3,"Work"])"));
     EXPECT_EQ(std::tie(full.id, full.kind, full.ends_on, full.billing_period, full.source, full.notes, full.category),
               std::tuple(7, TrialKind::subscription, day("2026-12-31"), BillingPeriod::yearly, "Mail", "note", "Work"));
 
     const std::string least = R"({"service":"A","currency":"","billing_period":"once","source":"")";
-    EXPECT_EQ(must(json::parse_as<Draft>(least + R"(,"notes":"","extra":1})")).kind, TrialKind::trial);
+    EXPECT_EQ(must(json::parse_as<engine::Draft>(least + R"(,"notes":"","extra":1})")).kind, TrialKind::trial);
     for (const auto& text : {least + "}", least + R"(,"notes":"","warn_days":300})", std::string{"[7]"}})
-        EXPECT_FALSE(json::parse_as<Draft>(text)) << text;
+        EXPECT_FALSE(json::parse_as<engine::Draft>(text)) << text;
 }
 
 TEST_F(Edits, ABadDraftIsRefusedWithItsReasonAndWritesNothing)
 {
-    const Draft good = draft_of(trial("Figma", "2026-12-31"));
-    const auto backwards = with(good, [](Draft& d) { d.started_on = day("2027-01-01"); });
-    const std::pair<Draft, std::string_view> cases[] = {
-        {with(backwards, [](Draft& d) { d.service = " \u00A0"; }), "Give it a name."},
+    const engine::Draft good = draft_of(trial("Figma", "2026-12-31"));
+    const auto backwards = with(good, [](engine::Draft& d) { d.started_on = day("2027-01-01"); });
+    const std::pair<engine::Draft, std::string_view> cases[] = {
+        {with(backwards, [](engine::Draft& d) { d.service = " \u00A0"; }), "Give it a name."},
         {backwards, "The trial can't end before it starts."},
-        {with(backwards, [](Draft& d) { d.kind = TrialKind::subscription; }),
+        {with(backwards, [](engine::Draft& d) { d.kind = TrialKind::subscription; }),
          "The next payment can't come before the last one."},
-        {with(good, [](Draft& d) { d.price_minor = -1; }), "That price doesn't look right."},
-        {with(good, [](Draft& d) { d.price_minor = 100'000'001; }), "That price doesn't look right."},
-        {with(good, [](Draft& d) { d.currency = ""; }), "Choose a currency."},
-        {with(good, [](Draft& d) { d.currency = "EU1"; }), "Choose a currency."},
-        {with(good, [](Draft& d) { d.id = 99; }), "That trial doesn't exist any more."},
+        {with(good, [](engine::Draft& d) { d.price_minor = -1; }), "That price doesn't look right."},
+        {with(good, [](engine::Draft& d) { d.price_minor = 100'000'001; }), "That price doesn't look right."},
+        {with(good, [](engine::Draft& d) { d.currency = ""; }), "Choose a currency."},
+        {with(good, [](engine::Draft& d) { d.currency = "EU1"; }), "Choose a currency."},
+        {with(good, [](engine::Draft& d) { d.id = 99; }), "That trial doesn't exist any more."},
     };
     for (const auto& [draft, reason] : cases)
         EXPECT_EQ(error_of(engine.save_trial(draft)), reason);
@@ -105,7 +105,7 @@ TEST_F(Edits, ACancelledSubscriptionGetsNoPaymentDayUntilItIsKept)
 {
     const TrialId id = add(subscription("Netflix", "2026-10-03", eur(1399)));
     must(engine.set_status(id, Status::cancelled));
-    must(engine.save_trial(with(draft_of(get(id)), [](Draft& d) { d.notes = "Too dear"; })));
+    must(engine.save_trial(with(draft_of(get(id)), [](engine::Draft& d) { d.notes = "Too dear"; })));
     EXPECT_EQ(get(id).ends_on, day("2026-10-03"));
     EXPECT_EQ(get(id).status, Status::cancelled);
 

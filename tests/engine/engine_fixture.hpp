@@ -35,7 +35,7 @@ protected:
     TrialId add(const Trial& record) { return must(store::save_trial(store, record)); }
     Trial get(TrialId id) { return must(store::get_trial(store, id)); }
     std::vector<Trial> records() { return must(store::list_trials(store)); }
-    UiState state() { return must(engine.ui_state()); }
+    engine::UiState state() { return must(engine.ui_state()); }
 
     /// Every record as "service status end price".
     std::string shown_records()
@@ -80,14 +80,15 @@ protected:
     connectors::MemorySecrets secrets;
     std::atomic<int> changes = 0;
     /// Sees each state that the engine's callback builds.
-    std::function<void(const UiState&)> seen = [](const UiState&) {};
+    std::function<void(const engine::UiState&)> seen = [](const engine::UiState&) {};
 
     /// Its callback asks for the state, as the application's does, and would hang under a lock.
-    Engine engine{must(engine::open_store(folder / "data")), {.clock = clock, .secrets = secrets, .changed = [this] {
-                                                                  if (const auto state = engine.ui_state())
-                                                                      seen(*state);
-                                                                  ++changes;
-                                                              }}};
+    engine::Engine engine{must(engine::open_store(folder / "data")),
+                          {.clock = clock, .secrets = secrets, .changed = [this] {
+                               if (const auto state = engine.ui_state())
+                                   seen(*state);
+                               ++changes;
+                           }}};
     /// A second connection, to prepare and inspect what the engine keeps to itself.
     store::Store store = must(store::open(folder / "data/keldora.db"));
 };
@@ -105,7 +106,7 @@ inline MailMessage to_the_reader(MailMessage mail)
 }
 
 /// A mail of Figma's billing to the reader, that the reader's server proved, with what the rules found in it.
-inline FoundMail figma_billing(std::string id, UtcMoment received, detect::Finding finding)
+inline engine::FoundMail figma_billing(std::string id, UtcMoment received, detect::Finding finding)
 {
     return {{.id = std::move(id),
              .from_address = "billing@figma.com",

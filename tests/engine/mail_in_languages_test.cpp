@@ -42,7 +42,7 @@ protected:
         auto finding = detect::analyze(message, Reach::subscriptions, clock.utc_now());
         if (!finding)
             return false;
-        const std::vector<FoundMail> page{{std::move(message), std::move(*finding)}};
+        const std::vector<engine::FoundMail> page{{std::move(message), std::move(*finding)}};
         must(engine.commit_page(inbox, page, "place"));
         return true;
     }
@@ -68,10 +68,10 @@ protected:
             if (const auto price = money::of_trial(record))
                 part += ' ' + money::format(*price);
         }
-        for (const PaidSummary& paid : state().paid)
+        for (const engine::PaidSummary& paid : state().paid)
             parts.push_back(fmt::format("{} paid", paid.count));
-        for (const Alert& alert : state().alerts)
-            parts.emplace_back(std::holds_alternative<Alert::Charged>(alert.what) ? "charged!" : "dearer!");
+        for (const engine::Alert& alert : state().alerts)
+            parts.emplace_back(std::holds_alternative<engine::Alert::Charged>(alert.what) ? "charged!" : "dearer!");
         return fmt::format("{}", fmt::join(parts, ", "));
     }
 

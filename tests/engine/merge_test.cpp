@@ -8,14 +8,14 @@ namespace {
 
 using enum Status;
 
-FoundMail mail_on(std::string_view on, detect::Finding finding)
+engine::FoundMail mail_on(std::string_view on, detect::Finding finding)
 {
     auto id = fmt::format("{}/{}/{}", on, finding.service, static_cast<int>(finding.level));
     return figma_billing(std::move(id), as_utc(at(day(on), time_of_day(9, 0))), std::move(finding));
 }
 
 /// The mail as another service's billing sends it, proved.
-FoundMail billed_by(FoundMail mail, std::string_view service, std::string_view address)
+engine::FoundMail billed_by(engine::FoundMail mail, std::string_view service, std::string_view address)
 {
     mail.finding.service = service;
     mail.mail.id += address;
@@ -25,14 +25,16 @@ FoundMail billed_by(FoundMail mail, std::string_view service, std::string_view a
     return mail;
 }
 
-FoundMail trial_mail(std::string_view on, std::string_view ends_on, detect::Level level = detect::Level::certain)
+engine::FoundMail trial_mail(std::string_view on, std::string_view ends_on,
+                             detect::Level level = detect::Level::certain)
 {
     return mail_on(
         on, {.service = "Figma", .confidence = 0.8, .ends_on = day(ends_on), .ends_stated = true, .level = level});
 }
 
-FoundMail receipt(std::string_view on, Money price, std::optional<BillingPeriod> period = BillingPeriod::monthly,
-                  detect::Level level = detect::Level::certain)
+engine::FoundMail receipt(std::string_view on, Money price,
+                          std::optional<BillingPeriod> period = BillingPeriod::monthly,
+                          detect::Level level = detect::Level::certain)
 {
     return mail_on(on, {.service = "Figma",
                         .price = price,
@@ -42,7 +44,7 @@ FoundMail receipt(std::string_view on, Money price, std::optional<BillingPeriod>
                         .billing_period = period});
 }
 
-FoundMail cancellation(std::string_view on)
+engine::FoundMail cancellation(std::string_view on)
 {
     return mail_on(on, {.service = "Figma", .kind = TrialKind::subscription, .level = detect::Level::cancelled});
 }
@@ -73,11 +75,14 @@ protected:
     struct Case {
         std::string_view name;
         std::vector<Trial> stored;
-        std::vector<FoundMail> page;
+        std::vector<engine::FoundMail> page;
         std::string_view expected;
     };
 
-    void merge(const std::vector<FoundMail>& page) { ASSERT_TRUE(must(engine.commit_page(inbox, page, "place"))); }
+    void merge(const std::vector<engine::FoundMail>& page)
+    {
+        ASSERT_TRUE(must(engine.commit_page(inbox, page, "place")));
+    }
 
     /// Every record as "status end price", then every alert.
     std::string outcome()
@@ -90,8 +95,8 @@ protected:
             if (const auto price = money::of_trial(record))
                 part += ' ' + money::format(*price);
         }
-        for (const Alert& alert : state().alerts)
-            parts.emplace_back(std::holds_alternative<Alert::Charged>(alert.what) ? "charged!" : "dearer!");
+        for (const engine::Alert& alert : state().alerts)
+            parts.emplace_back(std::holds_alternative<engine::Alert::Charged>(alert.what) ? "charged!" : "dearer!");
         return fmt::format("{}", fmt::join(parts, ", "));
     }
 
@@ -134,16 +139,16 @@ TEST_F(Merge, ATrialsMailFindsItsRecordOrMakesOne)
         {"46 days away", {running}, {trial_mail("2026-12-18", "2027-02-09")}, "active 12-25, active 02-09"},
         {"only worked out",
          {running},
-         {with(moved, [](FoundMail& m) { m.finding.ends_stated = false; })},
+         {with(moved, [](engine::FoundMail& m) { m.finding.ends_stated = false; })},
          "active 12-25"},
         {"made by hand",
          {trial("Figma", "2026-12-25")},
-         {with(moved, [](FoundMail& m) { m.finding.price = eur(500); })},
+         {with(moved, [](engine::FoundMail& m) { m.finding.price = eur(500); })},
          "active 12-25 €5"},
         {"another account's", {other_account}, {moved}, "active 12-25, active 12-30"},
         {"priced in another money",
          {with(running, [](Trial& t) { t.price_minor = 1000, t.currency = "EUR"; })},
-         {with(moved, [](FoundMail& m) { m.finding.price = usd(1000); })},
+         {with(moved, [](engine::FoundMail& m) { m.finding.price = usd(1000); })},
          "active 12-25 €10, active 12-30 $10"},
         {"closed by the user", {closed(running, cancelled, "2026-12-10")}, {moved}, "cancelled 12-10"},
         {"the open one first", {running, closed(running, kept, "2026-12-10")}, {moved}, "active 12-30, kept 12-10"},
@@ -154,8 +159,8 @@ TEST_F(Merge, ATrialsMailFindsItsRecordOrMakesOne)
 
 TEST_F(Merge, ACancellationClosesOnlyWhatRanOnItsDay)
 {
-    const auto of_trial = [](FoundMail mail) {
-        return with(mail, [](FoundMail& m) { m.finding.kind = TrialKind::trial; });
+    const auto of_trial = [](engine::FoundMail mail) {
+        return with(mail, [](engine::FoundMail& m) { m.finding.kind = TrialKind::trial; });
     };
     check({
         {"the trial before the subscription",
@@ -211,7 +216,7 @@ TEST_F(Merge, AMailboxReadAgainLeavesWhatTheUserOpenedAgain)
 {
     const auto page = std::vector{
         trial_mail("2026-12-10", "2026-12-25"),
-        with(cancellation("2026-12-12"), [](FoundMail& m) { m.finding.kind = TrialKind::trial; }),
+        with(cancellation("2026-12-12"), [](engine::FoundMail& m) { m.finding.kind = TrialKind::trial; }),
     };
     merge(page);
     ASSERT_EQ(outcome(), "cancelled 12-12");
@@ -224,7 +229,7 @@ TEST_F(Merge, AMailboxReadAgainLeavesWhatTheUserOpenedAgain)
 TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
 {
     // Each sender here is proved by the receiving server; what is tried is whether it speaks for the record.
-    const auto sent_by = [](FoundMail mail, std::string_view service, std::string_view address,
+    const auto sent_by = [](engine::FoundMail mail, std::string_view service, std::string_view address,
                             std::optional<std::string> verdict = {}) {
         mail.finding.service = service;
         mail.mail.id += address;
@@ -233,8 +238,8 @@ TEST_F(Merge, OnlyTheServiceOrTheRecordsOwnSenderChangesIt)
             fmt::format("mx.example.org; dkim=pass header.d={}", address.substr(address.find('@') + 1)))};
         return mail;
     };
-    const auto of_trial = [](FoundMail mail) {
-        return with(mail, [](FoundMail& m) { m.finding.kind = TrialKind::trial; });
+    const auto of_trial = [](engine::FoundMail mail) {
+        return with(mail, [](engine::FoundMail& m) { m.finding.kind = TrialKind::trial; });
     };
     const auto netflix = trial("Netflix", "2026-12-25");
     const auto paying_netflix = started(from_mail(subscription("Netflix", "2026-12-20", eur(1000))), "2026-11-15");
@@ -371,11 +376,11 @@ TEST_F(Merge, ARecordDeletedForGoodStaysAwayAndTakesItsPaymentsWithIt)
     merge(page);
     merge(page);
     const TrialId id = records().front().id;
-    EXPECT_THAT(state().paid, ElementsAre(PaidSummary{id, 2, {eur(2000)}}));
+    EXPECT_THAT(state().paid, ElementsAre(engine::PaidSummary{id, 2, {eur(2000)}}));
 
     must(engine.set_status(id, dismissed));
     EXPECT_EQ(state().refused.size(), 1);
-    EXPECT_THAT(must(payments::load(store)), IsEmpty());
+    EXPECT_THAT(must(engine::payments::load(store)), IsEmpty());
 
     must(engine.delete_trial(id));
     merge(page);
@@ -388,7 +393,7 @@ TEST_F(Merge, SubscribingAgainCountsFromTheFirstNewPayment)
     merge({cancellation("2026-06-10")});
     merge({receipt("2026-06-01", eur(900))});
     merge({receipt("2026-12-15", eur(1000))});
-    EXPECT_THAT(state().paid, ElementsAre(PaidSummary{records().back().id, 1, {eur(1000)}}));
+    EXPECT_THAT(state().paid, ElementsAre(engine::PaidSummary{records().back().id, 1, {eur(1000)}}));
 }
 
 TEST_F(Merge, APageAndItsCursorAreStoredTogetherOrNotAtAll)

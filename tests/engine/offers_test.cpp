@@ -5,16 +5,16 @@
 namespace keldora::test {
 namespace {
 
-Offer offer(OfferId id, std::string service, std::string_view opened = "2026-12-19")
+engine::Offer offer(engine::OfferId id, std::string service, std::string_view opened = "2026-12-19")
 {
     return {
         .id = id, .service = std::move(service), .count = 14, .url = "https://offers.example", .opened = day(opened)};
 }
 
-std::vector<OfferId> ids(const std::vector<Offer>& offers)
+std::vector<engine::OfferId> ids(const std::vector<engine::Offer>& offers)
 {
-    std::vector<OfferId> found(offers.size());
-    std::ranges::transform(offers, found.begin(), &Offer::id);
+    std::vector<engine::OfferId> found(offers.size());
+    std::ranges::transform(offers, found.begin(), &engine::Offer::id);
     return found;
 }
 
@@ -27,7 +27,7 @@ class Offers : public EngineFixture {
 protected:
     Offers() { configure({.onboarded = true, .offers = true}); }
 
-    std::vector<OfferId> shown() { return ids(state().offers); }
+    std::vector<engine::OfferId> shown() { return ids(state().offers); }
 };
 
 TEST(SiteUrl, IsThereOnlyForAnHttpsAddress)
@@ -39,7 +39,7 @@ TEST(SiteUrl, IsThereOnlyForAnHttpsAddress)
         {"", {}}};
     for (const auto& [site, expected] : cases) {
         const ScopedVariable variable{"KELDORA_SITE_URL", site};
-        EXPECT_EQ(offers::site_url("offers"), expected) << site;
+        EXPECT_EQ(engine::offers::site_url("offers"), expected) << site;
     }
 }
 
@@ -66,17 +66,18 @@ TEST_F(Offers, AreShownWhileRecentUnhiddenAndUntracked)
 TEST_F(Offers, AreToldOnceAndNotInQuietHours)
 {
     must(engine.replace_offers({offer(12, "Told")}));
-    const auto first = offers::announcement(engine.take_new_offers());
+    const auto first = engine::offers::announcement(engine.take_new_offers());
     EXPECT_EQ(first.title, "Told is free for 14 days");
 
     add(trial("Tracked", "2027-01-01"));
-    const auto month = with(offer(15, "Miro"), [](Offer& it) { it.count = 1, it.unit = OfferUnit::month; });
+    const auto month =
+        with(offer(15, "Miro"), [](engine::Offer& it) { it.count = 1, it.unit = engine::OfferUnit::month; });
     must(engine.replace_offers({offer(10, "Older"), offer(13, "Tracked"), month, offer(14, "Loom")}));
     clock.jump_to(utc("2026-12-19 23:00"));
     EXPECT_THAT(engine.take_new_offers(), IsEmpty());
 
     clock.jump_to(utc("2026-12-20 09:00"));
-    const auto second = offers::announcement(engine.take_new_offers());
+    const auto second = engine::offers::announcement(engine.take_new_offers());
     EXPECT_EQ(second.title, "2 new trials to try");
     EXPECT_EQ(second.body, "Miro is free for 1 month. The others are in Keldora.");
     EXPECT_THAT(engine.take_new_offers(), IsEmpty());
@@ -84,13 +85,13 @@ TEST_F(Offers, AreToldOnceAndNotInQuietHours)
 
 TEST_F(Offers, AreFetchedDailyThenStartedAndHidden)
 {
-    const auto priced = with(offer(1, "Miro"), [](Offer& it) {
-        it.count = 2, it.unit = OfferUnit::week;
+    const auto priced = with(offer(1, "Miro"), [](engine::Offer& it) {
+        it.count = 2, it.unit = engine::OfferUnit::week;
         it.price_minor = 999, it.currency = "EUR", it.period = BillingPeriod::yearly;
     });
     const HttpServer server{HttpServer::in_turn(
         {{.body = feed_of(std::vector{priced, offer(2, "Loom")})}, {.body = feed_of(std::vector{offer(3, "Zoom")})}})};
-    OfferFeed feed{engine, server.url("/api/offers")};
+    engine::OfferFeed feed{engine, server.url("/api/offers")};
     feed.refresh_daily();
     ASSERT_TRUE(eventually([&] { return shown().size() == 2; }));
 
@@ -105,12 +106,12 @@ TEST_F(Offers, AreFetchedDailyThenStartedAndHidden)
     EXPECT_FALSE(feed.refresh_daily());
     clock.advance(std::chrono::seconds{1});
     feed.refresh_daily();
-    EXPECT_TRUE(eventually([&] { return shown() == std::vector<OfferId>{3}; }));
+    EXPECT_TRUE(eventually([&] { return shown() == std::vector<engine::OfferId>{3}; }));
 }
 
 TEST_F(Offers, ABadAnswerChangesNothingAndIsAskedForAgain)
 {
-    const auto padded_to = [](std::size_t size, OfferId id) {
+    const auto padded_to = [](std::size_t size, engine::OfferId id) {
         auto body = feed_of(std::vector{offer(id, "Miro")});
         body.resize(size, ' ');
         return body;
@@ -127,8 +128,8 @@ TEST_F(Offers, ABadAnswerChangesNothingAndIsAskedForAgain)
     })};
     must(engine.replace_offers({offer(1, "Loom")}));
 
-    OfferFeed feed{engine, server.url("/api/offers")};
-    EXPECT_TRUE(eventually([&] { return feed.refresh_daily(), shown() != std::vector<OfferId>{1}; }));
+    engine::OfferFeed feed{engine, server.url("/api/offers")};
+    EXPECT_TRUE(eventually([&] { return feed.refresh_daily(), shown() != std::vector<engine::OfferId>{1}; }));
     EXPECT_THAT(shown(), ElementsAre(2));
     EXPECT_EQ(server.requests().size(), 7);
 }
@@ -149,13 +150,13 @@ TEST_F(Offers, OnlySoundEntriesAmongTheFirstFiftyAreTaken)
         {{"price_minor", 0}, {"currency", "EUR"}, {"period", "monthly"}},
     };
     Json entries = Json::array();
-    for (OfferId id = 1; id <= 60; ++id)
+    for (engine::OfferId id = 1; id <= 60; ++id)
         entries.push_back(offer(id, "Miro"));
     for (std::size_t index = 0; index < std::size(faults); ++index)
         entries[index].update(faults[index]);
 
     const HttpServer server{HttpServer::in_turn({{.body = feed_of(entries)}})};
-    OfferFeed feed{engine, server.url("/")};
+    engine::OfferFeed feed{engine, server.url("/")};
     feed.refresh_daily();
     ASSERT_TRUE(eventually([&] { return !shown().empty(); }));
     EXPECT_EQ(shown().front(), 12);

@@ -73,7 +73,7 @@ protected:
 
     void receive(const std::vector<std::string>& raws)
     {
-        std::vector<FoundMail> page;
+        std::vector<engine::FoundMail> page;
         for (const auto& raw : raws) {
             const auto read = message::from_rfc822(raw, "fallback", clock.utc_now(),
                                                    {{"me@example.org"}, message::server_writing("mx.example.org")});
@@ -324,7 +324,7 @@ TEST_F(Proof, AStrangersReceiptIsNoPaymentOfAServiceOutsideTheCatalogue)
     const auto question = records().back();
     ASSERT_EQ(question.status, detected);
     must(engine.set_status(question.id, dismissed));
-    EXPECT_THAT(state().paid, ElementsAre(PaidSummary{lumen.id, 1, {eur(500)}}));
+    EXPECT_THAT(state().paid, ElementsAre(engine::PaidSummary{lumen.id, 1, {eur(500)}}));
 }
 
 } // namespace

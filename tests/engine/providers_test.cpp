@@ -481,7 +481,7 @@ protected:
     MailMessage receive(const std::string& raw, const message::Inbox& inbox)
     {
         auto mail = message::from_rfc822(raw, "fallback", clock.utc_now(), inbox).value();
-        std::vector<FoundMail> page;
+        std::vector<engine::FoundMail> page;
         if (auto finding = detect::analyze(mail, Reach::subscriptions, clock.utc_now()))
             page.push_back({mail, std::move(*finding)});
         must(engine.commit_page(source, page, "place"));

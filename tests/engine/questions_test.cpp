@@ -224,7 +224,7 @@ protected:
             message.authentication = {"mx.example.org; dkim=pass header.d=netflix.com"};
         auto finding = detect::analyze(message, Reach::subscriptions, clock.utc_now());
         ASSERT_TRUE(finding) << mail.subject;
-        const std::vector<FoundMail> page{{std::move(message), std::move(*finding)}};
+        const std::vector<engine::FoundMail> page{{std::move(message), std::move(*finding)}};
         must(engine.commit_page(inbox, page, "place"));
     }
 
@@ -266,7 +266,7 @@ protected:
 };
 
 /// The form of the editor, as it opens on a record: its own values, and nothing typed.
-Draft as_the_editor_opens(const Trial& record)
+engine::Draft as_the_editor_opens(const Trial& record)
 {
     return {.id = record.id,
             .kind = record.kind,

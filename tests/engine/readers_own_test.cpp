@@ -31,7 +31,7 @@ protected:
                                          from, subject, ++count, body);
             const auto mail = to_the_reader(
                 message::from_rfc822(raw, "fallback", clock.utc_now(), {.addresses = {"me@example.org"}}).value());
-            std::vector<FoundMail> page;
+            std::vector<engine::FoundMail> page;
             if (auto finding = detect::analyze(mail, Reach::subscriptions, clock.utc_now()))
                 page.push_back({mail, std::move(*finding)});
             must(engine.commit_page(inbox, page, "place"));

@@ -33,8 +33,8 @@ protected:
 
     std::string mbox;
     ScopedVariable root{"KELDORA_THUNDERBIRD_ROOT", folder / "thunderbird"};
-    NoJudge judge;
-    Scanner scanner{engine, judge, scan::real_sources(folder / "data", clock)};
+    engine::NoJudge judge;
+    engine::Scanner scanner{engine, judge, engine::scan::real_sources(folder / "data", clock)};
     SourceId inbox = connect("thunderbird");
 };
 
@@ -56,14 +56,15 @@ TEST_F(RealMail, ATrialIsFollowedThroughItsWholeLife)
 
     receive("2027-02-01", "Your receipt from Figma",
             "Total paid: &euro;15.00. Your monthly subscription renews on March 1, 2027.");
-    EXPECT_THAT(state().alerts, ElementsAre(Alert{2, day("2027-02-01"), Alert::Charged{day("2027-01-20")}, 1}));
+    EXPECT_THAT(state().alerts,
+                ElementsAre(engine::Alert{2, day("2027-02-01"), engine::Alert::Charged{day("2027-01-20")}, 1}));
     EXPECT_EQ(get(1).status, Status::converted);
 
     receive("2027-03-01", "Your receipt from Figma",
             "Total paid: &euro;18.00. Your monthly subscription renews on April 1, 2027.");
     const auto before = state();
-    EXPECT_THAT(before.alerts, ElementsAre(Alert{2, day("2027-03-01"), Alert::Dearer{eur(1500)}}));
-    EXPECT_THAT(before.paid, ElementsAre(PaidSummary{2, 2, {eur(3300)}}));
+    EXPECT_THAT(before.alerts, ElementsAre(engine::Alert{2, day("2027-03-01"), engine::Alert::Dearer{eur(1500)}}));
+    EXPECT_THAT(before.paid, ElementsAre(engine::PaidSummary{2, 2, {eur(3300)}}));
     EXPECT_EQ(get(2).ends_on, day("2027-04-01"));
     EXPECT_EQ(before.trials.size(), 2);
 
@@ -104,7 +105,7 @@ protected:
     ScopedVariable spark{
         "KELDORA_SPARK",
         folder.write("spark", "#!/bin/sh\nfor word; do cat \"${0%/*}/$word\" 2>/dev/null; done; true\n", 0700)};
-    NoJudge judge;
+    engine::NoJudge judge;
 };
 
 TEST_F(Recheck, StepsBackOnceWhatNoLongerConvincesAndTheUserHasNotTouched)
@@ -119,8 +120,8 @@ TEST_F(Recheck, StepsBackOnceWhatNoLongerConvincesAndTheUserHasNotTouched)
     configure({.subscriptions = false});
 
     const auto listed_by_another_scan = must(engine.begin_recheck());
-    recheck::run(engine, judge, {});
-    recheck::run(engine, judge, {});
+    engine::recheck::run(engine, judge, {});
+    engine::recheck::run(engine, judge, {});
     must(engine.doubt(listed_by_another_scan.front()));
 
     EXPECT_THAT(must(store.column<std::string>("SELECT status FROM trials ORDER BY id")),
@@ -129,7 +130,7 @@ TEST_F(Recheck, StepsBackOnceWhatNoLongerConvincesAndTheUserHasNotTouched)
 }
 
 /// Has the pass stopped while it waits for its answer.
-class StoppingJudge final : public Judge {
+class StoppingJudge final : public engine::Judge {
 public:
     [[nodiscard]] std::vector<std::optional<TrialExtraction>> judge(std::span<const MailMessage> mails,
                                                                     std::stop_token /*stop*/) override
@@ -149,7 +150,7 @@ TEST_F(Recheck, KeepsEachStepBackWhateverBefallsTheOthers)
     refuse("UPDATE ON trials WHEN OLD.id = 2");
 
     testing::internal::CaptureStderr();
-    recheck::run(engine, judge, {});
+    engine::recheck::run(engine, judge, {});
     EXPECT_THAT(testing::internal::GetCapturedStderr(),
                 testing::HasSubstr("judging again: Keldora's database had a problem: refused"));
     EXPECT_THAT(must(store.column<std::string>("SELECT status FROM trials ORDER BY id")),
@@ -165,7 +166,7 @@ TEST_F(Recheck, StoppedHalfwayKeepsWhatItSteppedBack)
     found(running, "Lunch?", "At noon.");
 
     StoppingJudge stopping;
-    recheck::run(engine, stopping, stopping.stopping.get_token());
+    engine::recheck::run(engine, stopping, stopping.stopping.get_token());
     EXPECT_THAT(must(store.column<std::string>("SELECT status FROM trials ORDER BY id")),
                 ElementsAre("detected", "active", "active"));
     EXPECT_EQ(must(store::get_value(store, "judged")), std::nullopt);
@@ -174,7 +175,7 @@ TEST_F(Recheck, StoppedHalfwayKeepsWhatItSteppedBack)
 TEST_F(Recheck, IsTriedAgainUntilAMailHasComeBack)
 {
     add(with(trial("Figma", "2026-12-30"), [](Trial& t) { t.source_message_id = "not@spark"; }));
-    recheck::run(engine, judge, {});
+    engine::recheck::run(engine, judge, {});
     EXPECT_EQ(must(store::get_value(store, "judged")), std::nullopt);
 }
 

@@ -50,7 +50,7 @@ struct Fetch {
     }
 };
 
-class Scanning : public EngineFixture, public Judge {
+class Scanning : public EngineFixture, public engine::Judge {
 protected:
     struct Mailbox final : connectors::MailSource {
         Mailbox(Scanning& test, const Source& row, connectors::Secrets& keys)
@@ -82,13 +82,13 @@ protected:
 
     std::function<Page(const Fetch&)> script;
     std::function<std::vector<std::optional<TrialExtraction>>(std::span<const MailMessage>)> opinion =
-        [](std::span<const MailMessage> mails) { return NoJudge{}.judge(mails, {}); };
+        [](std::span<const MailMessage> mails) { return engine::NoJudge{}.judge(mails, {}); };
     SourceId inbox = connect("imap", "me", {{"host", "old.example"}}, "old password");
-    Scanner scanner{engine, *this,
-                    [this](const Source& source, connectors::Secrets& keys)
-                        -> connectors::SourceResult<std::unique_ptr<connectors::MailSource>> {
-                        return std::make_unique<Mailbox>(*this, source, keys);
-                    }};
+    engine::Scanner scanner{engine, *this,
+                            [this](const Source& source, connectors::Secrets& keys)
+                                -> connectors::SourceResult<std::unique_ptr<connectors::MailSource>> {
+                                return std::make_unique<Mailbox>(*this, source, keys);
+                            }};
 };
 
 TEST_F(Scanning, AFailedFetchKeepsTheEarlierPagesAndTheNextScanResumesAfterThem)
@@ -216,7 +216,7 @@ TEST_F(Scanning, AQuickScanTellsOfWhatItFindsAsItGoesButNotAfterEveryPage)
         };
         std::vector<std::size_t> found;
         std::vector<bool> scanning;
-        seen = [&](const UiState& state) {
+        seen = [&](const engine::UiState& state) {
             clock.advance(each.building);
             found.push_back(state.trials.size());
             scanning.push_back(state.scanning);
@@ -376,7 +376,7 @@ TEST_F(Scanning, AKeyringThatWaitsForAPersonHoldsUpNeitherEditsNorQuitting)
         std::latch asked{1};
         std::latch refused{1};
     } keyring;
-    Engine patient{must(engine::open_store(folder / "data")), {.clock = clock, .secrets = keyring}};
+    engine::Engine patient{must(engine::open_store(folder / "data")), {.clock = clock, .secrets = keyring}};
     std::jthread removal{[&] { EXPECT_EQ(error_of(patient.remove_source(inbox, {})), "It stayed locked."); }};
     keyring.asked.wait();
 
@@ -410,12 +410,12 @@ TEST_F(Scanning, AMailProgramsFileIsReadInItsOrderAcrossPages)
     folder.write("mail/a.default/Mail/Local Folders/Inbox.msf", "");
     std::filesystem::last_write_time(mailbox, std::chrono::file_clock::from_sys(clock.utc_now() - 1h));
 
-    Scanner reading{engine, *this,
-                    [&](const Source& source,
-                        connectors::Secrets&) -> connectors::SourceResult<std::unique_ptr<connectors::MailSource>> {
-                        return std::make_unique<thunderbird::Thunderbird>(thunderbird::Roots{folder / "mail"},
-                                                                          source.id, clock);
-                    }};
+    engine::Scanner reading{
+        engine, *this,
+        [&](const Source& source,
+            connectors::Secrets&) -> connectors::SourceResult<std::unique_ptr<connectors::MailSource>> {
+            return std::make_unique<thunderbird::Thunderbird>(thunderbird::Roots{folder / "mail"}, source.id, clock);
+        }};
     reading.scan_task(inbox, {});
     EXPECT_EQ(services(), expected);
     // The file is read to its end, whatever else its place keeps to know the file again.

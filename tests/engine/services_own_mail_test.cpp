@@ -103,7 +103,7 @@ protected:
             must(store.execute("DELETE FROM events; DELETE FROM trials; DELETE FROM settings WHERE key != 'settings'"));
             const auto read = message::from_rfc822(whole_mail(sent, ++count), "fallback", clock.utc_now(), gmail);
             ASSERT_TRUE(read) << name;
-            scan::PageAnalysis analysis{judge, Reach::subscriptions};
+            engine::scan::PageAnalysis analysis{judge, Reach::subscriptions};
             const auto page = analysis.analyze({to_the_reader(*read)}, clock.utc_now(), {});
             must(engine.commit_page(inbox, page, "place"));
             if (auto made = shown_records(); made != expected)
@@ -128,7 +128,7 @@ protected:
     }
 
     int count = 0;
-    NoJudge judge;
+    engine::NoJudge judge;
     SourceId inbox = connect("thunderbird");
 };
 

@@ -13,8 +13,8 @@ using testing::Pointee;
 TEST_F(State, TheDemoIsWrittenAsThePagesExpectIt)
 {
     const FixedClock fixed{demo::now};
-    Engine demo{must(engine::open_demo_store()), {.clock = fixed, .secrets = secrets, .demo = true}};
-    demo.set_update(UpdateInfo{"1.1.0", "Better"});
+    engine::Engine demo{must(engine::open_demo_store()), {.clock = fixed, .secrets = secrets, .demo = true}};
+    demo.set_update(engine::UpdateInfo{"1.1.0", "Better"});
     Json json = must(demo.ui_state());
 
     EXPECT_EQ(json["trials"].size(), 22);
@@ -40,9 +40,9 @@ TEST_F(State, AMailboxIsDescribedByWhatItsUserKnowsItAs)
     const auto shown = state();
     EXPECT_TRUE(shown.scanning);
     EXPECT_THAT(shown.sources,
-                ElementsAre(SourceView{1, SourceKind::spark, "Inbox", "the accounts you allowed in Spark"},
-                            SourceView{2, SourceKind::outlook, "Inbox", "me@example.org"},
-                            SourceView{3, SourceKind::imap, "Inbox", "me@mail.example", SourceState::reading}));
+                ElementsAre(engine::SourceView{1, SourceKind::spark, "Inbox", "the accounts you allowed in Spark"},
+                            engine::SourceView{2, SourceKind::outlook, "Inbox", "me@example.org"},
+                            engine::SourceView{3, SourceKind::imap, "Inbox", "me@mail.example", SourceState::reading}));
 }
 
 TEST_F(State, AlertsShowWhileTheyAreRecentAndTheirSubscriptionRuns)
@@ -76,7 +76,7 @@ TEST_F(State, PaymentsAreSummedForAYearWhereTheirSubscriptionIsClear)
     on_account("Netflix", "me");
     on_account("Netflix", "you");
     add(trial("Spotify", "2027-01-01"));
-    const std::vector<Paid> paid{
+    const std::vector<engine::Paid> paid{
         {"Spotify", "me", day("2025-12-19"), eur(1)},
         {"Spotify", "me", day("2025-12-20"), eur(999)},
         {"spotify", "me", day("2026-12-01"), {1500, "JPY"}},
@@ -85,13 +85,13 @@ TEST_F(State, PaymentsAreSummedForAYearWhereTheirSubscriptionIsClear)
     };
     must(store::put_value(store, "paid", json::write(paid)));
 
-    EXPECT_THAT(state().paid, ElementsAre(PaidSummary{mine, 2, {{1500, "JPY"}, eur(999)}}));
+    EXPECT_THAT(state().paid, ElementsAre(engine::PaidSummary{mine, 2, {{1500, "JPY"}, eur(999)}}));
 }
 
 TEST_F(State, OnlyAPlausibleWindowSizeIsGivenBack)
 {
     engine.remember_window_size({1280, 800.5});
-    EXPECT_EQ(engine.window_size(), (WindowSize{1280, 800.5}));
+    EXPECT_EQ(engine.window_size(), (engine::WindowSize{1280, 800.5}));
     for (const char* stored : {"[1279.5,900]", "[8000,900]", "[1400,5000]", "[1400,900,1]", "{}", "wide"}) {
         must(store::put_value(store, "window_size", stored));
         EXPECT_EQ(engine.window_size(), std::nullopt) << stored;
@@ -114,7 +114,7 @@ TEST_F(State, TheSheetOpenAtAQuitComesBackOnceAndOnlyAsTheObjectThatThePageWrote
     EXPECT_EQ(must(engine.take_open_sheet()), nullptr);
 
     const FixedClock fixed{demo::now};
-    Engine demo{must(engine::open_demo_store()), {.clock = fixed, .secrets = secrets, .demo = true}};
+    engine::Engine demo{must(engine::open_demo_store()), {.clock = fixed, .secrets = secrets, .demo = true}};
     must(demo.keep_open_sheet(sheet));
     EXPECT_EQ(must(demo.take_open_sheet()), nullptr);
 }
@@ -123,13 +123,13 @@ TEST_F(State, ThePagesHearOfWhatIsKeptInMemoryOnlyWhenItChanges)
 {
     // The state loop tells the pages of the notifications' state itself, without a pass of its own.
     for (const bool first_round : {true, false}) {
-        engine.set_update(UpdateInfo{"1.1.0", ""});
-        EXPECT_EQ(engine.set_notification_state(Permission::allowed), first_round);
+        engine.set_update(engine::UpdateInfo{"1.1.0", ""});
+        EXPECT_EQ(engine.set_notification_state(engine::Permission::allowed), first_round);
         EXPECT_EQ(engine.reminders_refused(), first_round);
     }
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(state().reminders_failed);
-    EXPECT_EQ(state().notifications, Permission::allowed);
+    EXPECT_EQ(state().notifications, engine::Permission::allowed);
 }
 
 TEST_F(State, AWarningShownOnTheIslandLeavesThoseHandedOverEarlierStanding)
@@ -164,8 +164,8 @@ TEST_F(State, AStateKeptThroughChangesIsTheOneMadeWhole)
     const TrialId forgotten = add(found(trial("Loom", "2026-12-30", Money{1500, "JPY"})));
     const TrialId renewing = add(subscription("Spotify", "2027-01-02", eur(999)));
     add(with(trial("Notion", "2026-12-20", eur(800)), [](Trial& t) { t.status = Status::cancelled; }));
-    must(store::put_value(store, "paid",
-                          json::write(std::vector<Paid>{{"Spotify", std::nullopt, day("2026-12-02"), eur(999)}})));
+    must(store::put_value(
+        store, "paid", json::write(std::vector<engine::Paid>{{"Spotify", std::nullopt, day("2026-12-02"), eur(999)}})));
     must(store::put_value(store, "alerts",
                           fmt::format(R"([{{"trial":{},"on":"2026-12-10","what":{{"dearer":{{"before":{{"minor":5,)"
                                       R"("currency":"EUR"}}}}}},"from":null}}])",
@@ -216,7 +216,7 @@ TEST_F(State, HoldsEachRecordOnceHoweverManyStatesShowIt)
         add(trial(fmt::format("Other {}", other), "2027-01-10", eur(100)));
     const TrialId filed = add(trial("Figma", "2026-12-21", eur(1500)));
 
-    const auto records_of = [](const UiState& shown) {
+    const auto records_of = [](const engine::UiState& shown) {
         std::map<TrialId, const Trial*> records;
         for (const TrialView& entry : shown.trials)
             records.emplace(entry.trial->id, entry.trial.get());

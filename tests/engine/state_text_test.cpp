@@ -10,8 +10,8 @@ using StateText = EngineFixture;
 TEST_F(StateText, IsWhatTheTreeOfTheStateWrites)
 {
     const FixedClock fixed{demo::now};
-    Engine demo{must(engine::open_demo_store()), {.clock = fixed, .secrets = secrets, .demo = true}};
-    demo.set_update(UpdateInfo{"1.1.0", "Better \"soon\""});
+    engine::Engine demo{must(engine::open_demo_store()), {.clock = fixed, .secrets = secrets, .demo = true}};
+    demo.set_update(engine::UpdateInfo{"1.1.0", "Better \"soon\""});
     auto state = must(demo.ui_state());
     ASSERT_FALSE(state.trials.empty());
     state.paid.push_back({state.trials.front().trial->id, 3, {{150'000, "JPY"}, {999, "EUR"}}});
@@ -36,7 +36,7 @@ TEST_F(StateText, IsWhatTheTreeOfTheStateWrites)
     for (const auto& [what, change] : cases) {
         change_entry(state.trials.front(), change);
         change_entry(state.refused.empty() ? state.trials.back() : state.refused.front(), change);
-        EXPECT_EQ(state_text(state), json::write(Json(state))) << what;
+        EXPECT_EQ(engine::state_text(state), json::write(Json(state))) << what;
     }
 }
 

@@ -42,7 +42,7 @@ struct Data {
 
     ScratchFolder folder;
     connectors::MemorySecrets secrets;
-    Engine engine;
+    engine::Engine engine;
     SourceId inbox = 0;
     TrialId paying = 0;
 };
@@ -94,7 +94,7 @@ protected:
 TEST_F(WriteFaults, AScansCommitLandsWholeOnceOrNotAtAll)
 {
     const auto writes = fail_each_write([](Data& data) -> Result<> {
-        const std::vector<FoundMail> page = {
+        const std::vector<engine::FoundMail> page = {
             figma_billing("trial", utc("2026-12-18 09:00"),
                           {.service = "Notion",
                            .confidence = 0.8,

@@ -3,7 +3,7 @@
 #include "app/app.hpp"
 #include "assistants/connect.hpp"
 
-namespace keldora {
+namespace keldora::app {
 
 Assistants::Assistants(App& app)
     : server_{app.engine, app.data_folder,
@@ -22,4 +22,4 @@ Assistants::Assistants(App& app)
     });
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -2,7 +2,7 @@
 
 #include "assistants/server.hpp"
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 
@@ -15,4 +15,4 @@ private:
     assistants::Server server_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -2,15 +2,12 @@
 
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
-
-namespace app {
 
 /// Keeps the records true to the calendar and the mailboxes read, in a round now and then one every
 /// fifteen minutes, until it is stopped.
 void background_loop(App& app, const std::stop_token& stop);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

@@ -9,13 +9,13 @@
 #include "core/source.hpp"
 #include "engine/scanner.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::chrono::seconds quiet_period{4};
 constexpr std::chrono::seconds longest_burst{60};
 
-std::optional<SourceId> source_to_watch(Engine& engine)
+std::optional<SourceId> source_to_watch(engine::Engine& engine)
 {
     if (engine.is_demo())
         return std::nullopt;
@@ -64,7 +64,7 @@ bool await_burst(base::Signal& changed, const Clock& clock, const std::stop_toke
 
 class MailWatch::Watcher {
 public:
-    Watcher(GFileMonitor* monitor, SourceId source, Scanner& scanner, const Clock& clock)
+    Watcher(GFileMonitor* monitor, SourceId source, engine::Scanner& scanner, const Clock& clock)
         : source_{source},
           on_change_{monitor, "changed", [changed = changed_](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event) {
                          if (changes_content(event))
@@ -87,7 +87,7 @@ private:
     base::TaskGroup thread_;
 };
 
-MailWatch::MailWatch(Engine& engine, Scanner& scanner) : engine_{engine}, scanner_{scanner} {}
+MailWatch::MailWatch(engine::Engine& engine, engine::Scanner& scanner) : engine_{engine}, scanner_{scanner} {}
 
 MailWatch::~MailWatch() = default;
 
@@ -111,4 +111,4 @@ void MailWatch::stop()
     watcher_.reset();
 }
 
-} // namespace keldora
+} // namespace keldora::app

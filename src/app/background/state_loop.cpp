@@ -7,15 +7,15 @@
 #include "base/memory.hpp"
 #include "core/snapshot.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::chrono::milliseconds time_to_settle{400};
 
 /// Unlike a missing server, this is the user's own word, or waits for it.
-bool is_withheld(Permission permission)
+bool is_withheld(engine::Permission permission)
 {
-    return permission == Permission::denied || permission == Permission::unasked;
+    return permission == engine::Permission::denied || permission == engine::Permission::unasked;
 }
 
 } // namespace
@@ -43,7 +43,7 @@ void StateLoop::pass(const std::stop_token& stop)
         return;
 
     bool pages_are_behind = false;
-    const Permission permission = read_permission(outlook->plan, pages_are_behind, stop);
+    const engine::Permission permission = read_permission(outlook->plan, pages_are_behind, stop);
     tell_news(stop);
     // While the server is merely away, the notifier holds the reminders for its return.
     if (!is_withheld(permission))
@@ -58,11 +58,11 @@ void StateLoop::pass(const std::stop_token& stop)
     memory::give_back();
 }
 
-Permission StateLoop::read_permission(const ReminderPlan& plan, bool& has_changed, const std::stop_token& stop)
+engine::Permission StateLoop::read_permission(const ReminderPlan& plan, bool& has_changed, const std::stop_token& stop)
 {
-    const Permission permission = app_.notifier.permission(stop);
+    const engine::Permission permission = app_.notifier.permission(stop);
     const bool worth_asking =
-        permission == Permission::unasked && !plan.notices.empty() && app_.engine.settings().onboarded;
+        permission == engine::Permission::unasked && !plan.notices.empty() && app_.engine.settings().onboarded;
     if (worth_asking && !std::exchange(has_asked_, true))
         app_.tasks.start("permission", [this](const std::stop_token& asking) {
             app_.notifier.ask(asking);
@@ -117,4 +117,4 @@ void StateLoop::wake_on_focus()
         app_.changed.notify();
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::app {
 
 /// Brings everything outside the pages up to date after a change, the reminders above all. It makes
 /// one pass for each burst of `App::changed`.
@@ -19,7 +19,8 @@ private:
     void run(const std::stop_token& stop);
     void pass(const std::stop_token& stop);
     /// Notes in `has_changed` whether the pages show another permission now.
-    [[nodiscard]] Permission read_permission(const ReminderPlan& plan, bool& has_changed, const std::stop_token& stop);
+    [[nodiscard]] engine::Permission read_permission(const ReminderPlan& plan, bool& has_changed,
+                                                     const std::stop_token& stop);
     void tell_news(const std::stop_token& stop);
     /// True when the pages should now show that reminders failed, or no longer.
     [[nodiscard]] bool hand_over(ReminderTimer::Outlook outlook, const std::stop_token& stop);
@@ -35,4 +36,4 @@ private:
     std::mutex telling_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

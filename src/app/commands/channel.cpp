@@ -6,7 +6,7 @@
 #include "engine/state_text.hpp"
 #include "engine/ui_state.hpp"
 
-namespace keldora::channel {
+namespace keldora::app::channel {
 namespace {
 
 using CallId = std::int64_t;
@@ -78,9 +78,9 @@ std::string event_script(std::string_view event, const Json& payload)
                        literal(payload));
 }
 
-std::string first_state_script(const UiState& state)
+std::string first_state_script(const engine::UiState& state)
 {
-    return fmt::format("window.__KELDORA_FIRST__ = {};", literal(state_text(state)));
+    return fmt::format("window.__KELDORA_FIRST__ = {};", literal(engine::state_text(state)));
 }
 
-} // namespace keldora::channel
+} // namespace keldora::app::channel

@@ -9,10 +9,13 @@
 #include <string>
 #include <string_view>
 
-namespace keldora {
+namespace keldora::engine {
+struct UiState;
+} // namespace keldora::engine
+
+namespace keldora::app {
 
 class Commands;
-struct UiState;
 
 namespace channel {
 
@@ -25,7 +28,7 @@ void receive(const Commands& commands, std::string_view message, Send send);
 [[nodiscard]] std::string event_script(std::string_view event, const Json& payload);
 
 /// Runs before the main page's own scripts, so that it can paint without asking for anything.
-[[nodiscard]] std::string first_state_script(const UiState& state);
+[[nodiscard]] std::string first_state_script(const engine::UiState& state);
 
 } // namespace channel
-} // namespace keldora
+} // namespace keldora::app

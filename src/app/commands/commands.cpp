@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 /// A bug in one command must neither end the application nor leave its page waiting.
@@ -64,4 +64,4 @@ void Commands::expect_keys(std::string_view name, const Keys& keys, std::size_t 
         throw std::logic_error{fmt::format("The command {} needs a key for each of its parameters", name)};
 }
 
-} // namespace keldora
+} // namespace keldora::app

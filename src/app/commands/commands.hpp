@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 /// The table of everything that a page can ask for. Each feature adds its own commands, with the
 /// keys of their arguments:
@@ -107,4 +107,4 @@ private:
     std::map<std::string, Handler, std::less<>> handlers_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

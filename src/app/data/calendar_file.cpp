@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace keldora::calendar {
+namespace keldora::app::calendar {
 namespace {
 
 constexpr std::size_t longest_line = 75;
@@ -106,4 +106,4 @@ std::optional<std::string> write(std::span<const Trial> trials, Now now, TimeOfD
            events + "END:VCALENDAR\r\n";
 }
 
-} // namespace keldora::calendar
+} // namespace keldora::app::calendar

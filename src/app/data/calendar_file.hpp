@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-namespace keldora::calendar {
+namespace keldora::app::calendar {
 
 /// On the last day to cancel: at the usual time, or soon when that has passed. None when it is too late.
 [[nodiscard]] std::optional<LocalMoment> event_start(Day ends_on, LocalMoment now, TimeOfDay notify_at);
@@ -17,4 +17,4 @@ namespace keldora::calendar {
 /// With one event for each running record that can still be cancelled. None when there is no such record.
 [[nodiscard]] std::optional<std::string> write(std::span<const Trial> trials, Now now, TimeOfDay notify_at);
 
-} // namespace keldora::calendar
+} // namespace keldora::app::calendar

@@ -14,7 +14,7 @@
 #include <clocale>
 #include <tuple>
 
-namespace keldora::sheet {
+namespace keldora::app::sheet {
 namespace {
 
 using Row = std::array<std::string, 13>;
@@ -121,4 +121,4 @@ std::string write(std::vector<Trial> trials, bool comma)
     return file;
 }
 
-} // namespace keldora::sheet
+} // namespace keldora::app::sheet

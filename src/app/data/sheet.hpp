@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace keldora::sheet {
+namespace keldora::app::sheet {
 
 /// Whether the user writes 9,99. Spreadsheet programs then expect semicolons between the cells.
 [[nodiscard]] bool locale_has_decimal_comma();
@@ -15,4 +15,4 @@ namespace keldora::sheet {
 /// All but the dismissed: subscriptions before trials, the running before the others, then by name.
 [[nodiscard]] std::string write(std::vector<Trial> trials, bool comma);
 
-} // namespace keldora::sheet
+} // namespace keldora::app::sheet

@@ -8,7 +8,7 @@
 #include "base/version.hpp"
 #include "engine/site.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::size_t longest_text = 4000;
@@ -84,14 +84,14 @@ bool Feedback::post(const FeedbackMessage& message, const std::string& about, co
     return answer && answer->is_success();
 }
 
-void app::add_feedback_commands(App& app)
+void add_feedback_commands(App& app)
 {
     const auto feedback = std::make_shared<Feedback>(
-        app.opener, Feedback::Addresses{offers::site_url("feedback"), std::string{feedback_address}});
+        app.opener, Feedback::Addresses{engine::offers::site_url("feedback"), std::string{feedback_address}});
     app.commands.add("feedback_about", {}, [] { return about_this_copy(); });
     app.commands.add_task("feedback", {"message", "about"},
                           [feedback](const std::stop_token& stop, const FeedbackMessage& message,
                                      const std::string& about) { return feedback->send(message, about, stop); });
 }
 
-} // namespace keldora
+} // namespace keldora::app

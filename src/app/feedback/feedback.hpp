@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <string>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 class Opener;
@@ -48,9 +48,6 @@ private:
     http::Client client_;
 };
 
-namespace app {
-
 void add_feedback_commands(App& app);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

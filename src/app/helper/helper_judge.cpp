@@ -4,7 +4,7 @@
 #include "base/json.hpp"
 #include "detect/mail_text.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::chrono::seconds status_limit{10};
@@ -49,4 +49,4 @@ std::vector<std::optional<TrialExtraction>> HelperJudge::judge(std::span<const M
     return readings;
 }
 
-} // namespace keldora
+} // namespace keldora::app

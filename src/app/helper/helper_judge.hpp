@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-namespace keldora {
+namespace keldora::app {
 
 /// The local language model's opinion, through one helper for each batch of mails. It never fails:
 /// whatever goes wrong leaves entries empty.
-class HelperJudge final : public Judge {
+class HelperJudge final : public engine::Judge {
 public:
     explicit HelperJudge(std::filesystem::path helper, Duration limit_for_a_mail = std::chrono::seconds{30})
         : helper_{std::move(helper)}, limit_for_a_mail_{limit_for_a_mail}
@@ -22,4 +22,4 @@ private:
     Duration limit_for_a_mail_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -4,7 +4,7 @@
 #include "base/json.hpp"
 #include "base/text.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 using enum HelperError::Kind;
@@ -86,4 +86,4 @@ HelperResult<Json> ask_helper_once(const std::filesystem::path& path, const Json
 }
 
 } // namespace platform
-} // namespace keldora
+} // namespace keldora::app

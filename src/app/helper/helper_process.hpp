@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-namespace keldora {
+namespace keldora::app {
 
 struct HelperError {
     enum class Kind {
@@ -52,4 +52,4 @@ namespace platform {
                                                  const std::stop_token& stop);
 
 } // namespace platform
-} // namespace keldora
+} // namespace keldora::app

@@ -4,7 +4,7 @@
 #include "base/json.hpp"
 #include "core/snapshot.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::chrono::seconds reload_limit{10};
@@ -19,4 +19,4 @@ Result<> WidgetFile::publish(const Snapshot& snapshot, std::stop_token stop)
     return {};
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-namespace keldora {
+namespace keldora::app {
 
 /// Leaves the snapshot in the data folder, and has the helper tell the widgets.
 class WidgetFile final : public Widget {
@@ -20,4 +20,4 @@ private:
     std::filesystem::path data_folder_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

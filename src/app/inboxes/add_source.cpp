@@ -10,7 +10,7 @@
 #include "connectors/spark/tool.hpp"
 #include "core/source_label.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 /// A mailbox that has proved readable.
@@ -93,8 +93,8 @@ Result<ImapLogin> ImapLogin::deserialize(const Json& json)
     return typed;
 }
 
-Result<> app::add_source(App& app, const std::string& kind, const std::optional<ImapLogin>& imap,
-                         const std::stop_token& stop)
+Result<> add_source(App& app, const std::string& kind, const std::optional<ImapLogin>& imap,
+                    const std::stop_token& stop)
 {
     if (app.engine.is_demo())
         return fail("This is the demo, so no inbox can be connected.");
@@ -112,4 +112,4 @@ Result<> app::add_source(App& app, const std::string& kind, const std::optional<
     return {};
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <string>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 
@@ -20,12 +20,9 @@ struct ImapLogin {
     [[nodiscard]] static Result<ImapLogin> deserialize(const Json& json);
 };
 
-namespace app {
-
 /// Makes sure that a mailbox of that kind can be read, which may take a sign-in of minutes, stores it
 /// with its secret and starts its scan. One that is connected already is renewed, and reads on.
 [[nodiscard]] Result<> add_source(App& app, const std::string& kind, const std::optional<ImapLogin>& imap,
                                   const std::stop_token& stop);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

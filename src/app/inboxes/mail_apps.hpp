@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 class Opener;
-
-namespace app {
 
 /// The kinds of source that are here to be connected.
 [[nodiscard]] std::vector<SourceKind> mail_apps();
@@ -29,5 +27,4 @@ namespace app {
 [[nodiscard]] Result<std::size_t> spark_shared(const std::stop_token& stop);
 [[nodiscard]] Result<> open_spark();
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

@@ -6,15 +6,12 @@
 
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::app {
 
 class Opener;
-
-namespace app {
 
 /// Shows the mail in which a trial was found. Gives null when another program has been asked to show
 /// it, and else the mail itself for the page: its from, date, subject and body.
 [[nodiscard]] Result<Json> read_email(const Trial& trial, Opener& opener, const std::stop_token& stop);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

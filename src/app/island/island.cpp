@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 /// Stands for the sample that the page shows during onboarding.
@@ -93,7 +93,7 @@ void Island::show_found(std::span<const TrialId> trials)
     changed(queues_);
 }
 
-void Island::show_offers(std::span<const OfferId> offers)
+void Island::show_offers(std::span<const engine::OfferId> offers)
 {
     const std::scoped_lock lock{mutex_};
     enqueue(queues_.offers, offers);
@@ -142,4 +142,4 @@ void Island::close(const std::optional<IslandPayload>& done)
     changed(queues_);
 }
 
-} // namespace keldora
+} // namespace keldora::app

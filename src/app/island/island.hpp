@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 
@@ -18,7 +18,7 @@ class App;
 struct IslandPayload {
     std::vector<TrialId> due;
     std::vector<TrialId> found;
-    std::vector<OfferId> offers;
+    std::vector<engine::OfferId> offers;
 
     [[nodiscard]] bool empty() const { return due.empty() && found.empty() && offers.empty(); }
 
@@ -36,7 +36,7 @@ public:
 
     void show_due(std::span<const Notice> notices);
     void show_found(std::span<const TrialId> trials);
-    void show_offers(std::span<const OfferId> offers);
+    void show_offers(std::span<const engine::OfferId> offers);
 
     [[nodiscard]] IslandPayload payload() const;
 
@@ -56,4 +56,4 @@ private:
     IslandPayload queues_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

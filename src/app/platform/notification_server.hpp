@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 /// What the user can do with a notification, other than dismiss it.
 enum class NotificationAction { open, cancel, snooze, keep };
@@ -71,4 +71,4 @@ public:
     virtual void withdraw(std::string_view id) = 0;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -11,14 +11,14 @@
 #include <stop_token>
 #include <string>
 
-namespace keldora {
+namespace keldora::app {
 
 /// The desktop's notifications. Every operation may wait, so never use it on the main thread.
 class Notifier {
 public:
     /// What a notifier needs of the application, which is made after it.
     struct Owner {
-        std::function<Result<Listing>()> trials;
+        std::function<Result<engine::Listing>()> trials;
         /// What has reached the user already, by any way.
         std::function<Result<std::vector<Given>>()> given;
         /// Notes what has just reached the user, before anything else is shown.
@@ -39,9 +39,9 @@ public:
     /// Shows each scheduled reminder at its moment, until stopped.
     virtual void run(std::stop_token stop) = 0;
 
-    [[nodiscard]] virtual Permission permission(std::stop_token stop) = 0;
+    [[nodiscard]] virtual engine::Permission permission(std::stop_token stop) = 0;
     /// Asks for the permission where that is possible, and gives it as it then stands.
-    virtual Permission ask(std::stop_token stop) = 0;
+    virtual engine::Permission ask(std::stop_token stop) = 0;
 
     /// Takes over the planned reminders, in place of those that it holds.
     [[nodiscard]] virtual Result<> schedule(std::span<const Notice> notices, std::span<const TrialId> running,
@@ -58,8 +58,8 @@ class NoNotifier final : public Notifier {
 public:
     void serve(Owner) override {}
     void run(std::stop_token) override {}
-    Permission permission(std::stop_token) override { return Permission::unavailable; }
-    Permission ask(std::stop_token) override { return Permission::unavailable; }
+    engine::Permission permission(std::stop_token) override { return engine::Permission::unavailable; }
+    engine::Permission ask(std::stop_token) override { return engine::Permission::unavailable; }
     Result<> schedule(std::span<const Notice>, std::span<const TrialId>, std::stop_token) override { return {}; }
     void forget_all() override {}
     Result<> tell_found(const std::string&, const std::string&, std::span<const TrialId>, std::stop_token) override
@@ -68,4 +68,4 @@ public:
     }
 };
 
-} // namespace keldora
+} // namespace keldora::app

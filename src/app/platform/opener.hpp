@@ -5,7 +5,7 @@
 #include <stop_token>
 #include <string>
 
-namespace keldora {
+namespace keldora::app {
 
 /// Hands things to the user's other applications. That takes a moment: never use it on the main thread.
 class Opener {
@@ -16,10 +16,7 @@ public:
     [[nodiscard]] virtual bool open(const std::string& target, std::stop_token stop) = 0;
 };
 
-namespace app {
-
 /// Opens a web page in the browser. Addresses come from mail and feeds, so only https is accepted.
 [[nodiscard]] Result<> open_url(Opener& opener, const std::string& address, std::stop_token stop);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldora {
+namespace keldora::app {
 
 /// The windows that show a page.
 enum class Page { main, popover, island };
@@ -48,4 +48,4 @@ public:
     virtual void quit() = 0;
 };
 
-} // namespace keldora
+} // namespace keldora::app

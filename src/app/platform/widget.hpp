@@ -5,8 +5,10 @@
 #include <stop_token>
 
 namespace keldora {
-
 struct Snapshot;
+} // namespace keldora
+
+namespace keldora::app {
 
 /// Where the next charges go to be shown on the desktop.
 class Widget {
@@ -23,4 +25,4 @@ public:
     Result<> publish(const Snapshot&, std::stop_token) override { return {}; }
 };
 
-} // namespace keldora
+} // namespace keldora::app

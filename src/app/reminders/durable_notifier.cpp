@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr Duration retry_pause = std::chrono::minutes{1};
@@ -31,9 +31,9 @@ void DurableNotifier::serve(Owner owner)
                     }});
 }
 
-Permission DurableNotifier::permission(std::stop_token stop)
+engine::Permission DurableNotifier::permission(std::stop_token stop)
 {
-    return server_.available(stop) ? Permission::allowed : Permission::unavailable;
+    return server_.available(stop) ? engine::Permission::allowed : engine::Permission::unavailable;
 }
 
 Result<> DurableNotifier::schedule(std::span<const Notice> notices, std::span<const TrialId> running,
@@ -121,7 +121,7 @@ void DurableNotifier::restore()
 }
 
 /// False when the database could not say what it owes.
-bool DurableNotifier::show_overdue(const Listing& listed, Now now, const std::stop_token& stop)
+bool DurableNotifier::show_overdue(const engine::Listing& listed, Now now, const std::stop_token& stop)
 {
     const auto& trials = listed.trials;
     const auto due =
@@ -156,7 +156,7 @@ bool DurableNotifier::show_overdue(const Listing& listed, Now now, const std::st
 }
 
 /// Adds to `overdue` what the database says has come due and not reached the user. False when it can't say.
-bool DurableNotifier::take_owed(std::vector<ReminderRequest>& overdue, const Listing& listed, Now now)
+bool DurableNotifier::take_owed(std::vector<ReminderRequest>& overdue, const engine::Listing& listed, Now now)
 {
     const auto owed = owner_.owed(now);
     if (!owed) {
@@ -228,4 +228,4 @@ void DurableNotifier::withdraw_finished(std::span<const TrialId> running)
             server_.withdraw(shown.id);
 }
 
-} // namespace keldora
+} // namespace keldora::app

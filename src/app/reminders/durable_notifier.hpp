@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 /// Shows reminders later, on a desktop that can only show them now.
 ///
@@ -23,9 +23,9 @@ public:
 
     void serve(Owner owner) override;
     void run(std::stop_token stop) override;
-    [[nodiscard]] Permission permission(std::stop_token stop) override;
+    [[nodiscard]] engine::Permission permission(std::stop_token stop) override;
     /// This desktop asks nobody.
-    Permission ask(std::stop_token stop) override { return permission(stop); }
+    engine::Permission ask(std::stop_token stop) override { return permission(stop); }
     [[nodiscard]] Result<> schedule(std::span<const Notice> notices, std::span<const TrialId> running,
                                     std::stop_token stop) override;
     void forget_all() override;
@@ -35,8 +35,8 @@ public:
 private:
     [[nodiscard]] std::optional<UtcMoment> attend(const std::stop_token& stop);
     void restore();
-    [[nodiscard]] bool show_overdue(const Listing& listed, Now now, const std::stop_token& stop);
-    [[nodiscard]] bool take_owed(std::vector<ReminderRequest>& overdue, const Listing& listed, Now now);
+    [[nodiscard]] bool show_overdue(const engine::Listing& listed, Now now, const std::stop_token& stop);
+    [[nodiscard]] bool take_owed(std::vector<ReminderRequest>& overdue, const engine::Listing& listed, Now now);
     void settle(Now now, bool knows_all);
     [[nodiscard]] bool show(const Notice& notice, const std::stop_token& stop);
     void save(std::span<const ReminderRequest> still_to_show);
@@ -57,4 +57,4 @@ private:
     std::string last_refusal_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -10,7 +10,7 @@
 namespace keldora::app {
 namespace {
 
-using offers::Announcement;
+using engine::offers::Announcement;
 
 constexpr std::size_t most_names = 3;
 
@@ -61,7 +61,7 @@ std::vector<std::int64_t> ids_of(const std::vector<Record>& records)
 void notify(App& app, std::string_view area, const Announcement& news, std::span<const TrialId> trials,
             const std::stop_token& stop)
 {
-    if (app.engine.notification_state() != Permission::allowed)
+    if (app.engine.notification_state() != engine::Permission::allowed)
         return;
     if (const auto told = app.notifier.tell_found(news.title, news.body, trials, stop); !told)
         base::log_line(area, told.error());
@@ -98,7 +98,7 @@ void tell_new_offers(App& app, Island& island, const std::stop_token& stop)
     if (app.engine.settings().island)
         island.show_offers(ids_of(fresh));
     else
-        notify(app, "offers", offers::announcement(fresh), {}, stop);
+        notify(app, "offers", engine::offers::announcement(fresh), {}, stop);
 }
 
 } // namespace keldora::app

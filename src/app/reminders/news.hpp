@@ -8,19 +8,16 @@
 #include <span>
 #include <stop_token>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 class Island;
 
-namespace app {
-
 /// The notification about found records, of which there is at least one.
-[[nodiscard]] offers::Announcement found_announcement(std::span<const Trial> found, Day today);
+[[nodiscard]] engine::offers::Announcement found_announcement(std::span<const Trial> found, Day today);
 
 /// On the island when that is on, else in a notification. The engine says when the moment is right.
 void tell_found(App& app, Island& island, const std::stop_token& stop);
 void tell_new_offers(App& app, Island& island, const std::stop_token& stop);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

@@ -60,12 +60,12 @@ void on_notification(App& app, NotificationAction action, std::optional<TrialId>
 Result<> ask_notifications(App& app, const std::stop_token& stop)
 {
     const auto start = std::chrono::steady_clock::now();
-    const Permission permission = app.notifier.ask(stop);
+    const engine::Permission permission = app.notifier.ask(stop);
     app.changed.notify();
 
     // So quick an answer was not the user's: nobody has been asked, and only the settings can help.
     const bool at_once = std::chrono::steady_clock::now() - start < std::chrono::seconds{1};
-    return permission != Permission::allowed && at_once ? open_notification_settings() : Result<>{};
+    return permission != engine::Permission::allowed && at_once ? open_notification_settings() : Result<>{};
 }
 
 /// With the island on, a reminder is the island's until its head start has passed: only then does the notifier

@@ -1,15 +1,12 @@
 #pragma once
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 class Island;
-
-namespace app {
 
 /// Puts the notifier to work, acts on what the user does with a notification, and adds the commands
 /// about being allowed to show them.
 void add_notifications(App& app, Island& island);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

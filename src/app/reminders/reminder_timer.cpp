@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::app {
 
 ReminderTimer::ReminderTimer(App& app, Island& island) : app_{app}, island_{island}
 {
@@ -61,7 +61,7 @@ std::vector<Notice> ReminderTimer::take_due(Now now)
 {
     auto notices = plan_ ? std::move(*plan_)
                          : app_.engine.plan_reminders(now, app::islands_head_start).value_or(ReminderPlan{}).notices;
-    const bool notifier_can = app_.engine.notification_state() == Permission::allowed;
+    const bool notifier_can = app_.engine.notification_state() == engine::Permission::allowed;
     std::erase_if(notices, [&](const Notice& notice) {
         const auto lateness = now.instant - to_utc(notice.at, now.zone);
         return lateness < Duration{} || (notifier_can && lateness >= app::islands_head_start);
@@ -76,4 +76,4 @@ void ReminderTimer::show(std::span<const Notice> due)
         base::log_line("reminders", recorded.error());
 }
 
-} // namespace keldora
+} // namespace keldora::app

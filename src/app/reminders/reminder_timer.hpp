@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 class Island;
@@ -41,4 +41,4 @@ private:
     bool planned_for_island_ = false;
 };
 
-} // namespace keldora
+} // namespace keldora::app

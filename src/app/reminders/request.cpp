@@ -6,7 +6,7 @@
 #include <ranges>
 #include <set>
 
-namespace keldora {
+namespace keldora::app {
 
 Result<ReminderRequest::Charge> ReminderRequest::Charge::deserialize(const Json& json)
 {
@@ -36,7 +36,6 @@ void to_json(Json& json, const ReminderRequest& request)
     json = {{"id", request.id}, {"at", request.at}, {"charges", request.charges}};
 }
 
-namespace app {
 namespace {
 
 const Trial* find(std::span<const Trial> trials, TrialId id)
@@ -112,5 +111,4 @@ Notice worded(const ReminderRequest& request, std::span<const Trial> trials, Loc
     return notice;
 }
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 /// A notice without its words, which are only chosen on the day that it is shown.
 struct ReminderRequest {
@@ -37,8 +37,6 @@ struct ReminderRequest {
 void to_json(Json& json, const ReminderRequest::Charge& charge);
 void to_json(Json& json, const ReminderRequest& request);
 
-namespace app {
-
 /// Seconds are dropped from the notice's moment.
 [[nodiscard]] ReminderRequest request_for(const Notice& notice, std::span<const Trial> trials);
 
@@ -58,5 +56,4 @@ namespace app {
 /// The words for a request that is still wanted, as they are true at `now`.
 [[nodiscard]] Notice worded(const ReminderRequest& request, std::span<const Trial> trials, LocalMoment now);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

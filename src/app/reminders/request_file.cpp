@@ -4,7 +4,7 @@
 #include "base/json.hpp"
 #include "base/log.hpp"
 
-namespace keldora {
+namespace keldora::app {
 
 RequestFile::RequestFile(const std::optional<std::filesystem::path>& data_folder)
 {
@@ -47,4 +47,4 @@ Result<> RequestFile::save(const std::vector<ReminderRequest>& requests)
     return {};
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 /// Where requests wait while Keldora is not running.
 class RequestFile {
@@ -25,4 +25,4 @@ private:
     std::optional<std::vector<ReminderRequest>> on_disk_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -3,7 +3,7 @@
 #include "base/environment.hpp"
 #include "base/files.hpp"
 
-namespace keldora::launch_at_login {
+namespace keldora::app::launch_at_login {
 namespace {
 
 constexpr int readable_by_all = 0644;
@@ -83,4 +83,4 @@ Result<> disable()
     return explained("off", remove_entry());
 }
 
-} // namespace keldora::launch_at_login
+} // namespace keldora::app::launch_at_login

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-namespace keldora::launch_at_login {
+namespace keldora::app::launch_at_login {
 
 /// Has `program` started, hidden, at every login.
 [[nodiscard]] Result<> enable(const std::filesystem::path& program);
 [[nodiscard]] Result<> disable();
 
-} // namespace keldora::launch_at_login
+} // namespace keldora::app::launch_at_login

@@ -3,11 +3,9 @@
 #include "base/result.hpp"
 #include "core/settings.hpp"
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
-
-namespace app {
 
 void add_settings_commands(App& app);
 
@@ -15,5 +13,4 @@ void add_settings_commands(App& app);
 /// when launching at login could not be switched; all the rest has then been applied.
 [[nodiscard]] Result<> apply_settings(App& app, const Settings& before, const Settings& now);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

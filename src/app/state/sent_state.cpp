@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 using SentEntry = SentState::SentEntry;
@@ -105,7 +105,7 @@ std::optional<Json> entries_change(const std::vector<SentEntry>& before, const s
 
 } // namespace
 
-Json SentState::change_to(UiState state, const std::optional<Json>& whole)
+Json SentState::change_to(engine::UiState state, const std::optional<Json>& whole)
 {
     std::optional<Json> full;
     if (version_ == 0)
@@ -148,4 +148,4 @@ Json SentState::change_to(UiState state, const std::optional<Json>& whole)
     return change;
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 
 /// What the pages were last sent, so that each new state goes to them as what differs from it. A state of
 /// thousands of records then costs them, and the channel, only what changed.
@@ -20,7 +20,7 @@ class SentState {
 public:
     /// Makes `state` the last sent and gives what takes a page there from the one before. The first time that
     /// is the whole state, whose JSON can be handed in when the caller has it already.
-    [[nodiscard]] Json change_to(UiState state, const std::optional<Json>& whole = std::nullopt);
+    [[nodiscard]] Json change_to(engine::UiState state, const std::optional<Json>& whole = std::nullopt);
 
     /// Of the last state sent; 0 before the first.
     [[nodiscard]] std::int64_t version() const { return version_; }
@@ -40,4 +40,4 @@ private:
     std::vector<SentEntry> refused_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

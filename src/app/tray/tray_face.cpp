@@ -1,6 +1,6 @@
 #include "app/tray/tray_face.hpp"
 
-namespace keldora::tray {
+namespace keldora::app::tray {
 namespace {
 
 std::string tooltip(std::int64_t days_left)
@@ -12,7 +12,7 @@ std::string tooltip(std::int64_t days_left)
 
 } // namespace
 
-TrayFace face(const UiState& state)
+TrayFace face(const engine::UiState& state)
 {
     TrayFace face{.tooltip = "Keldora: no trials running", .visible = state.settings.menu_bar_icon};
     const TrialView* next = view::next_to_end(state.trials, 0);
@@ -27,4 +27,4 @@ TrayFace face(const UiState& state)
     return face;
 }
 
-} // namespace keldora::tray
+} // namespace keldora::app::tray

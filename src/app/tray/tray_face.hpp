@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace keldora {
+namespace keldora::app {
 
 /// What the tray icon shows.
 struct TrayFace {
@@ -19,7 +19,7 @@ struct TrayFace {
 namespace tray {
 
 /// Counts down to the end of the next trial. Subscriptions never count.
-[[nodiscard]] TrayFace face(const UiState& state);
+[[nodiscard]] TrayFace face(const engine::UiState& state);
 
 } // namespace tray
-} // namespace keldora
+} // namespace keldora::app

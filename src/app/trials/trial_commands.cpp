@@ -17,7 +17,7 @@ Result<> open_cancel(App& app, TrialId id, const std::stop_token& stop)
     return {};
 }
 
-Result<> offer_open(App& app, OfferId id, const std::stop_token& stop)
+Result<> offer_open(App& app, engine::OfferId id, const std::stop_token& stop)
 {
     const auto offer = TRY(app.engine.find_offer(id));
     return open_url(app.opener, offer.url, stop);
@@ -28,9 +28,9 @@ Result<> offer_open(App& app, OfferId id, const std::stop_token& stop)
 void add_trial_commands(App& app)
 {
     Commands& commands = app.commands;
-    Engine& engine = app.engine;
+    engine::Engine& engine = app.engine;
 
-    commands.add("save_trial", {"draft"}, [&](const Draft& draft) { return engine.save_trial(draft); });
+    commands.add("save_trial", {"draft"}, [&](const engine::Draft& draft) { return engine.save_trial(draft); });
     commands.add("delete_trial", {"id"}, [&](TrialId id) { return engine.delete_trial(id); });
     commands.add("set_status", {"id", "status"}, [&](TrialId id, Status to) { return engine.set_status(id, to); });
     commands.add("settle", {"answers"},
@@ -47,9 +47,9 @@ void add_trial_commands(App& app)
                  [&](const std::string& from, const OptionalText& to) { return engine.rename_category(from, to); });
 
     commands.add_task("offer_open", {"id"},
-                      [&](std::stop_token stop, OfferId id) { return offer_open(app, id, stop); });
-    commands.add("offer_started", {"id"}, [&](OfferId id) { return engine.offer_started(id); });
-    commands.add("offer_hide", {"id"}, [&](OfferId id) { return engine.offer_hide(id); });
+                      [&](std::stop_token stop, engine::OfferId id) { return offer_open(app, id, stop); });
+    commands.add("offer_started", {"id"}, [&](engine::OfferId id) { return engine.offer_started(id); });
+    commands.add("offer_hide", {"id"}, [&](engine::OfferId id) { return engine.offer_hide(id); });
 
     commands.add("suggest", {"text"}, [](const std::string& typed) { return quick::suggest(typed); });
     commands.add("quick_parse", {"text"},

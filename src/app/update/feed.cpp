@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace keldora::update {
+namespace keldora::app::update {
 namespace {
 
 /// A semantic version. Pre-releases need no order among themselves, as the running version is never one.
@@ -103,4 +103,4 @@ Result<> vouches_for(std::string_view comment, const Release& release)
     return {};
 }
 
-} // namespace keldora::update
+} // namespace keldora::app::update

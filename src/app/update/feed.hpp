@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldora::update {
+namespace keldora::app::update {
 
 struct Feed {
     std::string address;
@@ -21,7 +21,7 @@ struct Feed {
 [[nodiscard]] std::optional<Feed> feed();
 
 struct Release {
-    UpdateInfo info;
+    engine::UpdateInfo info;
     std::string url;       ///< Of the archive for this kind of computer.
     std::string signature; ///< The archive's minisign signature: its whole file, in Base64.
 };
@@ -37,4 +37,4 @@ struct Release {
 /// for: an old release offered as new is signed just as well.
 [[nodiscard]] Result<> vouches_for(std::string_view comment, const Release& release);
 
-} // namespace keldora::update
+} // namespace keldora::app::update

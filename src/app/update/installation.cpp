@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <set>
 
-namespace keldora::update {
+namespace keldora::app::update {
 namespace {
 
 /// What packaging/CMakeLists.txt puts there. The Debian package leaves the last two out.
@@ -69,4 +69,4 @@ Result<> replace(const std::filesystem::path& folder, std::string_view archive)
     return outcome;
 }
 
-} // namespace keldora::update
+} // namespace keldora::app::update

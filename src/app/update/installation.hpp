@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace keldora::update {
+namespace keldora::app::update {
 
 /// Whether the folder came from a release's archive and is the user's own. Not so a build folder, the
 /// Debian package's, or one that holds anything else, which would be lost with it.
@@ -16,4 +16,4 @@ namespace keldora::update {
 /// Puts the release in the folder's place in one step. After a failure nothing has changed.
 [[nodiscard]] Result<> replace(const std::filesystem::path& folder, std::string_view archive);
 
-} // namespace keldora::update
+} // namespace keldora::app::update

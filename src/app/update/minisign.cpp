@@ -4,7 +4,7 @@
 
 #include <sodium.h>
 
-namespace keldora::minisign {
+namespace keldora::app::minisign {
 namespace {
 
 constexpr std::size_t algorithm_size = 2;
@@ -98,4 +98,4 @@ Result<std::string> verify(std::string_view content, std::string_view signature,
     return comment;
 }
 
-} // namespace keldora::minisign
+} // namespace keldora::app::minisign

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-namespace keldora::update {
+namespace keldora::app::update {
 namespace {
 
 tl::unexpected<std::string> failure_of(archive* reader)
@@ -77,4 +77,4 @@ Result<> unpack(std::string_view tar_gz, const std::filesystem::path& folder)
     }
 }
 
-} // namespace keldora::update
+} // namespace keldora::app::update

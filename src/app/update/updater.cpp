@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::chrono::hours between_looks{24};
@@ -153,4 +153,4 @@ void update::restart(const std::filesystem::path& program, std::span<const std::
         base::log_line("update", started.error().message);
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <span>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 
@@ -48,4 +48,4 @@ namespace update {
 void restart(const std::filesystem::path& program, std::span<const std::string> arguments);
 
 } // namespace update
-} // namespace keldora
+} // namespace keldora::app

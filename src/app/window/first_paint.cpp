@@ -2,7 +2,7 @@
 
 #include "app/app.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::chrono::seconds time_to_paint{4};
@@ -43,4 +43,4 @@ void FirstPaint::announce()
         app_.shell.post([this] { app_.on.first_paint(); });
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 
@@ -20,4 +20,4 @@ private:
     std::atomic<bool> announced_ = false;
 };
 
-} // namespace keldora
+} // namespace keldora::app

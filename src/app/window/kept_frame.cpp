@@ -5,7 +5,7 @@
 #include "base/json.hpp"
 #include "base/text.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 /// Far more than a window of views takes; a larger file is damaged, and would only slow the start down.
@@ -50,4 +50,4 @@ void KeptFrame::keep(std::string_view frame) const
     std::ignore = files::write_atomically(path(), frame);
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 
@@ -28,4 +28,4 @@ private:
     App& app_;
 };
 
-} // namespace keldora
+} // namespace keldora::app

@@ -4,7 +4,7 @@
 #include "base/files.hpp"
 #include "base/version.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 constexpr std::string_view prefix = "timeline-";
@@ -13,7 +13,7 @@ constexpr std::string_view prefix = "timeline-";
 
 LaunchPictures::LaunchPictures(App& app) : frame{app}, app_{app}
 {
-    app.on.refreshed.add([this](const UiState& state) { follow(state); });
+    app.on.refreshed.add([this](const engine::UiState& state) { follow(state); });
 }
 
 std::optional<std::string> LaunchPictures::find(Look look) const
@@ -51,7 +51,7 @@ std::string LaunchPictures::file_name(Look look) const
                        look.dark ? "dark" : "light", base::version());
 }
 
-void LaunchPictures::follow(const UiState& state)
+void LaunchPictures::follow(const engine::UiState& state)
 {
     const auto before = std::exchange(shown_, Fingerprint{state.history.version, state.stats, state.sources.size(),
                                                           state.settings, state.notifications});
@@ -68,4 +68,4 @@ void LaunchPictures::remove_files() const
                 std::filesystem::remove(entry.path(), ignored);
 }
 
-} // namespace keldora
+} // namespace keldora::app

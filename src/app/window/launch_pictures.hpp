@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
 
@@ -44,10 +44,10 @@ public:
 private:
     /// All of the state that the timeline shows, its entries by their version, which is cheaper to keep and
     /// compare than thousands of entries.
-    using Fingerprint = std::tuple<std::uint64_t, Stats, std::size_t, Settings, Permission>;
+    using Fingerprint = std::tuple<std::uint64_t, Stats, std::size_t, Settings, engine::Permission>;
 
     [[nodiscard]] std::string file_name(Look look) const;
-    void follow(const UiState& state);
+    void follow(const engine::UiState& state);
     void remove_files() const;
 
     App& app_;
@@ -57,4 +57,4 @@ private:
     unsigned removals_ = 0;
 };
 
-} // namespace keldora
+} // namespace keldora::app

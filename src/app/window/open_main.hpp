@@ -1,13 +1,10 @@
 #pragma once
 
-namespace keldora {
+namespace keldora::app {
 
 class App;
-
-namespace app {
 
 /// The way from the popover and the island into the main window.
 void add_open_main_command(App& app);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

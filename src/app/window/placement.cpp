@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace keldora::placement {
+namespace keldora::app::placement {
 namespace {
 
 constexpr int side_margin = 8;
@@ -61,4 +61,4 @@ Point island(Size size, Area screen)
     return {screen.x + (screen.width - size.width) / 2, screen.y};
 }
 
-} // namespace keldora::placement
+} // namespace keldora::app::placement

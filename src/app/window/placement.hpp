@@ -2,7 +2,7 @@
 
 /// Where the popover and the island go on the screen. Everything is in points.
 
-namespace keldora::placement {
+namespace keldora::app::placement {
 
 struct Point {
     int x = 0;
@@ -52,4 +52,4 @@ inline constexpr Size largest_island{480, 400};
 /// The island's corner: it hangs from the middle of the screen's top edge, over any panel.
 [[nodiscard]] Point island(Size size, Area screen);
 
-} // namespace keldora::placement
+} // namespace keldora::app::placement

@@ -5,7 +5,7 @@
 #include "base/text.hpp"
 #include "core/trial.hpp"
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 bool is_id(std::string_view text)
@@ -17,7 +17,7 @@ bool is_id(std::string_view text)
 
 } // namespace
 
-bool app::is_route(std::string_view text)
+bool is_route(std::string_view text)
 {
     const auto slash = text.find('/');
     if (slash == std::string_view::npos)
@@ -25,7 +25,7 @@ bool app::is_route(std::string_view text)
     return text::is_one_of(text.substr(0, slash), {"trial", "asked"}) && is_id(text.substr(slash + 1));
 }
 
-std::optional<std::string_view> app::route_of_link(std::string_view link)
+std::optional<std::string_view> route_of_link(std::string_view link)
 {
     constexpr std::string_view scheme = "keldora:";
     if (!text::equal_ignoring_ascii_case(link.substr(0, scheme.size()), scheme))
@@ -71,4 +71,4 @@ bool Routes::is_ready() const
     return ready_;
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace keldora {
+namespace keldora::app {
 
 class Shell;
 
@@ -35,12 +35,9 @@ private:
     std::optional<std::string> pending_route_;
 };
 
-namespace app {
-
 [[nodiscard]] bool is_route(std::string_view text);
 
 /// The host and path of a `keldora:` link, which need not be a route; none for another scheme.
 [[nodiscard]] std::optional<std::string_view> route_of_link(std::string_view link);
 
-} // namespace app
-} // namespace keldora
+} // namespace keldora::app

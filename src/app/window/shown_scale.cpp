@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
 /// Up to this share of what fits, text takes the size asked for.
@@ -33,4 +33,4 @@ double shown_scale(double text_scale, double most, double most_at_usual)
     return std::max(usual, most * eased(asked / most));
 }
 
-} // namespace keldora
+} // namespace keldora::app

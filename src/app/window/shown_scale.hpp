@@ -1,6 +1,6 @@
 #pragma once
 
-namespace keldora {
+namespace keldora::app {
 
 /// How many times their usual size the pages are drawn for the desktop's Large Text factor `text_scale`.
 /// `most` is the largest that the window's screen holds at that factor, and `most_at_usual` the same for
@@ -14,4 +14,4 @@ namespace keldora {
     return shown_scale(text_scale, most, most);
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-namespace keldora {
+namespace keldora::app {
 namespace {
 
-constexpr WindowSize usual_size{1384, 844};
-constexpr WindowSize layout_minimum{1280, 800};
+constexpr engine::WindowSize usual_size{1384, 844};
+constexpr engine::WindowSize layout_minimum{1280, 800};
 /// Where the toolbar and the rows have given way as far as they can, in the pages' own pixels.
-constexpr WindowSize narrowest_layout{1024, 640};
+constexpr engine::WindowSize narrowest_layout{1024, 640};
 
 /// What the pages' layout needs of their own pixels at that text size.
-WindowSize layout_need(double shown)
+engine::WindowSize layout_need(double shown)
 {
     // Larger text takes room of its own: the pages may give way down to their narrowest.
     const double scale = std::max(1.0, shown);
@@ -22,7 +22,7 @@ WindowSize layout_need(double shown)
 
 } // namespace
 
-WindowFit WindowFit::within(WindowSize room, std::optional<WindowSize> wanted, double text_scale)
+WindowFit WindowFit::within(engine::WindowSize room, std::optional<engine::WindowSize> wanted, double text_scale)
 {
     // The text keeps the size asked for on any screen; where the layout doesn't fit, the pages scroll.
     const double scale = text_scale > 0 ? text_scale : 1;
@@ -30,9 +30,9 @@ WindowFit WindowFit::within(WindowSize room, std::optional<WindowSize> wanted, d
     // Text smaller than usual keeps the usual window.
     const double grown = std::max(1.0, shown);
     const auto need = layout_need(shown);
-    const WindowSize minimum{std::min(room.width, std::round(need.width * grown)),
-                             std::min(room.height, std::round(need.height * grown))};
-    const auto size = wanted.value_or(WindowSize{usual_size.width * grown, usual_size.height * grown});
+    const engine::WindowSize minimum{std::min(room.width, std::round(need.width * grown)),
+                                     std::min(room.height, std::round(need.height * grown))};
+    const auto size = wanted.value_or(engine::WindowSize{usual_size.width * grown, usual_size.height * grown});
     return {
         .size = {std::max(minimum.width, std::min(size.width, room.width)),
                  std::max(minimum.height, std::min(size.height, room.height))},
@@ -41,4 +41,4 @@ WindowFit WindowFit::within(WindowSize room, std::optional<WindowSize> wanted, d
     };
 }
 
-} // namespace keldora
+} // namespace keldora::app

@@ -91,21 +91,21 @@ glib::Object<GDBusConnection> listener_on_session_bus()
     return answer ? std::move(listener) : glib::Object<GDBusConnection>{};
 }
 
-GVariant* actions_of(const Notification& notification)
+GVariant* actions_of(const app::Notification& notification)
 {
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE_STRING_ARRAY);
-    const auto offer = [&](const NotificationButton& button) {
+    const auto offer = [&](const app::NotificationButton& button) {
         for (const auto word : {name_of(button.action), button.title})
             g_variant_builder_add(&actions, "s", std::string{word}.c_str());
     };
-    offer({NotificationAction::open, "Open Keldora"});
+    offer({app::NotificationAction::open, "Open Keldora"});
     if (notification.has_buttons())
-        std::ranges::for_each(reminder_buttons, offer);
+        std::ranges::for_each(app::reminder_buttons, offer);
     return g_variant_builder_end(&actions);
 }
 
-GVariant* notify_arguments(const Notification& notification, std::uint32_t replaces, bool reads_markup)
+GVariant* notify_arguments(const app::Notification& notification, std::uint32_t replaces, bool reads_markup)
 {
     const auto title = text::valid_utf8(notification.title);
     const auto body = text::valid_utf8(reads_markup ? as_markup(notification.body) : notification.body);
@@ -179,7 +179,7 @@ bool BusNotifications::available(const std::stop_token& stop)
     return activatable && lists(*activatable, service);
 }
 
-Result<> BusNotifications::show(const Notification& notification, const std::stop_token& stop)
+Result<> BusNotifications::show(const app::Notification& notification, const std::stop_token& stop)
 {
     const auto abilities = TRY(call(bus_, {"GetCapabilities", "as"}, nullptr, stop));
     const auto earlier = find(notification.id);
@@ -203,10 +203,10 @@ Result<> BusNotifications::show(const Notification& notification, const std::sto
     return {};
 }
 
-std::vector<Notification> BusNotifications::showing()
+std::vector<app::Notification> BusNotifications::showing()
 {
     const std::scoped_lock lock{mutex_};
-    std::vector<Notification> notifications(shown_.size());
+    std::vector<app::Notification> notifications(shown_.size());
     std::ranges::transform(shown_, notifications.begin(), &Shown::notification);
     return notifications;
 }
@@ -273,7 +273,7 @@ void BusNotifications::on_signal(std::string_view server, std::string_view name,
 
     const char* action = nullptr;
     g_variant_get_child(arguments, 1, "&s", &action);
-    listener_.answered(from_name<NotificationAction>(action).value_or(NotificationAction::open), trial);
+    listener_.answered(from_name<app::NotificationAction>(action).value_or(app::NotificationAction::open), trial);
 }
 
 void BusNotifications::on_server_changed(std::string_view server)

@@ -11,7 +11,7 @@
 namespace keldora::desktop {
 
 /// Notifications through org.freedesktop.Notifications. Made and destroyed on the main thread.
-class BusNotifications final : public NotificationServer {
+class BusNotifications final : public app::NotificationServer {
 public:
     /// Without a bus there is never a server. The file tells what the notifications still on the
     /// screen from an earlier run stand for.
@@ -22,8 +22,8 @@ public:
 
     void listen(Listener listener) override { listener_ = std::move(listener); }
     [[nodiscard]] bool available(const std::stop_token& stop) override;
-    [[nodiscard]] Result<> show(const Notification& notification, const std::stop_token& stop) override;
-    [[nodiscard]] std::vector<Notification> showing() override;
+    [[nodiscard]] Result<> show(const app::Notification& notification, const std::stop_token& stop) override;
+    [[nodiscard]] std::vector<app::Notification> showing() override;
     void withdraw(std::string_view id) override;
 
 private:

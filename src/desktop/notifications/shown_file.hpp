@@ -18,8 +18,8 @@ struct ShownNotification {
     /// without the server that gave it: its unique name on the bus.
     std::string server;
     std::uint32_t number = 0;
-    Notification notification; ///< Its id and trials; the words are the server's to keep.
-    bool earlier_run = false;  ///< The server tells its clicks to a Keldora that has gone.
+    app::Notification notification; ///< Its id and trials; the words are the server's to keep.
+    bool earlier_run = false;       ///< The server tells its clicks to a Keldora that has gone.
 
     [[nodiscard]] static Result<ShownNotification> deserialize(const Json& json);
 };

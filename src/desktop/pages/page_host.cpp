@@ -21,7 +21,7 @@ constexpr bool live_pages = KELDORA_LIVE_PAGES;
 constexpr std::string_view origin = live_pages ? "http://127.0.0.1:5317" : page_scheme::origin;
 constexpr unsigned finish_milliseconds = 1000;
 
-glib::Object<WebKitWebsiteDataManager> storage_for(const App& app)
+glib::Object<WebKitWebsiteDataManager> storage_for(const app::App& app)
 {
     if (app.flags.demo)
         return glib::Object<WebKitWebsiteDataManager>{webkit_website_data_manager_new_ephemeral()};
@@ -51,7 +51,7 @@ glib::Object<WebKitSettings> make_settings()
 
 } // namespace
 
-PageHost::PageHost(App& app, assets::Assets files, bool sandboxed)
+PageHost::PageHost(app::App& app, assets::Assets files, bool sandboxed)
     : app_{app},
       context_{webkit_web_context_new_with_website_data_manager(storage_for(app).get())},
       settings_{make_settings()}
@@ -63,7 +63,7 @@ PageHost::PageHost(App& app, assets::Assets files, bool sandboxed)
     automation::allow(context_.get(), [this] { return views_.empty() ? nullptr : views_.front()->web_view(); });
 }
 
-void PageHost::run_script(const std::string& script, std::optional<Page> only)
+void PageHost::run_script(const std::string& script, std::optional<app::Page> only)
 {
     for (PageView* const view : views_)
         if (!only || view->page() == *only)
@@ -108,11 +108,11 @@ void PageHost::finish_pages(std::function<void()> then)
         view->finish([round] { round->one_done(); });
 }
 
-std::string PageHost::address_of(Page page)
+std::string PageHost::address_of(app::Page page)
 {
     switch (page) {
-    case Page::popover: return fmt::format("{}/index.html?view=popover", origin);
-    case Page::island: return fmt::format("{}/index.html?view=island", origin);
+    case app::Page::popover: return fmt::format("{}/index.html?view=popover", origin);
+    case app::Page::island: return fmt::format("{}/index.html?view=island", origin);
     default: return fmt::format("{}/index.html", origin);
     }
 }

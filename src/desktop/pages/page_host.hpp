@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace keldora {
+namespace keldora::app {
 class App;
-} // namespace keldora
+} // namespace keldora::app
 
 namespace keldora::desktop {
 
@@ -23,10 +23,10 @@ class PageView;
 /// them. It outlives its views. Main thread only.
 class PageHost {
 public:
-    PageHost(App& app, assets::Assets files, bool sandboxed);
+    PageHost(app::App& app, assets::Assets files, bool sandboxed);
 
     /// Runs a script in one page, or in all. A page that is not open misses it.
-    void run_script(const std::string& script, std::optional<Page> only);
+    void run_script(const std::string& script, std::optional<app::Page> only);
 
     /// Runs `then` once every page has handed over what is being typed in it and seen its calls answered, so
     /// that quitting loses nothing; a page that takes longer than a second is not waited for.
@@ -35,10 +35,10 @@ public:
 private:
     friend class PageView;
 
-    [[nodiscard]] static std::string address_of(Page page);
+    [[nodiscard]] static std::string address_of(app::Page page);
     [[nodiscard]] glib::Object<WebKitWebView> make_view(WebKitUserContentManager* content) const;
 
-    App& app_;
+    app::App& app_;
     glib::Object<WebKitWebContext> context_;
     glib::Object<WebKitSettings> settings_;
     std::vector<PageView*> views_;

@@ -11,7 +11,7 @@ namespace {
 
 struct Served {
     assets::Assets files;
-    Timing timing;
+    app::Timing timing;
 };
 
 void answer(WebKitURISchemeRequest* request, const Served& served)
@@ -44,7 +44,7 @@ void answer(WebKitURISchemeRequest* request, const Served& served)
 
 } // namespace
 
-void serve(WebKitWebContext* context, assets::Assets files, const Timing& timing)
+void serve(WebKitWebContext* context, assets::Assets files, const app::Timing& timing)
 {
     const std::string scheme{origin.substr(0, origin.find(':'))};
     webkit_web_context_register_uri_scheme(

@@ -15,6 +15,6 @@ namespace keldora::page_scheme {
 inline constexpr std::string_view origin = "keldora-page://app";
 
 /// Each file that it serves is a line of the timing log, which shows what the pages fetch and when.
-void serve(WebKitWebContext* context, assets::Assets files, const Timing& timing);
+void serve(WebKitWebContext* context, assets::Assets files, const app::Timing& timing);
 
 } // namespace keldora::page_scheme

@@ -14,7 +14,7 @@ constexpr std::chrono::milliseconds longest_reload_delay = std::chrono::minutes{
 
 } // namespace
 
-PageView::PageView(PageHost& host, Page page, const std::string& first_script)
+PageView::PageView(PageHost& host, app::Page page, const std::string& first_script)
     : host_{host},
       page_{page},
       address_{PageHost::address_of(page)},
@@ -99,8 +99,8 @@ void PageView::connect_channel()
 void PageView::receive(const std::string& message)
 {
     // Even an answer that is there at once joins the queue, behind the events that its command caused.
-    App& app = host_.app_;
-    channel::receive(app.commands, message, [&app, document = std::weak_ptr{document_}](std::string script) {
+    app::App& app = host_.app_;
+    app::channel::receive(app.commands, message, [&app, document = std::weak_ptr{document_}](std::string script) {
         app.shell.post([document, script = std::move(script)] {
             if (const auto view = document.lock())
                 (*view)->run_script(script);
@@ -148,7 +148,7 @@ void PageView::follow_loading()
     connections_.emplace_back(web_view(), "load-changed", [this](WebKitWebView*, WebKitLoadEvent event) {
         if (event == WEBKIT_LOAD_COMMITTED)
             document_ = std::make_shared<PageView*>(this);
-        else if (page_ == Page::main && event != WEBKIT_LOAD_REDIRECTED)
+        else if (page_ == app::Page::main && event != WEBKIT_LOAD_REDIRECTED)
             host_.app_.timing(event == WEBKIT_LOAD_STARTED ? "page Started" : "page Finished");
         // WebKit keeps the first state's script, thousands of records long, in this process and the page's for
         // as long as the view lives, and a page loaded again would start from that stale state. Once the first

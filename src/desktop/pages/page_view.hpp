@@ -23,12 +23,12 @@ class PageHost;
 class PageView {
 public:
     /// `first_script` runs before the page's own scripts.
-    PageView(PageHost& host, Page page, const std::string& first_script = {});
+    PageView(PageHost& host, app::Page page, const std::string& first_script = {});
     PageView(const PageView&) = delete;
     PageView& operator=(const PageView&) = delete;
     ~PageView();
 
-    [[nodiscard]] Page page() const { return page_; }
+    [[nodiscard]] app::Page page() const { return page_; }
     [[nodiscard]] Gtk::Widget& widget() const;
     [[nodiscard]] WebKitWebView* web_view() const { return view_.get(); }
 
@@ -52,7 +52,7 @@ private:
     void reload_later();
 
     PageHost& host_;
-    const Page page_;
+    const app::Page page_;
     const std::string address_;
     glib::Object<WebKitUserContentManager> content_;
     glib::Object<WebKitWebView> view_;

@@ -20,7 +20,7 @@ constexpr FloatingWindow::Corners corners{14, 14};
 
 } // namespace
 
-void Popover::toggle(std::optional<placement::Point> click)
+void Popover::toggle(std::optional<app::placement::Point> click)
 {
     const auto hidden_at = std::exchange(hidden_at_, std::nullopt);
     if (window().get_visible() || (hidden_at && steady_clock::now() - *hidden_at < same_click)) {
@@ -44,7 +44,8 @@ FloatingWindow& Popover::window()
     if (window_)
         return *window_;
 
-    FloatingWindow& made = window_.emplace(pages_, Page::popover, "Keldora", placement::popover_size, 1, corners);
+    FloatingWindow& made =
+        window_.emplace(pages_, app::Page::popover, "Keldora", app::placement::popover_size, 1, corners);
     made.set_role("popover");
     made.set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
     made.get_child()->grab_focus();
@@ -57,7 +58,7 @@ FloatingWindow& Popover::window()
     return made;
 }
 
-void Popover::place(std::optional<placement::Point> click)
+void Popover::place(std::optional<app::placement::Point> click)
 {
     auto monitor = desktop::primary_monitor();
     if (!monitor)
@@ -70,10 +71,10 @@ void Popover::place(std::optional<placement::Point> click)
     }
     const auto room = desktop::work_area(*monitor.get());
     // Large Text may have changed since it was last shown, or the screen may be another.
-    const double scale = placement::popover_scale(desktop::text_scale(), room);
-    window().set_size(placement::popover_size, scale);
-    const auto [x, y] = placement::popover(click.value_or(placement::Point{room.x + room.width, room.y}), room,
-                                           placement::scaled(placement::popover_size, scale));
+    const double scale = app::placement::popover_scale(desktop::text_scale(), room);
+    window().set_size(app::placement::popover_size, scale);
+    const auto [x, y] = app::placement::popover(click.value_or(app::placement::Point{room.x + room.width, room.y}),
+                                                room, app::placement::scaled(app::placement::popover_size, scale));
     window().move(x, y);
 }
 

@@ -14,12 +14,12 @@ public:
     explicit Popover(PageHost& pages) : pages_{pages} {}
 
     /// `click` is in the screen's pixels. Without one it opens in the top right corner.
-    void toggle(std::optional<placement::Point> click);
+    void toggle(std::optional<app::placement::Point> click);
     void hide();
 
 private:
     FloatingWindow& window();
-    void place(std::optional<placement::Point> click);
+    void place(std::optional<app::placement::Point> click);
 
     PageHost& pages_;
     std::optional<std::chrono::steady_clock::time_point> hidden_at_; ///< When it last lost the focus.

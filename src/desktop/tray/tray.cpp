@@ -5,11 +5,12 @@
 
 namespace keldora::desktop {
 
-Tray::Tray(App& app, PageHost& pages, GDBusConnection* bus) : app_{app}, popover_{pages}
+Tray::Tray(app::App& app, PageHost& pages, GDBusConnection* bus) : app_{app}, popover_{pages}
 {
     app.on.first_paint.add([this, bus] { build(bus); });
-    app.on.refreshed.add(
-        [this](const UiState& state) { app_.shell.post([this, face = tray::face(state)] { show(face); }); });
+    app.on.refreshed.add([this](const engine::UiState& state) {
+        app_.shell.post([this, face = app::tray::face(state)] { show(face); });
+    });
     app.on.popover_dismissed.add([this] { popover_.hide(); });
     if (app.flags.demo && app.flags.popover)
         app.on.started.add([this] { open_popover_later(); });
@@ -17,9 +18,9 @@ Tray::Tray(App& app, PageHost& pages, GDBusConnection* bus) : app_{app}, popover
 
 void Tray::build(GDBusConnection* bus)
 {
-    const auto clicked = [this](placement::Point click) {
+    const auto clicked = [this](app::placement::Point click) {
         // This is what a panel says that does not know where it is.
-        popover_.toggle(click == placement::Point{} ? std::nullopt : std::optional{click});
+        popover_.toggle(click == app::placement::Point{} ? std::nullopt : std::optional{click});
     };
     if (bus)
         item_.emplace(*bus, face_, TrayItem::Listener{clicked, [this](std::string_view entry) { on_menu(entry); }});
@@ -28,7 +29,7 @@ void Tray::build(GDBusConnection* bus)
     app_.timing("icon and menus");
 }
 
-void Tray::show(const TrayFace& face)
+void Tray::show(const app::TrayFace& face)
 {
     face_ = face;
     if (item_)

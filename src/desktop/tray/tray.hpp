@@ -5,9 +5,9 @@
 
 #include <optional>
 
-namespace keldora {
+namespace keldora::app {
 class App;
-} // namespace keldora
+} // namespace keldora::app
 
 namespace keldora::desktop {
 
@@ -15,17 +15,17 @@ namespace keldora::desktop {
 class Tray {
 public:
     /// Without a bus there is no icon, and the application works on.
-    Tray(App& app, PageHost& pages, GDBusConnection* bus);
+    Tray(app::App& app, PageHost& pages, GDBusConnection* bus);
 
 private:
     void build(GDBusConnection* bus);
-    void show(const TrayFace& face);
+    void show(const app::TrayFace& face);
     void on_menu(std::string_view entry);
     void open_popover_later();
 
-    App& app_;
+    app::App& app_;
     Popover popover_;
-    TrayFace face_;
+    app::TrayFace face_;
     std::optional<TrayItem> item_;
 };
 

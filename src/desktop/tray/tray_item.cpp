@@ -51,12 +51,12 @@ constexpr std::array<MenuEntry, 5> menu_entries{{
 constexpr const char* entry_id_key = "keldora-entry";
 
 /// A passive item is one that panels hide.
-const char* status_of(const TrayFace& face)
+const char* status_of(const app::TrayFace& face)
 {
     return face.visible ? "Active" : "Passive";
 }
 
-GVariant* pixmaps_of(const TrayFace& face)
+GVariant* pixmaps_of(const app::TrayFace& face)
 {
     GVariantBuilder pixmaps;
     g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
@@ -70,7 +70,7 @@ GVariant* pixmaps_of(const TrayFace& face)
 
 } // namespace
 
-TrayItem::TrayItem(GDBusConnection& bus, TrayFace face, Listener listener)
+TrayItem::TrayItem(GDBusConnection& bus, app::TrayFace face, Listener listener)
     : bus_{bus}, face_{std::move(face)}, listener_{std::move(listener)}, menu_{dbusmenu_server_new(menu_path)}
 {
     build_menu();
@@ -87,9 +87,9 @@ TrayItem::~TrayItem()
     g_dbus_connection_unregister_object(&bus_, registration_);
 }
 
-void TrayItem::show(const TrayFace& face)
+void TrayItem::show(const app::TrayFace& face)
 {
-    const TrayFace before = std::exchange(face_, face);
+    const app::TrayFace before = std::exchange(face_, face);
     if (face.urgent != before.urgent || face.title != before.title)
         emit("NewIcon");
     if (face.title != before.title)
@@ -158,7 +158,7 @@ void TrayItem::on_call(std::string_view method, GVariant* arguments)
 {
     if (method != "Activate")
         return;
-    placement::Point click;
+    app::placement::Point click;
     g_variant_get(arguments, "(ii)", &click.x, &click.y);
     listener_.clicked(click);
 }

@@ -16,16 +16,16 @@ namespace keldora::desktop {
 class TrayItem {
 public:
     struct Listener {
-        std::function<void(placement::Point)> clicked; ///< Where the panel says, in its own pixels.
-        std::function<void(std::string_view)> chosen;  ///< A route of the main window, or "quit".
+        std::function<void(app::placement::Point)> clicked; ///< Where the panel says, in its own pixels.
+        std::function<void(std::string_view)> chosen;       ///< A route of the main window, or "quit".
     };
 
-    TrayItem(GDBusConnection& bus, TrayFace face, Listener listener);
+    TrayItem(GDBusConnection& bus, app::TrayFace face, Listener listener);
     TrayItem(const TrayItem&) = delete;
     TrayItem& operator=(const TrayItem&) = delete;
     ~TrayItem();
 
-    void show(const TrayFace& face);
+    void show(const app::TrayFace& face);
 
 private:
     void build_menu();
@@ -36,7 +36,7 @@ private:
     [[nodiscard]] GVariant* property(std::string_view name) const;
 
     GDBusConnection& bus_;
-    TrayFace face_;
+    app::TrayFace face_;
     const Listener listener_;
     glib::Object<DbusmenuServer> menu_;
     guint registration_ = 0;

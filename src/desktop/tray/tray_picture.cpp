@@ -115,7 +115,7 @@ std::vector<std::uint8_t> straight_bytes(std::span<const std::uint32_t> premulti
 
 } // namespace
 
-std::vector<std::uint8_t> tray_picture(const TrayFace& face, int size)
+std::vector<std::uint8_t> tray_picture(const app::TrayFace& face, int size)
 {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
     const Handle<cairo_surface_t, cairo_surface_destroy> surface{cairo_image_surface_create_for_data(

@@ -17,8 +17,8 @@ int inset(int radius, int distance)
 
 } // namespace
 
-FloatingWindow::FloatingWindow(PageHost& pages, Page page, const char* title, placement::Size size, double scale,
-                               Corners corners)
+FloatingWindow::FloatingWindow(PageHost& pages, app::Page page, const char* title, app::placement::Size size,
+                               double scale, Corners corners)
     : corners_{corners}, page_{pages, page}
 {
     set_title(title);
@@ -38,12 +38,12 @@ FloatingWindow::FloatingWindow(PageHost& pages, Page page, const char* title, pl
     set_size(size, scale);
 }
 
-void FloatingWindow::set_size(placement::Size page_size, double scale)
+void FloatingWindow::set_size(app::placement::Size page_size, double scale)
 {
     // The webview enlarges the page by the text scale of its own accord; the zoom makes that the scale wanted.
     webkit_web_view_set_zoom_level(page_.web_view(), scale / desktop::text_scale());
     scale_ = scale;
-    const auto size = placement::scaled(page_size, scale);
+    const auto size = app::placement::scaled(page_size, scale);
     // Told that it is not resizable, GTK would never make it smaller than the page is now.
     Gdk::Geometry limits{};
     limits.min_width = limits.max_width = size.width;

@@ -19,9 +19,10 @@ public:
     };
 
     /// `size` is in the page's own pixels, which are drawn `scale` times as large.
-    FloatingWindow(PageHost& pages, Page page, const char* title, placement::Size size, double scale, Corners corners);
+    FloatingWindow(PageHost& pages, app::Page page, const char* title, app::placement::Size size, double scale,
+                   Corners corners);
 
-    void set_size(placement::Size size, double scale);
+    void set_size(app::placement::Size size, double scale);
 
 private:
     bool on_draw(const Cairo::RefPtr<Cairo::Context>& cairo) override;

@@ -4,11 +4,11 @@
 
 #include <optional>
 
-namespace keldora {
+namespace keldora::app {
 class App;
 class Island;
 struct IslandPayload;
-} // namespace keldora
+} // namespace keldora::app
 
 namespace keldora::desktop {
 
@@ -16,13 +16,13 @@ namespace keldora::desktop {
 /// keyboard from the application that the user is working in.
 class IslandWindow {
 public:
-    IslandWindow(App& app, Island& island, PageHost& pages);
+    IslandWindow(app::App& app, app::Island& island, PageHost& pages);
 
 private:
-    void follow(const IslandPayload& payload);
-    void fit(placement::Size size);
+    void follow(const app::IslandPayload& payload);
+    void fit(app::placement::Size size);
 
-    App& app_;
+    app::App& app_;
     PageHost& pages_;
     std::optional<FloatingWindow> window_;
 };

@@ -26,11 +26,11 @@ constexpr unsigned settling_milliseconds = 500;
 
 } // namespace
 
-MainWindow::MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
-                       const UiState& first_state)
+MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
+                       const engine::UiState& first_state)
     : app_{app},
       theme_{theme},
-      page_{pages, Page::main, channel::first_state_script(first_state) + pictures.frame.script()},
+      page_{pages, app::Page::main, app::channel::first_state_script(first_state) + pictures.frame.script()},
       overlay_{app, pictures, page_}
 {
     set_title("Keldora");
@@ -122,21 +122,21 @@ void MainWindow::paint_background()
     page_.set_background(Gdk::RGBA{canvas});
 }
 
-WindowSize MainWindow::room() const
+engine::WindowSize MainWindow::room() const
 {
     const auto native = Glib::RefPtr<Gdk::Window>::cast_const(get_window());
     auto monitor = native ? Gdk::Display::get_default()->get_monitor_at_window(native) : Glib::RefPtr<Gdk::Monitor>{};
     if (!monitor)
         monitor = desktop::primary_monitor();
 
-    const auto area = monitor ? desktop::work_area(*monitor.get()) : placement::Area{};
+    const auto area = monitor ? desktop::work_area(*monitor.get()) : app::placement::Area{};
     // With every monitor switched off there is nothing to fit into.
     if (area.width <= 0 || area.height <= title_bar_height)
         return {G_MAXINT16, G_MAXINT16};
     return {static_cast<double>(area.width), static_cast<double>(area.height - title_bar_height)};
 }
 
-WindowSize MainWindow::size() const
+engine::WindowSize MainWindow::size() const
 {
     int width = 0;
     int height = 0;
@@ -144,10 +144,10 @@ WindowSize MainWindow::size() const
     return {static_cast<double>(width), static_cast<double>(height)};
 }
 
-void MainWindow::fit_screen(std::optional<WindowSize> wanted)
+void MainWindow::fit_screen(std::optional<engine::WindowSize> wanted)
 {
     fitted_to_ = room();
-    const auto fit = WindowFit::within(fitted_to_, wanted, desktop::text_scale());
+    const auto fit = app::WindowFit::within(fitted_to_, wanted, desktop::text_scale());
     webkit_web_view_set_zoom_level(page_.web_view(), fit.zoom);
     page_.widget().set_size_request(static_cast<int>(fit.minimum.width), static_cast<int>(fit.minimum.height));
     resize(static_cast<int>(fit.size.width), static_cast<int>(fit.size.height));
@@ -169,9 +169,9 @@ void MainWindow::remember_size()
         app_.engine.remember_window_size(size());
 }
 
-LaunchPictures::Look MainWindow::look() const
+app::LaunchPictures::Look MainWindow::look() const
 {
-    LaunchPictures::Look look{.dark = theme_.is_dark()};
+    app::LaunchPictures::Look look{.dark = theme_.is_dark()};
     get_size(look.width, look.height);
     look.width *= get_scale_factor();
     look.height *= get_scale_factor();

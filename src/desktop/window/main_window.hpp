@@ -12,17 +12,20 @@
 namespace keldora::theme {
 class Theme;
 } // namespace keldora::theme
-namespace keldora {
+namespace keldora::app {
 class App;
+} // namespace keldora::app
+namespace keldora::engine {
 struct UiState;
-} // namespace keldora
+} // namespace keldora::engine
 
 namespace keldora::desktop {
 
 /// The window of the main page. Closing it only hides it: Keldora has reminders to give.
 class MainWindow : public Gtk::Window {
 public:
-    MainWindow(App& app, LaunchPictures& pictures, PageHost& pages, theme::Theme& theme, const UiState& first_state);
+    MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
+               const engine::UiState& first_state);
 
     void bring_forward();
     void put_away();
@@ -36,20 +39,20 @@ private:
 
     void add_shortcuts();
     void paint_background();
-    [[nodiscard]] WindowSize room() const;
-    [[nodiscard]] WindowSize size() const;
-    void fit_screen(std::optional<WindowSize> wanted);
+    [[nodiscard]] engine::WindowSize room() const;
+    [[nodiscard]] engine::WindowSize size() const;
+    void fit_screen(std::optional<engine::WindowSize> wanted);
     void settle();
     void remember_size();
-    [[nodiscard]] LaunchPictures::Look look() const;
+    [[nodiscard]] app::LaunchPictures::Look look() const;
     void keep_picture();
 
-    App& app_;
+    app::App& app_;
     theme::Theme& theme_;
     PageView page_;
     PictureOverlay overlay_;
     Glib::RefPtr<Gtk::CssProvider> background_ = Gtk::CssProvider::create();
-    WindowSize fitted_to_;
+    engine::WindowSize fitted_to_;
     sigc::connection settling_;
 };
 

@@ -6,7 +6,7 @@
 namespace keldora::desktop {
 namespace {
 
-placement::Area area_of(const Gdk::Rectangle& rectangle)
+app::placement::Area area_of(const Gdk::Rectangle& rectangle)
 {
     return {rectangle.get_x(), rectangle.get_y(), rectangle.get_width(), rectangle.get_height()};
 }
@@ -20,14 +20,14 @@ Glib::RefPtr<Gdk::Monitor> primary_monitor()
     return primary ? primary : display->get_monitor(0);
 }
 
-placement::Area whole_area(const Gdk::Monitor& monitor)
+app::placement::Area whole_area(const Gdk::Monitor& monitor)
 {
     Gdk::Rectangle rectangle;
     monitor.get_geometry(rectangle);
     return area_of(rectangle);
 }
 
-placement::Area work_area(const Gdk::Monitor& monitor)
+app::placement::Area work_area(const Gdk::Monitor& monitor)
 {
     Gdk::Rectangle rectangle;
     monitor.get_workarea(rectangle);

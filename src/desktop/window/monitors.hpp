@@ -11,9 +11,9 @@ namespace keldora::desktop {
 /// None while every monitor is switched off.
 [[nodiscard]] Glib::RefPtr<Gdk::Monitor> primary_monitor();
 
-[[nodiscard]] placement::Area whole_area(const Gdk::Monitor& monitor);
+[[nodiscard]] app::placement::Area whole_area(const Gdk::Monitor& monitor);
 /// What the panels leave free.
-[[nodiscard]] placement::Area work_area(const Gdk::Monitor& monitor);
+[[nodiscard]] app::placement::Area work_area(const Gdk::Monitor& monitor);
 
 /// The desktop's Large Text factor, which the webviews enlarge the pages by: 1 for the usual 96 dots an inch.
 [[nodiscard]] double text_scale();

@@ -54,7 +54,7 @@ void on_snapshot(GObject* view, GAsyncResult* result, void* data)
 
 } // namespace
 
-PictureOverlay::PictureOverlay(App& app, LaunchPictures& pictures, PageView& page)
+PictureOverlay::PictureOverlay(app::App& app, app::LaunchPictures& pictures, PageView& page)
     : app_{app}, pictures_{pictures}, page_{page}
 {
     add(page.widget());
@@ -66,7 +66,7 @@ PictureOverlay::~PictureOverlay()
     taking_->cancel();
 }
 
-void PictureOverlay::cover(LaunchPictures::Look look)
+void PictureOverlay::cover(app::LaunchPictures::Look look)
 {
     const auto jpeg = pictures_.find(look);
     const auto picture = jpeg ? decode(*jpeg) : Glib::RefPtr<Gdk::Pixbuf>{};
@@ -91,7 +91,7 @@ void PictureOverlay::uncover()
     cover_.reset();
 }
 
-void PictureOverlay::take(LaunchPictures::Look look)
+void PictureOverlay::take(app::LaunchPictures::Look look)
 {
     auto taking = std::make_unique<Taking>(Taking{app_.tasks, pictures_.begin_keeping(look)});
     webkit_web_view_get_snapshot(page_.web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,

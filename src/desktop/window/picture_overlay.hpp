@@ -15,19 +15,19 @@ class PageView;
 /// Holds the main page, takes its launch picture, and covers it with the last one while it loads.
 class PictureOverlay : public Gtk::Overlay {
 public:
-    PictureOverlay(App& app, LaunchPictures& pictures, PageView& page);
+    PictureOverlay(app::App& app, app::LaunchPictures& pictures, PageView& page);
     ~PictureOverlay() override;
 
     /// Does nothing unless a picture with that look has been kept.
-    void cover(LaunchPictures::Look look);
+    void cover(app::LaunchPictures::Look look);
     void uncover();
 
     /// Returns at once; the picture is kept when it is ready.
-    void take(LaunchPictures::Look look);
+    void take(app::LaunchPictures::Look look);
 
 private:
-    App& app_;
-    LaunchPictures& pictures_;
+    app::App& app_;
+    app::LaunchPictures& pictures_;
     PageView& page_;
     std::optional<Gtk::DrawingArea> cover_;
     Glib::RefPtr<Gio::Cancellable> taking_ = Gio::Cancellable::create();

@@ -5,7 +5,7 @@
 
 namespace keldora::desktop {
 
-void SaveDialog::ask(Gtk::Window& parent, const SaveRequest& request, const Shell::PathChosen& chosen)
+void SaveDialog::ask(Gtk::Window& parent, const app::SaveRequest& request, const app::Shell::PathChosen& chosen)
 {
     if (chooser_ && chooser_->get_visible()) {
         chosen(std::nullopt);

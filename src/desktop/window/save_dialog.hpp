@@ -11,7 +11,7 @@ namespace keldora::desktop {
 class SaveDialog {
 public:
     /// Returns at once. A second request while the dialog is open is answered as cancelled.
-    void ask(Gtk::Window& parent, const SaveRequest& request, const Shell::PathChosen& chosen);
+    void ask(Gtk::Window& parent, const app::SaveRequest& request, const app::Shell::PathChosen& chosen);
 
 private:
     Glib::RefPtr<Gtk::FileChooserNative> chooser_;
