@@ -27,6 +27,10 @@ constinit const Pattern MONEY_HINT{
     R"(billing|membership|payment|card on file|assinatura|mensalidade|renova|cobran|débito|suscrip|cuota|)"
     R"(cobrar|baja|abonnement|prélèv|résili|débit|abo\b|kündig|abbuch|gekündigt)"};
 
+/// What the precheck asks of the start of every mail, which nearly always holds none of it.
+constinit const pattern::PatternSet OPENING_WORDS{
+    [] { return std::vector<const Pattern*>{&TRIAL, &FREE_TODAY, &CANCELLED, &ZERO_AMOUNT, &FREE_WORDS}; }};
+
 constexpr std::size_t precheck_bytes = 4096;
 constexpr std::size_t head_characters = 240;
 
@@ -37,9 +41,11 @@ bool precheck(const Reading& reading)
     const auto whole_subject = detect::normalise(reading.mail.subject);
     const pattern::Text subject{whole_subject};
     const auto start = detect::normalise(text::first_bytes(reading.mail.text, precheck_bytes));
-    const pattern::Text body{start};
-    return TRIAL.matches(subject) || TRIAL.matches(body) || FREE_TODAY.matches(body) || CANCELLED.matches(subject) ||
-           CANCELLED.matches(body) || (reading.sender && TRIAL_RUNNING.matches(subject)) ||
+    if (TRIAL.matches(subject) || CANCELLED.matches(subject) || (reading.sender && TRIAL_RUNNING.matches(subject)))
+        return true;
+    const pattern::Text body{start, pattern::Recall::whole_text};
+    OPENING_WORDS.answer_for(body);
+    return TRIAL.matches(body) || FREE_TODAY.matches(body) || CANCELLED.matches(body) ||
            ((ZERO_AMOUNT.matches(body) || FREE_WORDS.matches(body)) && MONEY_HINT.matches(reading.mail.text));
 }
 
