@@ -297,8 +297,11 @@ std::vector<bool> PatternSet::matching(Window window) const
 void PatternSet::answer_for(const Text& text) const
 {
     const Window whole{text};
-    const auto matched = matching(whole);
     const auto& members = compiled().members;
+    // Another set may have answered for these already.
+    if (std::ranges::all_of(members, [&](const Pattern* member) { return text.recalled(*member, whole).has_value(); }))
+        return;
+    const auto matched = matching(whole);
     for (std::size_t member = 0; member < members.size(); ++member)
         text.remember(*members[member], whole, matched[member]);
 }
