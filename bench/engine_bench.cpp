@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gmime/gmime.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <limits>
@@ -88,7 +89,9 @@ void first_scan(const Profile& profile, std::string_view sync = {})
 double peak_since_last()
 {
     const double peak = megabytes("VmHWM:");
-    // Lets the next figure count from the memory held now.
+    // Lets the next figure count from the memory held now: not from what the work before freed and the allocator
+    // still keeps, such as the pages' states of the first row, which no scan ever holds.
+    ::malloc_trim(0);
     std::ofstream{"/proc/self/clear_refs"} << "5";
     return peak;
 }

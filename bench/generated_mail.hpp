@@ -40,10 +40,12 @@ inline Letter letter(std::size_t number)
 
 inline std::string paragraph(std::minstd_rand& random)
 {
+    // Drawn at random, each word turns up in nearly every mail, so none is one that the rules look for: with "plan",
+    // every letter would name a subscription's plan, as only a few real ones do.
     static const auto words = text::words(
         "the harbour path reopened on Monday and 240 walkers came to see our new pier while Zoë brought crêpes for "
-        "everyone who helped with this year's plan so please send your photos by 14 March if you would like them in "
-        "the album because next week we meet at 7 to talk about parking tickets music and a summer market");
+        "everyone who helped with this year's programme so please send your photos by 14 March if you would like "
+        "them in the album because next week we meet at 7 to talk about parking tickets music and a summer market");
     std::string written;
     for (std::size_t count = 1; count <= 40; ++count)
         written.append(words[random() % words.size()]).append(count % 10 == 0 ? ".\n" : " ");

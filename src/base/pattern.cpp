@@ -82,9 +82,17 @@ RE2::Options matching_options()
 Text::Text(std::string_view original, Recall recall) : original_{original}, recall_{recall}
 {
     recoded_.reserve(original.size());
+    const auto is_ascii = [](char byte) { return static_cast<unsigned char>(byte) < 0x80; };
     for (std::size_t offset = 0; offset < original.size();) {
-        if (static_cast<unsigned char>(original[offset]) < 0x80) {
-            recoded_ += text::ascii_lower(original[offset++]);
+        // Most of a mail is ASCII, which is lowered a stretch at a time and keeps every offset.
+        const auto stretch = original.substr(offset);
+        const auto ascii = static_cast<std::size_t>(std::ranges::find_if_not(stretch, is_ascii) - stretch.begin());
+        if (ascii > 0) {
+            const auto at = recoded_.size();
+            recoded_.resize(at + ascii);
+            std::ranges::transform(stretch.substr(0, ascii), recoded_.begin() + static_cast<std::ptrdiff_t>(at),
+                                   [](char byte) { return text::ascii_lower(byte); });
+            offset += ascii;
             continue;
         }
         const auto start = offset;
@@ -284,6 +292,18 @@ std::vector<bool> PatternSet::matching(Window window) const
         matched[member] =
             candidate[member] && ((answered && !compiled.loose[member]) || compiled.members[member]->matches(window));
     return matched;
+}
+
+void PatternSet::answer_for(const Text& text) const
+{
+    const Window whole{text};
+    const auto& members = compiled().members;
+    // Another set may have answered for these already.
+    if (std::ranges::all_of(members, [&](const Pattern* member) { return text.recalled(*member, whole).has_value(); }))
+        return;
+    const auto matched = matching(whole);
+    for (std::size_t member = 0; member < members.size(); ++member)
+        text.remember(*members[member], whole, matched[member]);
 }
 
 } // namespace keldora::pattern

@@ -138,6 +138,12 @@ public:
     /// For each member, in order, whether it matches somewhere in the window.
     [[nodiscard]] std::vector<bool> matching(Window window) const;
 
+    /// Finds in one pass which members match a text that recalls, and has the text recall each answer: every member
+    /// asked about the whole of it afterwards answers at once. For lists that the rules ask of nearly every mail, one
+    /// by one, where each would read the whole text of a mail that holds none of them. Nothing is read again when the
+    /// text recalls every member already.
+    void answer_for(const Text& text) const;
+
 private:
     struct Compiled;
 

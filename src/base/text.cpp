@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace keldora::text {
 namespace {
@@ -18,6 +19,16 @@ constexpr std::size_t longest_character = 4;
 bool is_ascii(char byte)
 {
     return static_cast<unsigned char>(byte) < 0x80;
+}
+
+constexpr std::size_t word_bytes = sizeof(std::uint64_t);
+
+/// Whether the word of bytes at `offset` is all ASCII: most text is, and it is passed over a word at a time.
+bool ascii_word_at(std::string_view bytes, std::size_t offset)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + offset, word_bytes);
+    return (word & 0x8080808080808080U) == 0;
 }
 
 bool continues_character(char byte)
@@ -98,7 +109,9 @@ void append(std::string& text, char32_t character)
 bool is_valid_utf8(std::string_view bytes)
 {
     for (std::size_t offset = 0; offset < bytes.size();) {
-        if (is_ascii(bytes[offset]))
+        if (bytes.size() - offset >= word_bytes && ascii_word_at(bytes, offset))
+            offset += word_bytes;
+        else if (is_ascii(bytes[offset]))
             ++offset;
         else if (decode(bytes, offset) < 0)
             return false;

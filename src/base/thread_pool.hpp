@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +25,16 @@ public:
 
     /// Queues `piece` for the next free thread; from any thread.
     void post(std::function<void()> piece);
+
+    /// `post` with an answer to wait for.
+    template <class Work>
+    [[nodiscard]] auto answering(Work work) -> std::future<decltype(work())>
+    {
+        auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+        auto answer = task->get_future();
+        post([task] { (*task)(); });
+        return answer;
+    }
 
     [[nodiscard]] std::size_t size() const { return threads_.size(); }
 

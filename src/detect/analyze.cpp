@@ -17,6 +17,13 @@ namespace {
 /// A trial announced this long ago is over.
 constexpr Days stale{91};
 
+/// What the rules for subscriptions ask of the whole text of nearly every mail from a sender outside the catalogue,
+/// which nearly none holds.
+constinit const pattern::PatternSet ASKED_OF_STRANGERS{[] {
+    return std::vector<const pattern::Pattern*>{&brand::NUMBER_TO_CALL, &subs::PAYMENT_FAILED, &subs::RENEWAL_WORDS,
+                                                &subs::SUBSCRIPTION_WORDS, &subs::PRICE_CHANGE};
+}};
+
 std::optional<Finding> rules_on(const Reading& reading, Reach reach, UtcMoment now)
 {
     const auto& mail = reading.mail;
@@ -80,6 +87,8 @@ void doubt_a_strangers_receipt(const Reading& reading, std::optional<Finding>& f
 std::optional<Finding> read(const MailMessage& mail, Reach reach, UtcMoment now)
 {
     const Reading reading{mail};
+    if (reach == Reach::subscriptions && !reading.sender)
+        ASKED_OF_STRANGERS.answer_for(reading.text);
     // A name dressed up so that filters miss it, or a number to call about a charge never made, is the fraud itself.
     if ((reading.disguised && !proof::proven_sender(mail)) || brand::is_callback_scam(reading))
         return std::nullopt;

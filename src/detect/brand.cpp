@@ -12,11 +12,6 @@ namespace {
 
 using pattern::Pattern;
 
-/// A number to call, said as such: "call us at +1 (888) 555-0143", "Helpline: 1-800-555-0199".
-constinit const Pattern NUMBER_TO_CALL{
-    R"(\b(?:call|dial|phone|ring|contact|reach|helpline|hotline|toll[- ]?free|support line|customer care|llame|)"
-    R"(llámenos|ligue|appelez|rufen sie|anrufen)\b.{0,60}?(?:\+?\d{1,3}[ .-]?)?\(?\d{3}\)?[ .-]?\d{3}[ .-]?\d{4}\b)"};
-
 /// A charge that the reader is told to dispute: the story that makes them call.
 constinit const Pattern DISPUTED_CHARGE{
     R"(\b(?:refund|dispute|unauthori[sz]ed|not authori[sz]e|did ?n.?t (?:make|authori[sz]e|order|purchase|request|)"
@@ -38,6 +33,10 @@ bool has_word_of(std::string_view name, std::string_view domain)
 }
 
 } // namespace
+
+constinit const Pattern NUMBER_TO_CALL{
+    R"(\b(?:call|dial|phone|ring|contact|reach|helpline|hotline|toll[- ]?free|support line|customer care|llame|)"
+    R"(llámenos|ligue|appelez|rufen sie|anrufen)\b.{0,60}?(?:\+?\d{1,3}[ .-]?)?\(?\d{3}\)?[ .-]?\d{3}[ .-]?\d{4}\b)"};
 
 const catalogue::Service* named(const MailMessage& mail)
 {

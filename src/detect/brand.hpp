@@ -2,12 +2,16 @@
 
 /// Whose mail it is: the brand that a mail names is not always the one that sent it.
 
+#include "base/pattern.hpp"
 #include "detect/catalogue.hpp"
 #include "detect/mail_text.hpp"
 
 #include <string_view>
 
 namespace keldora::brand {
+
+/// A number to call, said as such: "call us at +1 (888) 555-0143", "Helpline: 1-800-555-0199".
+extern const pattern::Pattern NUMBER_TO_CALL;
 
 /// The catalogue's service that the sender's display name or the subject names, as written or in capitals:
 /// "NORTON Support".

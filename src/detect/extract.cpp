@@ -10,6 +10,7 @@
 #include "detect/trial_signals.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace keldora::extract {
 namespace {
@@ -27,8 +28,19 @@ constinit const Pattern MONEY_HINT{
     R"(billing|membership|payment|card on file|assinatura|mensalidade|renova|cobran|débito|suscrip|cuota|)"
     R"(cobrar|baja|abonnement|prélèv|résili|débit|abo\b|kündig|abbuch|gekündigt)"};
 
-constexpr std::size_t precheck_bytes = 4096;
+/// What the precheck asks of the opening of every mail, which nearly always holds none of it, in this order.
+constinit const pattern::PatternSet OPENING_WORDS{
+    [] { return std::vector<const Pattern*>{&TRIAL, &FREE_TODAY, &CANCELLED, &ZERO_AMOUNT, &FREE_WORDS}; }};
+enum OpeningWord : std::uint8_t { trial, free_today, cancelled, zero_amount, free_words };
+
 constexpr std::size_t head_characters = 240;
+
+bool opening_tells(const Reading& reading, pattern::Window opening)
+{
+    const auto found = OPENING_WORDS.matching(opening);
+    return found[trial] || found[free_today] || found[cancelled] ||
+           ((found[zero_amount] || found[free_words]) && MONEY_HINT.matches(reading.mail.text));
+}
 
 /// Turns most mail away with a handful of matches.
 bool precheck(const Reading& reading)
@@ -36,11 +48,13 @@ bool precheck(const Reading& reading)
     // The whole subject, even one that the text breaks into lines.
     const auto whole_subject = detect::normalise(reading.mail.subject);
     const pattern::Text subject{whole_subject};
-    const auto start = detect::normalise(text::first_bytes(reading.mail.text, precheck_bytes));
-    const pattern::Text body{start};
-    return TRIAL.matches(subject) || TRIAL.matches(body) || FREE_TODAY.matches(body) || CANCELLED.matches(subject) ||
-           CANCELLED.matches(body) || (reading.sender && TRIAL_RUNNING.matches(subject)) ||
-           ((ZERO_AMOUNT.matches(body) || FREE_WORDS.matches(body)) && MONEY_HINT.matches(reading.mail.text));
+    if (TRIAL.matches(subject) || CANCELLED.matches(subject) || (reading.sender && TRIAL_RUNNING.matches(subject)))
+        return true;
+    // The text nearly always holds the opening as it would be normalised alone.
+    if (const auto opening = reading.opening())
+        return opening_tells(reading, *opening);
+    const auto alone = detect::normalise(text::first_bytes(reading.mail.text, detect::opening_bytes));
+    return opening_tells(reading, pattern::Text{alone});
 }
 
 bool will_be_charged(const pattern::Text& text)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 namespace keldora::forward {
 namespace {
@@ -89,15 +90,50 @@ bool read_sender(std::string_view value, MailMessage& original)
     return true;
 }
 
+/// Whether a marker begins `head` at `at`, in any case. Lower case in ASCII alone keeps every offset.
+bool marker_at(std::string_view head, std::size_t at, std::string_view marker)
+{
+    if (marker.size() > head.size() - at)
+        return false;
+    for (std::size_t byte = 0; byte < marker.size(); ++byte)
+        if (text::ascii_lower(head[at + byte]) != marker[byte])
+            return false;
+    return true;
+}
+
+/// Where the first marker begins in `head`. Nearly every mail has none, so the head is read once, and only the
+/// markers that begin with a byte are compared where it stands: a search for each marker alone would stop at nearly
+/// every word, since most of them begin with a common letter.
+std::size_t first_marker(std::string_view head)
+{
+    static constexpr auto begins_one = [] {
+        std::array<bool, 256> begins{};
+        for (const auto marker : markers)
+            begins[static_cast<unsigned char>(marker.front())] = true;
+        return begins;
+    }();
+    static const auto by_first_byte = [] {
+        std::array<std::vector<std::string_view>, 256> grouped;
+        for (const auto marker : markers)
+            grouped[static_cast<unsigned char>(marker.front())].push_back(marker);
+        return grouped;
+    }();
+    for (std::size_t at = 0; at < head.size(); ++at) {
+        const auto first = static_cast<unsigned char>(text::ascii_lower(head[at]));
+        if (!begins_one[first])
+            continue;
+        for (const auto marker : by_first_byte[first])
+            if (marker_at(head, at, marker))
+                return at;
+    }
+    return std::string_view::npos;
+}
+
 /// Where the forwarded mail's header block begins: after the marker line, or at the top of a forward that has none.
 std::optional<std::size_t> block_start(const MailMessage& mail)
 {
-    // Lower case in ASCII alone keeps every offset.
-    const auto head = text::ascii_lower(text::first_bytes(mail.text, marker_reach));
-    auto first = std::string::npos;
-    for (const auto marker : markers)
-        first = std::min(first, head.find(marker));
-    if (first != std::string::npos) {
+    const auto first = first_marker(text::first_bytes(mail.text, marker_reach));
+    if (first != std::string_view::npos) {
         const auto end = mail.text.find('\n', first);
         return end == std::string::npos ? mail.text.size() : end + 1;
     }

@@ -55,25 +55,40 @@ bool is_dropped(char32_t character)
            });
 }
 
+/// A text in the forms that it stands for, and where a place of the original lies in it.
+struct Composed {
+    std::string text;
+    /// None when the place lies within a stretch that is composed as a whole, which its part before the place would
+    /// not compose to.
+    std::optional<std::size_t> mark;
+};
+
 /// Compatibility forms read as what they stand for: mathematical letters, ligatures, full widths, presentation forms.
 /// A trade mark sign stays a sign, not the letters "TM" glued to a name.
-std::string composed(std::string_view text)
+Composed composed(std::string_view text, std::size_t mark)
 {
     // Mail is mostly ASCII, which these forms leave as it is, so only the stretches around other characters are
     // composed: each from the ASCII character before it, with which a mark may combine, up to the next ASCII one. No
     // composition joins a character to the ASCII one after it, so the stretches compose as the whole would.
-    std::string whole;
-    whole.reserve(text.size());
+    Composed whole;
+    whole.text.reserve(text.size());
     std::size_t done = 0;
     for (;;) {
         const auto other = std::find_if_not(text.begin() + done, text.end(), is_ascii);
+        const auto from = other == text.end()
+                              ? text.size()
+                              : static_cast<std::size_t>(other - text.begin()) - (other > text.begin() + done ? 1 : 0);
+        if (done <= mark && mark <= from)
+            whole.mark = whole.text.size() + (mark - done);
+        whole.text.append(text.substr(done, from - done));
         if (other == text.end())
-            return whole.append(text.substr(done));
-        const auto from = static_cast<std::size_t>(other - text.begin()) - (other > text.begin() + done ? 1 : 0);
+            return whole;
         const auto to = static_cast<std::size_t>(std::find_if(other, text.end(), is_ascii) - text.begin());
         const auto stretch = text.substr(from, to - from);
-        whole.append(text.substr(done, from - done))
-            .append(text::compatible(text::replace_all(text::replace_all(stretch, "\u2122", " "), "\u2120", " ")));
+        whole.text.append(
+            text::compatible(text::replace_all(text::replace_all(stretch, "\u2122", " "), "\u2120", " ")));
+        if (mark == to)
+            whole.mark = whole.text.size();
         done = to;
     }
 }
@@ -127,21 +142,35 @@ bool is_visible_ascii(char byte)
     return byte > ' ' && byte <= '~';
 }
 
-} // namespace
+/// A normalised text, and how much of it normalising only the bytes before a place gives: none when that would not
+/// be the start of the whole.
+struct Normalised {
+    std::string text;
+    std::optional<std::size_t> before_mark;
+};
 
-std::string normalise(std::string_view raw)
+Normalised normalised_with_mark(std::string_view raw, std::size_t mark)
 {
-    const auto whole = composed(raw);
-    const std::string_view text = whole;
-    std::string plain;
+    const auto whole = composed(raw, mark);
+    const std::string_view text = whole.text;
+    Normalised normalised;
+    std::string& plain = normalised.text;
     plain.reserve(text.size());
     int line_breaks = 0;
 
+    // Up to the mark, the text is read as if it ended there, which it would for the bytes before it alone; the line
+    // breaks that it ends with are then only pending, as they are at the end.
+    const auto passing_mark = [&](std::size_t offset) {
+        if (whole.mark == offset)
+            normalised.before_mark = plain.size();
+    };
     for (std::size_t offset = 0; offset < text.size();) {
+        passing_mark(offset);
+        const auto limit = whole.mark && offset < *whole.mark ? *whole.mark : text.size();
         // Most of any mail takes this way: plain words with one space between them, which stay as they are.
         if (line_breaks == 0 && is_visible_ascii(text[offset])) {
             auto end = offset + 1;
-            while (end < text.size() && (is_visible_ascii(text[end]) || (text[end] == ' ' && text[end - 1] != ' ')))
+            while (end < limit && (is_visible_ascii(text[end]) || (text[end] == ' ' && text[end - 1] != ' ')))
                 ++end;
             plain.append(text, offset, end - offset);
             offset = end;
@@ -159,18 +188,41 @@ std::string normalise(std::string_view raw)
         } else {
             if (line_breaks > 0 && !plain.empty()) {
                 plain.erase(plain.find_last_not_of(' ') + 1);
+                // The spaces that the bytes before the mark end with are gone from the whole text, not from theirs.
+                if (normalised.before_mark > plain.size())
+                    normalised.before_mark.reset();
                 plain += line_breaks == 1 || plain.empty() ? ' ' : '\n';
             }
             text::append(plain, plain_form(character));
             line_breaks = 0;
         }
     }
-    return plain;
+    passing_mark(text.size());
+    return normalised;
+}
+
+MailText mail_text(const MailMessage& mail)
+{
+    const auto body = text::first_bytes(mail.text, body_limit);
+    auto [normalised_body, opening] = normalised_with_mark(body, text::first_bytes(body, opening_bytes).size());
+    MailText whole{.text = normalise(mail.subject) + '\n'};
+    whole.body_start = whole.text.size();
+    if (opening)
+        whole.opening_end = whole.body_start + *opening;
+    whole.text += normalised_body;
+    return whole;
+}
+
+} // namespace
+
+std::string normalise(std::string_view raw)
+{
+    return normalised_with_mark(raw, raw.size()).text;
 }
 
 std::string text_of(const MailMessage& mail)
 {
-    return normalise(mail.subject) + '\n' + normalise(text::first_bytes(mail.text, body_limit));
+    return mail_text(mail).text;
 }
 
 bool is_disguised(const MailMessage& mail)
@@ -184,15 +236,26 @@ Day received_day(const MailMessage& mail)
     return day_of(to_local(mail.received));
 }
 
-Reading::Reading(const MailMessage& message)
+Reading::Reading(const MailMessage& message) : Reading{message, mail_text(message)} {}
+
+Reading::Reading(const MailMessage& message, MailText&& read)
     : mail{message},
-      normalised{text_of(message)},
+      normalised{std::move(read.text)},
       text{normalised, pattern::Recall::whole_text},
       subject{text.window(0, normalised.find('\n'))},
       day{received_day(message)},
       sender{extract::sending_service(message)},
-      disguised{is_disguised(message)}
+      disguised{is_disguised(message)},
+      body_start_{read.body_start},
+      opening_end_{read.opening_end}
 {}
+
+std::optional<pattern::Window> Reading::opening() const
+{
+    if (!opening_end_)
+        return std::nullopt;
+    return text.window(body_start_, *opening_end_);
+}
 
 pattern::Window Reading::head(std::size_t characters) const
 {

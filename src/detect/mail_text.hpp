@@ -22,6 +22,18 @@ namespace keldora::detect {
 /// The subject, a line feed and the first 8,192 bytes of the body, normalised.
 [[nodiscard]] std::string text_of(const MailMessage& mail);
 
+/// How much of the body a first look at a mail reads.
+constexpr std::size_t opening_bytes = 4096;
+
+/// `text_of`, and where in it the body and its opening bytes lie.
+struct MailText {
+    std::string text;
+    std::size_t body_start = 0;
+    /// None when the opening bytes, normalised alone, need not be the start of the normalised body: when they end
+    /// beside characters that are composed together.
+    std::optional<std::size_t> opening_end;
+};
+
 /// Whether a name in the mail is written with invisible characters between its letters, or in mathematical letters:
 /// a sign of fraud, since no service writes its own name so.
 [[nodiscard]] bool is_disguised(const MailMessage& mail);
@@ -42,6 +54,10 @@ struct Reading {
     /// Whether the mail, anywhere in its text, offers a way out of a mailing list.
     [[nodiscard]] bool offers_unsubscribing() const;
 
+    /// The first `opening_bytes` of the body, normalised on their own, as a stretch of the text; none when they are
+    /// not one.
+    [[nodiscard]] std::optional<pattern::Window> opening() const;
+
     const MailMessage& mail;
     const std::string normalised;
     const pattern::Text text;
@@ -51,6 +67,10 @@ struct Reading {
     const bool disguised;
 
 private:
+    Reading(const MailMessage& message, MailText&& read);
+
+    const std::size_t body_start_;
+    const std::optional<std::size_t> opening_end_;
     /// Several rules read the dates, and finding them is among the dearest work on a mail.
     mutable std::optional<std::vector<dates::FoundDate>> dates_;
     /// Asked by more than one rule, of the whole text, which may be many times longer than the text that rules read.

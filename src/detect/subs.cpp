@@ -23,6 +23,9 @@ using prices::PriceFound;
 
 constinit const Pattern TAX_INVOICE{R"(^a new .{1,60} tax invoice is available$)"};
 constinit const Pattern RECEIPT_FROM{R"(^your receipt from .{2,60} #\d{4}-\d{4})"};
+/// What the first look at a receipt asks of every mail's whole text, which nearly always holds none of it.
+constinit const pattern::PatternSet RECEIPT_WORDS{
+    [] { return std::vector<const Pattern*>{&PAYMENT_FAILED, &RENEWAL_WORDS, &SUBSCRIPTION_WORDS, &PRICE_CHANGE}; }};
 constinit const Pattern DATE_RANGE{R"(^ ?(?:-|—|to|until|through|a|até|al|hasta|au|bis)(?: the)? ?$)"};
 
 std::optional<BillingPeriod> period_words(pattern::Window text)
@@ -249,6 +252,7 @@ std::optional<detect::Finding> find_subscription(const Reading& reading)
         return std::nullopt;
 
     // Most mail ends here, before its amounts and dates are read.
+    RECEIPT_WORDS.answer_for(reading.text);
     Receipt receipt{reading};
     const auto* const wallet_merchant = paid_through_wallet(reading);
     // Only the service itself tells of a new price for a plan that the mail need not name.

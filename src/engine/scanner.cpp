@@ -1,6 +1,7 @@
 #include "engine/scanner.hpp"
 
 #include "base/log.hpp"
+#include "base/thread_pool.hpp"
 #include "connectors/mail_source.hpp"
 #include "connectors/secrets.hpp"
 #include "engine/page_analysis.hpp"
@@ -78,6 +79,11 @@ connectors::SourceResult<> Scanner::scan_source(const SourceRead& read, const st
         return fetched;
     };
     scan::PageAnalysis analysis{judge_, read.reach};
+    // One thread fetches ahead and one commits behind, for the whole read rather than one of each for every page.
+    // Each waits on the source or the store, so neither may take a turn of the workers, who analyse. Made after what
+    // their work refers to, they end before it, once what is queued on them is done.
+    base::ThreadPool fetching{1, "scan-fetch"};
+    base::ThreadPool committing{1, "scan-commit"};
 
     auto batch = TRY(keep_lesson(fetch(read.source.cursor)));
     // A page is committed while the next one is analysed, since the analysis waits for no store; the commits
@@ -92,14 +98,14 @@ connectors::SourceResult<> Scanner::scan_source(const SourceRead& read, const st
         // The next page is fetched while this one is analysed.
         std::future<connectors::SourceResult<connectors::Batch>> next;
         if (batch.more && pages < most_pages)
-            next = std::async(std::launch::async, fetch, batch.cursor);
+            next = fetching.answering([&fetch, cursor = batch.cursor] { return fetch(cursor); });
 
         auto page = analysis.analyze(std::move(batch.messages), engine_.clock().utc_now(), stop);
         if (!TRY(last_went_in()))
             return {};
         if (stop.stop_requested())
             return fail(connectors::stopped_error());
-        committed = std::async(std::launch::async, [&, page = std::move(page), cursor = std::move(batch.cursor)] {
+        committed = committing.answering([&, page = std::move(page), cursor = std::move(batch.cursor)] {
             return engine_.commit_page(read.source.id, page, cursor);
         });
         if (!next.valid())

@@ -18,6 +18,18 @@ TEST(Text, RepairsWhatIsNotUtf8)
         EXPECT_EQ(valid_utf8(bytes), expected);
 }
 
+TEST(Text, FindsWhatIsNotUtf8AnywhereInALongText)
+{
+    // Wherever it lies in a run of ASCII, and whatever run of ASCII follows it.
+    for (const std::string_view wrong : {"\xE9", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80"}) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            const auto text = std::string(before, 'a') + std::string{wrong} + std::string(17 - before, 'b');
+            EXPECT_FALSE(is_valid_utf8(text)) << before;
+            EXPECT_TRUE(is_valid_utf8(std::string(before, 'a') + "€😀" + std::string(17 - before, 'b'))) << before;
+        }
+    }
+}
+
 TEST(Text, IsCutOnlyBetweenCharacters)
 {
     EXPECT_EQ(first_bytes("a€b", 3), "a");

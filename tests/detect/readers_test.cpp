@@ -43,6 +43,37 @@ TEST(Normalise, JoinsWrappedLinesAndKeepsParagraphs)
         EXPECT_EQ(detect::normalise(text), expected);
 }
 
+TEST(Normalise, OpeningInTheTextIsTheOpeningNormalisedAlone)
+{
+    // Each is cut by the opening's end at every byte; plain words must always be found in the text.
+    const std::pair<std::string_view, bool> around_the_end[] = {
+        {"plain words.\nAnd more", true},
+        {"word \n\n next  words\r\n", false},
+        {"a.\n\tb  \n", false},
+        {"cafe\u0301 e\u0301", false},
+        {"cr\u00EApes Zo\u00EB", false},
+        {"Net\u200Bflix \u00AD\u2122", false},
+        {"\u0661\u0662 \uFB01 \U0001D40D", false},
+    };
+    for (const auto& [tail, always] : around_the_end) {
+        for (std::size_t shift = 0; shift <= tail.size(); ++shift) {
+            const auto body = std::string(detect::opening_bytes - shift, 'x') + std::string{tail} + " end";
+            const MailMessage mail{.subject = "Hello\n\nthere", .text = body};
+            const detect::Reading reading{mail};
+            const auto alone = detect::normalise(text::first_bytes(body, detect::opening_bytes));
+            const auto opening = reading.opening();
+            EXPECT_TRUE(opening || !always) << tail << " cut after " << shift;
+            if (opening) {
+                EXPECT_EQ(opening->str(), alone) << tail << " cut after " << shift;
+            }
+        }
+    }
+    const MailMessage short_mail{.subject = "Hi", .text = "Zo\u00EB\n\nwrote "};
+    const detect::Reading whole{short_mail};
+    ASSERT_TRUE(whole.opening());
+    EXPECT_EQ(whole.opening()->str(), detect::normalise(short_mail.text));
+}
+
 TEST(Disguise, IsALetterHiddenBetweenLettersOrAMathematicalOne)
 {
     const std::pair<std::string_view, bool> cases[] = {

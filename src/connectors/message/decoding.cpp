@@ -6,8 +6,9 @@
 namespace keldora::message {
 namespace {
 
-/// Enough for every thread to have a share, few enough that the source need not wait long for the first.
-constexpr std::size_t share_count = 64;
+/// Enough for each of the most threads that one share of work takes to have a turn, since the scan waits for its next
+/// page while the previous one is analysed; few enough that the source need not wait long for the first.
+constexpr std::size_t share_count = 128;
 /// Most mail is small; this bounds what a run of large messages holds.
 constexpr std::size_t share_bytes = 8 << 20;
 
