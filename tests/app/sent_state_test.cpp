@@ -82,8 +82,8 @@ TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
 {
     SentState sent;
     UiState state{.trials = {entry(1, "Figma")}};
-    const Json whole = state;
-    EXPECT_EQ(sent.change_to(state, whole), (Json{{"version", 1}, {"state", whole}}));
+    // Handed whole to a page by its caller, as the main page's first state is.
+    EXPECT_EQ(sent.take(state), 1);
     for (const auto& [notes, version] : {std::pair{"missed", 2}, std::pair{"next", 3}}) {
         auto trial = *state.trials[0].trial;
         trial.notes = notes;
@@ -91,6 +91,7 @@ TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
         const auto change = sent.change_to(state);
         EXPECT_EQ(change["since"], version - 1);
         EXPECT_EQ(change["version"], version);
+        EXPECT_EQ(change["entries"]["trials"]["put"], Json::array({state.trials[0]}));
     }
     EXPECT_EQ(sent.version(), 3);
 }
