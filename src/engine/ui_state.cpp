@@ -1,6 +1,7 @@
 #include "engine/ui_state.hpp"
 
 #include "engine/kept_offers.hpp"
+#include "engine/page_entry.hpp"
 #include "engine/site.hpp"
 #include "store/events.hpp"
 #include "store/sources.hpp"
@@ -28,6 +29,18 @@ void to_json(Json& json, const UpdateInfo& update)
     json["notes"] = update.notes;
 }
 
+namespace {
+
+Json page_entries(const Entries& entries)
+{
+    Json listed = Json::array();
+    for (const TrialView& entry : entries)
+        listed.push_back(engine::page_entry(entry));
+    return listed;
+}
+
+} // namespace
+
 void to_json(Json& json, const UiState& state)
 {
     json["demo"] = state.demo;
@@ -35,7 +48,7 @@ void to_json(Json& json, const UiState& state)
     json["now"] = state.now;
     json["last_scan_at"] = state.last_scan_at;
     json["scanning"] = state.scanning;
-    json["trials"] = state.trials;
+    json["trials"] = page_entries(state.trials);
     json["stats"] = state.stats;
     json["sources"] = state.sources;
     json["settings"] = state.settings;
@@ -47,7 +60,7 @@ void to_json(Json& json, const UiState& state)
     json["offers"] = state.offers;
     json["offers_possible"] = state.offers_possible;
     json["alerts"] = state.alerts;
-    json["refused"] = state.refused;
+    json["refused"] = page_entries(state.refused);
     json["paid"] = state.paid;
     json["questions"] = state.questions;
 }

@@ -1,5 +1,8 @@
 #include "app/state/sent_state.hpp"
 
+#include "engine/page_entry.hpp"
+#include "engine/state_text.hpp"
+
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
@@ -11,9 +14,12 @@ namespace {
 using SentEntry = SentState::SentEntry;
 using ChangedIds = std::optional<std::unordered_set<TrialId>>;
 
+/// Of what the pages hold of the entry, so that a change to the rest of its record sends nothing.
 std::uint64_t digest_of(const TrialView& entry)
 {
-    return std::hash<std::string>{}(json::write(Json(entry)));
+    base::JsonText text;
+    write_entry(text, entry);
+    return std::hash<std::string>{}(std::move(text).take());
 }
 
 /// What is kept of `next`: for an entry that can't have changed since `before`, the digest that it had, and for
@@ -57,7 +63,7 @@ std::optional<Json> entries_change(const std::vector<SentEntry>& before, const s
         Json put = Json::array();
         for (std::size_t at = 0; at < next.size(); ++at)
             if (before[at].digest != kept[at].digest)
-                put.push_back(next[at]);
+                put.push_back(engine::page_entry(next[at]));
         if (put.empty())
             return std::nullopt;
         return Json{{"put", std::move(put)}, {"gone", Json::array()}};
@@ -78,7 +84,7 @@ std::optional<Json> entries_change(const std::vector<SentEntry>& before, const s
         if (known == old.end())
             added.push_back(kept[at].id);
         if (known == old.end() || known->second != kept[at].digest)
-            put.push_back(next[at]);
+            put.push_back(engine::page_entry(next[at]));
     }
 
     Json gone = Json::array();
