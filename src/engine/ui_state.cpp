@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace keldora {
 
@@ -140,8 +142,11 @@ store::StoreResult<UiState> stored_state(store::Store& store, KeptViews& views, 
         today));
     const auto paid = TRY(payments::load_shared(store));
     std::set<std::string> paid_services;
+    // A year of payments names each service a dozen times, and its key needs the name folded only once.
+    std::unordered_set<std::string_view> named;
     for (const Paid& payment : *paid)
-        paid_services.insert(service_key(payment.service));
+        if (named.insert(payment.service).second)
+            paid_services.insert(service_key(payment.service));
     state.paid = payments::summaries(*paid, views.subscriptions_of(paid_services), today);
     state.offers = TRY(offers::visible(store, today));
     state.offers_possible = offers::site_url("offers").has_value();
