@@ -6,7 +6,9 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,27 +20,44 @@ const int starts = runs_of(3);
 /// Long enough for the first state pass, the widget's snapshot and the page's own work to be over.
 const auto settling = quick() ? 1s : 10s;
 
-/// The memory of all the program's processes once it has shown the records of `folder` and come to rest: the
-/// least of several starts, since another program that happens to run only ever adds a share.
-double settled_megabytes(const fs::path& program, const DataFolder& folder)
+using Shares = std::map<std::string, double>;
+
+double total_of(const Shares& shares)
 {
-    std::vector<double> held(static_cast<std::size_t>(starts));
-    for (double& megabytes : held) {
+    double total = 0;
+    for (const auto& [name, megabytes] : shares)
+        total += megabytes;
+    return total;
+}
+
+/// The memory of each of the program's processes once it has shown the records of `folder` and come to rest, in
+/// the start that held the least: another program that happens to run only ever adds a share.
+Shares settled_megabytes(const fs::path& program, const DataFolder& folder)
+{
+    std::vector<Shares> held(static_cast<std::size_t>(starts));
+    for (Shares& shares : held) {
         Running running{{"env", "KELDORA_DATA_DIR=" + folder.path.string(), program}};
         running.await("first paint");
         std::this_thread::sleep_for(settling);
-        megabytes = running.megabytes();
+        shares = running.megabytes_by_name();
     }
-    return *std::ranges::min_element(held);
+    return *std::ranges::min_element(held, {}, total_of);
 }
 
 void measure(const fs::path& programs)
 {
     const auto keldora = programs / "keldora";
-    const double empty = settled_megabytes(keldora, DataFolder{0});
-    const double full = settled_megabytes(keldora, DataFolder{records});
-    report({"Memory of all its processes with 20,000 records, above none, per record", (full - empty) * 1024 / records,
-            2, "KB", 1});
+    const auto empty = settled_megabytes(keldora, DataFolder{0});
+    const auto full = settled_megabytes(keldora, DataFolder{records});
+    const auto per_record = [](double megabytes) { return megabytes * 1024 / records; };
+    report({"Memory of all its processes with 20,000 records, above none, per record",
+            per_record(total_of(full) - total_of(empty)), 2, "KB", 1});
+    // Which process holds it tells where to look.
+    for (const auto& [name, megabytes] : full) {
+        const auto none = empty.find(name);
+        fmt::print("| Of which its processes named {} | {:.2f} KB | | | | |\n", name,
+                   per_record(megabytes - (none == empty.end() ? 0 : none->second)));
+    }
 }
 
 } // namespace

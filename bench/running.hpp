@@ -50,6 +50,19 @@ public:
         return kilobytes / 1024;
     }
 
+    /// The same for each kind of process, by its name: the program's own and the page's.
+    [[nodiscard]] std::map<std::string, double> megabytes_by_name() const
+    {
+        std::map<std::string, double> megabytes;
+        for (const auto& process : family_of(pid_)) {
+            std::ifstream named{process / "comm"};
+            std::string name;
+            std::getline(named, name);
+            megabytes[name] += number_in(process / "smaps_rollup", "Pss:") / 1024;
+        }
+        return megabytes;
+    }
+
     /// How often each of the threads that live now has gone to sleep, and so how often it was woken.
     [[nodiscard]] std::map<fs::path, double> wake_ups() const
     {

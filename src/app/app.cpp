@@ -2,6 +2,7 @@
 
 #include "app/data/spare_folder.hpp"
 #include "app/update/feed.hpp"
+#include "engine/state_text.hpp"
 
 namespace keldora::app {
 
@@ -15,7 +16,9 @@ App::App(Platform platform, store::Store store)
               .updates_possible = update::feed().has_value(),
               .spare_folder = flags.demo ? std::filesystem::path{} : app::spare_folder(data_folder)}}
 {
-    commands.add_handler("snapshot", [this](const Json&, const Commands::Reply& reply) { answer_snapshot(reply); });
+    commands.add_writing_handler("snapshot", [this](const Json& arguments, const Commands::WrittenReply& reply) {
+        answer_snapshot(arguments, reply);
+    });
 }
 
 void App::refresh()
@@ -56,24 +59,39 @@ void App::send_state()
     }
 }
 
-void App::answer_snapshot(const Commands::Reply& reply)
+Result<App::FirstState> App::first_state()
+{
+    const std::scoped_lock lock{sending_};
+    auto state = TRY(engine.ui_state());
+    const auto version = sent_.take(state);
+    return FirstState{std::move(state), version};
+}
+
+void App::answer_snapshot(const Json& arguments, const Commands::WrittenReply& reply)
 {
     timing("snapshot asked");
+    // A version that can't be read is no version: the page then takes the whole state.
+    const auto since = json::field<std::optional<std::int64_t>>(arguments, "since").value_or(std::nullopt);
     const std::scoped_lock lock{sending_};
+    // A page that has the last state sent, as the main page has from its first script, needs it no more.
+    if (since && *since == sent_.version() && *since > 0) {
+        reply(fmt::format(R"({{"version":{},"same":true}})", *since));
+        return;
+    }
     auto state = engine.ui_state();
     if (!state) {
         reply(fail(state.error()));
         return;
     }
     // The page that asks takes this state whole, and the others follow it by the change to it, so that the
-    // next change applies on top of what each of them has.
-    Json whole = *state;
-    const bool first = sent_.version() == 0;
-    auto change = sent_.change_to(std::move(*state), whole);
-    if (!first)
-        shell.emit("changed", change);
-    whole["version"] = sent_.version();
-    reply(std::move(whole));
+    // next change applies on top of what each of them has. Written as text, the state never stands as a tree.
+    auto text = state_text(*state);
+    if (sent_.version() == 0)
+        sent_.take(std::move(*state));
+    else
+        shell.emit("changed", sent_.change_to(std::move(*state)));
+    text.replace(0, 1, fmt::format(R"({{"version":{},)", sent_.version()));
+    reply(std::move(text));
 }
 
 } // namespace keldora::app

@@ -53,6 +53,13 @@ public:
     /// Only sends the pages the present state.
     void send_state();
 
+    /// The state that the main page starts from, handed to it whole, and its version among those sent.
+    struct FirstState {
+        engine::UiState state;
+        std::int64_t version = 0;
+    };
+    [[nodiscard]] Result<FirstState> first_state();
+
     /// While one lives, refreshes wait, and then come as one. For a command whose later steps the pages
     /// must find done in the state that they are sent.
     class RefreshHold {
@@ -81,7 +88,8 @@ public:
     Commands commands{tasks};
 
 private:
-    void answer_snapshot(const Commands::Reply& reply);
+    /// With `since`, the version that the page has, it is answered with the state only when that is not the last.
+    void answer_snapshot(const Json& arguments, const Commands::WrittenReply& reply);
 
     /// Held from building a state until it is on its way, so that none can overtake a newer one.
     std::mutex sending_;

@@ -123,7 +123,7 @@ app::Platform Desktop::platform(const Setup& setup)
 Result<> Desktop::start()
 {
     app_.timing("engine");
-    const auto first_state = TRY(app_.engine.ui_state());
+    const auto first_state = TRY(app_.first_state());
     main_window_.emplace(app_, application_.launch_pictures, pages_, theme_, first_state);
     if (!app_.flags.hidden)
         main_window_->bring_forward();

@@ -1,5 +1,7 @@
 #include "engine/state_text.hpp"
 
+#include "engine/page_entry.hpp"
+
 namespace keldora::engine {
 namespace {
 
@@ -30,44 +32,15 @@ void write_paid(base::JsonText& text, const std::vector<PaidSummary>& paid)
 
 void write_entry(base::JsonText& text, const TrialView& entry)
 {
-    const Trial& trial = *entry.trial;
     text.open_object();
-    text.member("id", trial.id);
-    text.member("kind", trial.kind);
-    text.member("service", trial.service);
-    text.member("account_hint", trial.account_hint);
-    text.member("source", trial.source);
-    text.member("source_message_id", trial.source_message_id);
-    text.member("subject", trial.subject);
-    text.member("started_on", trial.started_on);
-    text.member("ends_on", trial.ends_on);
-    text.member("ends_time", trial.ends_time);
-    text.member("price_minor", trial.price_minor);
-    text.member("currency", trial.currency);
-    text.member("billing_period", trial.billing_period);
-    text.member("status", trial.status);
-    text.member("cancel_url", trial.cancel_url);
-    text.member("notes", trial.notes);
-    if (trial.category)
-        text.member("category", *trial.category);
-    text.member("confidence", trial.confidence);
-    text.member("warn_days", trial.warn_days);
-    text.member("snoozed_until", trial.snoozed_until);
-    text.member("snoozed_time", trial.snoozed_time);
-    text.member("warned_for", trial.warned_for);
-    text.member("warned_at", trial.warned_at);
-    text.member("closed_on", trial.closed_on);
-    text.member("created_at", trial.created_at);
-    text.member("updated_at", trial.updated_at);
-    text.member("days_left", entry.days_left);
-    text.member("urgency", entry.urgency);
+    engine::each_page_member(entry, [&](const char* name, const auto& value) { text.member(name, value); });
     text.close_object();
 }
 
 std::string state_text(const UiState& state)
 {
-    // An entry takes 700 to 900 bytes.
-    constexpr std::size_t per_entry = 1'024;
+    // An entry takes 300 to 500 bytes.
+    constexpr std::size_t per_entry = 512;
     base::JsonText text;
     text.reserve((state.trials.size() + state.refused.size() + 4) * per_entry);
     text.open_object();

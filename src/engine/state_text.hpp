@@ -13,7 +13,7 @@ namespace keldora::engine {
 /// What `json::write` gives of `Json(state)`.
 [[nodiscard]] std::string state_text(const UiState& state);
 
-/// Writes one entry of the list, as its JSON has it.
+/// Writes one entry of the list, as the pages hold it (`engine::each_page_member`).
 void write_entry(base::JsonText& text, const TrialView& entry);
 
 } // namespace keldora::engine

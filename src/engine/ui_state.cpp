@@ -1,6 +1,7 @@
 #include "engine/ui_state.hpp"
 
 #include "engine/kept_offers.hpp"
+#include "engine/page_entry.hpp"
 #include "engine/site.hpp"
 #include "store/events.hpp"
 #include "store/sources.hpp"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace keldora::engine {
 
@@ -28,6 +31,18 @@ void to_json(Json& json, const UpdateInfo& update)
     json["notes"] = update.notes;
 }
 
+namespace {
+
+Json page_entries(const Entries& entries)
+{
+    Json listed = Json::array();
+    for (const TrialView& entry : entries)
+        listed.push_back(engine::page_entry(entry));
+    return listed;
+}
+
+} // namespace
+
 void to_json(Json& json, const UiState& state)
 {
     json["demo"] = state.demo;
@@ -35,7 +50,7 @@ void to_json(Json& json, const UiState& state)
     json["now"] = state.now;
     json["last_scan_at"] = state.last_scan_at;
     json["scanning"] = state.scanning;
-    json["trials"] = state.trials;
+    json["trials"] = page_entries(state.trials);
     json["stats"] = state.stats;
     json["sources"] = state.sources;
     json["settings"] = state.settings;
@@ -47,7 +62,7 @@ void to_json(Json& json, const UiState& state)
     json["offers"] = state.offers;
     json["offers_possible"] = state.offers_possible;
     json["alerts"] = state.alerts;
-    json["refused"] = state.refused;
+    json["refused"] = page_entries(state.refused);
     json["paid"] = state.paid;
     json["questions"] = state.questions;
 }
@@ -126,8 +141,11 @@ store::StoreResult<UiState> stored_state(store::Store& store, KeptViews& views, 
         today));
     const auto paid = TRY(payments::load_shared(store));
     std::set<std::string> paid_services;
+    // A year of payments names each service a dozen times, and its key needs the name folded only once.
+    std::unordered_set<std::string_view> named;
     for (const Paid& payment : *paid)
-        paid_services.insert(service_key(payment.service));
+        if (named.insert(payment.service).second)
+            paid_services.insert(service_key(payment.service));
     state.paid = payments::summaries(*paid, views.subscriptions_of(paid_services), today);
     state.offers = TRY(offers::visible(store, today));
     state.offers_possible = offers::site_url("offers").has_value();

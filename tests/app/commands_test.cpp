@@ -7,6 +7,7 @@ namespace keldora::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -124,16 +125,33 @@ TEST_F(Dispatch, NoScriptHoldsAnAngleBracketFromMail)
     const auto state = must(app().engine.ui_state());
 
     const std::string_view opening = "window.__KELDORA_FIRST__ = ";
-    const auto first = app::channel::first_state_script(state);
+    const std::string_view closing = "; window.__KELDORA_FIRST_VERSION__ = 3;";
+    const auto first = app::channel::first_state_script(state, 3);
     ASSERT_THAT(first, StartsWith(std::string{opening}));
+    ASSERT_THAT(first, EndsWith(std::string{closing}));
     EXPECT_THAT(first, Not(HasSubstr("<")));
-    EXPECT_EQ(must(json::parse(first.substr(opening.size(), first.size() - opening.size() - 1))), Json(state));
+    EXPECT_EQ(must(json::parse(first.substr(opening.size(), first.size() - opening.size() - closing.size()))),
+              Json(state));
     const std::string_view receive = "window.__KELDORA_RECEIVE__?.(";
     const auto event = app::channel::event_script("changed", state);
     ASSERT_THAT(event, StartsWith(std::string{receive}));
     EXPECT_THAT(event, Not(HasSubstr("<")));
     EXPECT_EQ(must(json::parse(event.substr(receive.size(), event.size() - receive.size() - 2))),
               (Json{{"event", "changed"}, {"payload", state}}));
+}
+
+TEST_F(Dispatch, APageWithTheLastStateIsToldSoAndAnyOtherIsSentTheState)
+{
+    add_trial("Figma", "2026-12-24");
+    const Json version = must(call("snapshot")).at("version");
+    EXPECT_EQ(must(call("snapshot", {{"since", version}})), (Json{{"version", version}, {"same", true}}));
+
+    add_trial("Canva", "2026-12-24");
+    for (const Json& since : {version, Json{}, Json{"1"}}) {
+        const auto state = must(call("snapshot", {{"since", since}}));
+        EXPECT_GT(state.at("version"), version) << since;
+        EXPECT_EQ(state.at("trials").size(), 2) << since;
+    }
 }
 
 TEST_F(Dispatch, NoStateOvertakesANewerOne)

@@ -3,6 +3,7 @@
 #include "app/state/sent_state.hpp"
 #include "base/files.hpp"
 #include "core/trial.hpp"
+#include "engine/page_entry.hpp"
 
 #include <gmock/gmock.h>
 
@@ -60,7 +61,7 @@ Json sent_form(Json change)
 {
     for (auto& [list, listed] : change["entries"].items())
         for (Json& put : listed["put"])
-            put = entry_of(put);
+            put = engine::page_entry(entry_of(put));
     return Json{{"version", 2}, {"since", 1}, {"members", change["members"]}, {"entries", change["entries"]}};
 }
 
@@ -82,8 +83,8 @@ TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
 {
     app::SentState sent;
     engine::UiState state{.trials = {entry(1, "Figma")}};
-    const Json whole = state;
-    EXPECT_EQ(sent.change_to(state, whole), (Json{{"version", 1}, {"state", whole}}));
+    // Handed whole to a page by its caller, as the main page's first state is.
+    EXPECT_EQ(sent.take(state), 1);
     for (const auto& [notes, version] : {std::pair{"missed", 2}, std::pair{"next", 3}}) {
         auto trial = *state.trials[0].trial;
         trial.notes = notes;
@@ -91,8 +92,26 @@ TEST(SentState, EachChangeNamesTheVersionThatItIsMadeFrom)
         const auto change = sent.change_to(state);
         EXPECT_EQ(change["since"], version - 1);
         EXPECT_EQ(change["version"], version);
+        EXPECT_EQ(change["entries"]["trials"]["put"], Json::array({engine::page_entry(state.trials[0])}));
     }
     EXPECT_EQ(sent.version(), 3);
+}
+
+TEST(SentState, WhatOnlyTheProgramKeepsOfARecordSendsNothingWhenItAloneChanges)
+{
+    app::SentState sent;
+    engine::UiState state{.trials = {entry(1, "Figma")}};
+    sent.take(state);
+    auto trial = *state.trials[0].trial;
+    trial.updated_at = utc("2026-12-21 10:00");
+    trial.warned_for = day("2026-12-24");
+    trial.confidence = 0.5;
+    state.trials[0].trial = std::make_shared<const Trial>(trial);
+    EXPECT_EQ(sent.change_to(state)["entries"], Json::object());
+
+    trial.snoozed_until = day("2026-12-22");
+    state.trials[0].trial = std::make_shared<const Trial>(trial);
+    EXPECT_EQ(sent.change_to(state)["entries"]["trials"]["put"][0]["snoozed_until"], "2026-12-22");
 }
 
 using SentStates = AppTest;

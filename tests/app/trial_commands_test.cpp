@@ -73,7 +73,9 @@ TEST_F(TrialCommands, TheCheckSheetsAnswersAreGivenAndTakenBackInOnePiece)
     EXPECT_EQ(settled["trials"][0]["status"], "active");
     EXPECT_EQ(settled["trials"][0]["ends_on"], "2027-01-08");
 
-    EXPECT_EQ(state_after("unsettle", {{"number", number}})["trials"], before);
+    EXPECT_EQ(state_after("unsettle", {{"number", number}})["trials"].size(), 2);
+    // Whole, with what only the program keeps of them.
+    EXPECT_EQ(Json(must(app().engine.ui_state()).trials), before);
     EXPECT_EQ(error_of(call("unsettle", {{"number", number}})), "That can't be undone any more.");
     EXPECT_EQ(error_of(call("settle", {{"answers", {{{"id", found[0]}}}}})),
               "invalid args `answers` for command `settle`: missing field `mine`");

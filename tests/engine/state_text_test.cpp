@@ -22,10 +22,10 @@ TEST_F(StateText, IsWhatTheTreeOfTheStateWrites)
         {"quotes and backslashes", [](Trial& t) { t.service = R"(The "Best" \ Service)"; }},
         {"control characters", [](Trial& t) { t.notes = "line\none\ttab\x01"; }},
         {"beyond ASCII", [](Trial& t) { t.subject = "Ihr Probemonat endet — 9,99 €"; }},
-        {"not UTF-8", [](Trial& t) { t.account_hint = "me\xff\xfe@home.example"; }},
+        {"not UTF-8", [](Trial& t) { t.source = "me\xff\xfe@home.example"; }},
         {"a category", [](Trial& t) { t.category = "Música"; }},
-        {"no category and a whole confidence", [](Trial& t) { t.category.reset(), t.confidence = 1.0; }},
-        {"a confidence with decimals", [](Trial& t) { t.confidence = 0.1 + 0.2; }},
+        {"no category", [](Trial& t) { t.category.reset(); }},
+        {"put off", [](Trial& t) { t.snoozed_until = day("2026-12-20"); }},
         {"a large price and few days", [](Trial& t) { t.price_minor = -9'007'199'254'740'993, t.warn_days = 255; }},
     };
     const auto change_entry = [](TrialView& entry, const std::function<void(Trial&)>& change) {

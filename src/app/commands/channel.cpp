@@ -27,14 +27,12 @@ std::string delivery(const Json& message)
     return fmt::format("window.__KELDORA_RECEIVE__?.({});", literal(message));
 }
 
-std::string answer_script(CallId id, const Commands::Answer& answer)
+std::string answer_script(CallId id, const Commands::WrittenAnswer& answer)
 {
-    Json message{{"id", id}};
-    if (answer)
-        message["result"] = *answer;
-    else
-        message["error"] = answer.error();
-    return delivery(message);
+    if (!answer)
+        return delivery(Json{{"id", id}, {"error", answer.error()}});
+    // Written around the answer, which may be the whole state, rather than through a message that holds it.
+    return fmt::format(R"(window.__KELDORA_RECEIVE__?.({{"id":{},"result":{}}});)", id, literal(*answer));
 }
 
 /// A page can write what our reader refuses, such as half an emoji, and still needs its answer.
@@ -52,8 +50,8 @@ Result<> dispatch(const Commands& commands, std::string_view message, const Send
     const auto call = TRY(json::parse(message));
     const auto id = TRY(json::field<CallId>(call, "id"));
     const auto name = TRY(json::field<std::string>(call, "command"));
-    commands.call(name, json::member(call, "args"),
-                  [id, send](const Commands::Answer& answer) { send(answer_script(id, answer)); });
+    commands.call_written(name, json::member(call, "args"),
+                          [id, send](const Commands::WrittenAnswer& answer) { send(answer_script(id, answer)); });
     return {};
 }
 
@@ -78,9 +76,10 @@ std::string event_script(std::string_view event, const Json& payload)
                        literal(payload));
 }
 
-std::string first_state_script(const engine::UiState& state)
+std::string first_state_script(const engine::UiState& state, std::int64_t version)
 {
-    return fmt::format("window.__KELDORA_FIRST__ = {};", literal(engine::state_text(state)));
+    return fmt::format("window.__KELDORA_FIRST__ = {}; window.__KELDORA_FIRST_VERSION__ = {};",
+                       literal(engine::state_text(state)), version);
 }
 
 } // namespace keldora::app::channel

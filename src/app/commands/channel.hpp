@@ -5,6 +5,7 @@
 
 #include "base/json_fwd.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,9 @@ void receive(const Commands& commands, std::string_view message, Send send);
 
 [[nodiscard]] std::string event_script(std::string_view event, const Json& payload);
 
-/// Runs before the main page's own scripts, so that it can paint without asking for anything.
-[[nodiscard]] std::string first_state_script(const engine::UiState& state);
+/// Runs before the main page's own scripts, so that it can paint without asking for anything. `version` is the
+/// state's among those sent to the pages, on top of which the next change applies.
+[[nodiscard]] std::string first_state_script(const engine::UiState& state, std::int64_t version);
 
 } // namespace channel
 } // namespace keldora::app

@@ -8,7 +8,8 @@ namespace keldora::app {
 namespace {
 
 /// A bug in one command must neither end the application nor leave its page waiting.
-void guarded(std::string_view name, const Commands::Reply& reply, const std::function<void()>& work)
+template <class Reply>
+void guarded(std::string_view name, const Reply& reply, const std::function<void()>& work)
 {
     try {
         work();
@@ -21,6 +22,16 @@ void guarded(std::string_view name, const Commands::Reply& reply, const std::fun
 } // namespace
 
 void Commands::add_handler(const char* name, Handler handler)
+{
+    add_writing_handler(name, [handler = std::move(handler)](const Json& arguments, const WrittenReply& reply) {
+        // The answer may come after the call has returned, from a task.
+        handler(arguments, [reply](const Answer& answer) {
+            reply(answer ? WrittenAnswer{json::write(*answer)} : WrittenAnswer{tl::unexpect, answer.error()});
+        });
+    });
+}
+
+void Commands::add_writing_handler(const char* name, WritingHandler handler)
 {
     if (!handlers_.emplace(name, std::move(handler)).second)
         throw std::logic_error{fmt::format("There are two commands called {}", name)};
@@ -37,6 +48,13 @@ void Commands::add_in_task(const char* name, std::function<Answer(const Json&, c
 }
 
 void Commands::call(std::string_view name, const Json& arguments, const Reply& reply) const
+{
+    call_written(name, arguments, [reply](const WrittenAnswer& answer) {
+        reply(answer ? json::parse(*answer) : Answer{tl::unexpect, answer.error()});
+    });
+}
+
+void Commands::call_written(std::string_view name, const Json& arguments, const WrittenReply& reply) const
 {
     if (const auto found = handlers_.find(name); found != handlers_.end())
         guarded(name, reply, [&] { found->second(arguments, reply); });

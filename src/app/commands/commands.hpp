@@ -26,6 +26,11 @@ public:
     /// Called once for each call, on any thread.
     using Reply = std::function<void(const Answer&)>;
     using Handler = std::function<void(const Json& arguments, const Reply& reply)>;
+    /// An answer as the JSON text that carries it, for one so large that a tree of it would cost more than the
+    /// text: the pages' state.
+    using WrittenAnswer = Result<std::string>;
+    using WrittenReply = std::function<void(const WrittenAnswer&)>;
+    using WritingHandler = std::function<void(const Json& arguments, const WrittenReply& reply)>;
 
     explicit Commands(base::TaskGroup& tasks) : tasks_{tasks} {}
 
@@ -45,8 +50,12 @@ public:
 
     /// A command that reads its arguments and replies by itself.
     void add_handler(const char* name, Handler handler);
+    /// The same, for a command that writes its answer as text.
+    void add_writing_handler(const char* name, WritingHandler handler);
 
     void call(std::string_view name, const Json& arguments, const Reply& reply) const;
+    /// The same, with the answer as text, as a page takes it.
+    void call_written(std::string_view name, const Json& arguments, const WrittenReply& reply) const;
 
 private:
     using Keys = std::vector<std::string_view>;
@@ -104,7 +113,8 @@ private:
     void add_in_task(const char* name, std::function<Answer(const Json&, const std::stop_token&)> body);
 
     base::TaskGroup& tasks_;
-    std::map<std::string, Handler, std::less<>> handlers_;
+    /// Every command answers as text inside; one that answers as a tree is written when it answers.
+    std::map<std::string, WritingHandler, std::less<>> handlers_;
 };
 
 } // namespace keldora::app

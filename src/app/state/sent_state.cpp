@@ -1,5 +1,8 @@
 #include "app/state/sent_state.hpp"
 
+#include "engine/page_entry.hpp"
+#include "engine/state_text.hpp"
+
 #include <algorithm>
 #include <functional>
 #include <unordered_map>
@@ -11,15 +14,18 @@ namespace {
 using SentEntry = SentState::SentEntry;
 using ChangedIds = std::optional<std::unordered_set<TrialId>>;
 
+/// Of what the pages hold of the entry, so that a change to the rest of its record sends nothing.
 std::uint64_t digest_of(const TrialView& entry)
 {
-    return std::hash<std::string>{}(json::write(Json(entry)));
+    base::JsonText text;
+    engine::write_entry(text, entry);
+    return std::hash<std::string>{}(std::move(text).take());
 }
 
 /// What is kept of `next`: for an entry that can't have changed since `before`, the digest that it had, and for
 /// the rest a new one. `changed` are the ids of the only entries that may differ, when those are known.
-std::vector<SentEntry> kept_of(const std::vector<SentEntry>& before, const std::vector<TrialView>& next,
-                               const ChangedIds& changed)
+std::vector<SentEntry> digests_of(const std::vector<SentEntry>& before, const std::vector<TrialView>& next,
+                                  const ChangedIds& changed)
 {
     const auto entry_id = [](const TrialView& entry) { return entry.trial->id; };
     // Most changes touch a few entries and move none, and then only those few are digested again.
@@ -57,7 +63,7 @@ std::optional<Json> entries_change(const std::vector<SentEntry>& before, const s
         Json put = Json::array();
         for (std::size_t at = 0; at < next.size(); ++at)
             if (before[at].digest != kept[at].digest)
-                put.push_back(next[at]);
+                put.push_back(engine::page_entry(next[at]));
         if (put.empty())
             return std::nullopt;
         return Json{{"put", std::move(put)}, {"gone", Json::array()}};
@@ -78,7 +84,7 @@ std::optional<Json> entries_change(const std::vector<SentEntry>& before, const s
         if (known == old.end())
             added.push_back(kept[at].id);
         if (known == old.end() || known->second != kept[at].digest)
-            put.push_back(next[at]);
+            put.push_back(engine::page_entry(next[at]));
     }
 
     Json gone = Json::array();
@@ -105,46 +111,59 @@ std::optional<Json> entries_change(const std::vector<SentEntry>& before, const s
 
 } // namespace
 
-Json SentState::change_to(engine::UiState state, const std::optional<Json>& whole)
+SentState::Kept SentState::kept_of(engine::UiState& state)
 {
-    std::optional<Json> full;
-    if (version_ == 0)
-        full = whole ? *whole : Json(state);
     ChangedIds changed;
     if (const auto ids = state.history.changed_since(entries_version_))
         changed.emplace(ids->begin(), ids->end());
     entries_version_ = state.history.version;
+    // The members are written without the long lists, which are kept as digests. The lists are shared, not copied.
     const auto trials = std::exchange(state.trials, {});
     const auto refused = std::exchange(state.refused, {});
-    Json members = state;
-    members.erase("trials");
-    members.erase("refused");
-    auto kept_trials = kept_of(trials_, trials, changed);
-    auto kept_refused = kept_of(refused_, refused, changed);
+    Kept kept{state, digests_of(trials_, trials, changed), digests_of(refused_, refused, changed)};
+    kept.members.erase("trials");
+    kept.members.erase("refused");
+    state.trials = trials;
+    state.refused = refused;
+    return kept;
+}
 
+void SentState::keep(Kept kept)
+{
+    ++version_;
+    members_ = std::move(kept.members);
+    trials_ = std::move(kept.trials);
+    refused_ = std::move(kept.refused);
+}
+
+std::int64_t SentState::take(engine::UiState state)
+{
+    keep(kept_of(state));
+    return version_;
+}
+
+Json SentState::change_to(engine::UiState state)
+{
+    auto kept = kept_of(state);
     Json change;
-    if (full) {
-        change = Json{{"version", version_ + 1}, {"state", std::move(*full)}};
+    if (version_ == 0) {
+        change = Json{{"version", 1}, {"state", state}};
     } else {
         Json differing = Json::object();
-        for (const auto& [key, value] : members.items())
+        for (const auto& [key, value] : kept.members.items())
             if (const auto old = members_.find(key); old == members_.end() || *old != value)
                 differing[key] = value;
         Json entries = Json::object();
-        if (auto listed = entries_change(trials_, trials, kept_trials))
+        if (auto listed = entries_change(trials_, state.trials, kept.trials))
             entries["trials"] = std::move(*listed);
-        if (auto listed = entries_change(refused_, refused, kept_refused))
+        if (auto listed = entries_change(refused_, state.refused, kept.refused))
             entries["refused"] = std::move(*listed);
         change = Json{{"version", version_ + 1},
                       {"since", version_},
                       {"members", std::move(differing)},
                       {"entries", std::move(entries)}};
     }
-
-    ++version_;
-    members_ = std::move(members);
-    trials_ = std::move(kept_trials);
-    refused_ = std::move(kept_refused);
+    keep(std::move(kept));
     return change;
 }
 

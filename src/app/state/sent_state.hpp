@@ -4,7 +4,6 @@
 #include "engine/ui_state.hpp"
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace keldora::app {
@@ -19,8 +18,11 @@ namespace keldora::app {
 class SentState {
 public:
     /// Makes `state` the last sent and gives what takes a page there from the one before. The first time that
-    /// is the whole state, whose JSON can be handed in when the caller has it already.
-    [[nodiscard]] Json change_to(engine::UiState state, const std::optional<Json>& whole = std::nullopt);
+    /// is the whole state.
+    [[nodiscard]] Json change_to(engine::UiState state);
+
+    /// Makes `state` the last sent when the caller hands it whole to a page itself, and gives its version.
+    std::int64_t take(engine::UiState state);
 
     /// Of the last state sent; 0 before the first.
     [[nodiscard]] std::int64_t version() const { return version_; }
@@ -33,6 +35,15 @@ public:
     };
 
 private:
+    /// What is kept of the state once it is sent: its members, and each list's entries as they were.
+    struct Kept {
+        Json members;
+        std::vector<SentEntry> trials;
+        std::vector<SentEntry> refused;
+    };
+    [[nodiscard]] Kept kept_of(engine::UiState& state);
+    void keep(Kept kept);
+
     std::int64_t version_ = 0;
     std::uint64_t entries_version_ = 0; ///< Of the last state's entries.
     Json members_;                      ///< All of the last state but its long lists.

@@ -27,15 +27,16 @@ constexpr unsigned settling_milliseconds = 500;
 } // namespace
 
 MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
-                       const engine::UiState& first_state)
+                       const app::App::FirstState& first_state)
     : app_{app},
       theme_{theme},
-      page_{pages, app::Page::main, app::channel::first_state_script(first_state) + pictures.frame.script()},
+      page_{pages, app::Page::main,
+            app::channel::first_state_script(first_state.state, first_state.version) + pictures.frame.script()},
       overlay_{app, pictures, page_}
 {
     set_title("Keldora");
     set_position(Gtk::WIN_POS_CENTER);
-    set_skip_taskbar_hint(first_state.settings.menu_bar_only);
+    set_skip_taskbar_hint(first_state.state.settings.menu_bar_only);
     fit_screen(app.engine.window_size());
     add(overlay_);
     page_.widget().grab_focus();

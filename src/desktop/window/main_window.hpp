@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app.hpp"
 #include "desktop/pages/page_view.hpp"
 #include "desktop/window/picture_overlay.hpp"
 #include "engine/window_size.hpp"
@@ -12,20 +13,13 @@
 namespace keldora::theme {
 class Theme;
 } // namespace keldora::theme
-namespace keldora::app {
-class App;
-} // namespace keldora::app
-namespace keldora::engine {
-struct UiState;
-} // namespace keldora::engine
-
 namespace keldora::desktop {
 
 /// The window of the main page. Closing it only hides it: Keldora has reminders to give.
 class MainWindow : public Gtk::Window {
 public:
     MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
-               const engine::UiState& first_state);
+               const app::App::FirstState& first_state);
 
     void bring_forward();
     void put_away();

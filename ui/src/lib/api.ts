@@ -11,12 +11,13 @@ import type {
   Settings,
   SourceKind,
   Status,
-  VersionedState,
+  SnapshotAnswer,
 } from './types';
 
 /** One function for each of the program's commands, so that no view spells a command's name. */
 export const api = {
-  snapshot: () => invoke<VersionedState>('snapshot'),
+  /** With the version that the page has, the state comes only when that is not the last. */
+  snapshot: (since: number | null = null) => invoke<SnapshotAnswer>('snapshot', since === null ? {} : { since }),
   ready: (painted: boolean) => invoke('ready', { painted }),
   keepPicture: () => invoke('keep_picture'),
   /** The first view's text as it stands at rest, for the next start. */

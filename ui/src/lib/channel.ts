@@ -9,6 +9,8 @@ declare global {
     webkit?: { messageHandlers?: { keldora?: { postMessage(text: string): void } } };
     __KELDORA_RECEIVE__?: (message: Message) => void;
     __KELDORA_FIRST__?: UiState | null;
+    /** Of the first state, among those that the program sends, so that its changes apply on top. */
+    __KELDORA_FIRST_VERSION__?: number;
     __KELDORA_FINISH__?: () => Promise<void>;
   }
 }

@@ -75,16 +75,19 @@ class PageStore {
     const { program, place, assistants, editor, toasts } = this;
     toasts.followActivity(document);
     const first = window.__KELDORA_FIRST__;
+    const version = window.__KELDORA_FIRST_VERSION__ ?? null;
     // Held by the page's global, thousands of records would outlive the state that replaces them.
     delete window.__KELDORA_FIRST__;
-    if (first) program.take(first);
+    delete window.__KELDORA_FIRST_VERSION__;
+    if (first) program.take(first, version);
     listen('changed', (change) => program.changed(change));
     listen('navigate', (route) => place.go(route));
     listen('assistant', (note) => assistants.assisted(note));
     listen('picture', (read) => editor.pictured(read));
     program.followClock();
 
-    // The first frame already has the injected state: asking again only after it is painted lets it come sooner.
+    // The first frame already has the injected state, and asking only whether it is still the last, after it is
+    // painted, lets it come sooner. A change made before the page listened then still reaches it.
     if (first) await afterFirstFrame();
     await program.catchUp();
     place.go(new URLSearchParams(location.search).get('tab') ?? '');

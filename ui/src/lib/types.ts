@@ -169,6 +169,8 @@ export interface UiState {
 
 /** A whole state, and the version of the pages' state that it is. */
 export type VersionedState = UiState & { version: number };
+/** The answer to a snapshot asked with the version that the page has: that state, or that it is still the last. */
+export type SnapshotAnswer = VersionedState | { version: number; same: true };
 
 export interface IslandPayload {
   due: number[];

@@ -53,6 +53,7 @@ test('a frame of another state, another window or a damaged file is not shown', 
   const { innerWidth } = window;
   const cases: [string, string | undefined, UiState | null, () => void][] = [
     ['another record', frame, state('Canva'), () => {}],
+    ['the record refused', frame, { ...state(), trials: [], refused: state().trials }, () => {}],
     ['notifications refused', frame, state('Figma', 'denied'), () => {}],
     ['a wider window', frame, state(), () => Object.assign(window, { innerWidth: innerWidth + 100 })],
     ['no state', frame, null, () => {}],

@@ -25,33 +25,45 @@ const unshown = new Set(['warned_for', 'warned_at']);
  * shown, which the first view tells only when they are refused or not yet asked for.
  */
 function keyOf(state: UiState): string {
-  const { notifications } = state;
+  const { notifications, trials, refused, ...rest } = state;
   const shown = {
-    ...state,
+    ...rest,
     now: state.demo ? state.now : null,
     notifications: notifications === 'denied' || notifications === 'unasked' ? notifications : null,
   };
-  const text = JSON.stringify([import.meta.url, innerWidth, innerHeight, devicePixelRatio, shown], (key, value) =>
-    unshown.has(key) ? undefined : value,
-  );
-  return digest(text);
+  const digest = new Digest().add(JSON.stringify([import.meta.url, innerWidth, innerHeight, devicePixelRatio, shown]));
+  // Entry by entry: one text of thousands of records would take the page's memory as high as the records do.
+  const leaveOut = (key: string, value: unknown) => (unshown.has(key) ? undefined : value);
+  for (const entries of [trials, refused]) {
+    digest.add('[');
+    for (const entry of entries) digest.add(JSON.stringify(entry, leaveOut));
+  }
+  return digest.done();
 }
 
 /**
- * 53 bits of the text, in two lanes of 32, at once: quitting waits for no promise. No secret rests on it; a frame
- * that someone else wrote runs nothing whatever it shows.
+ * 53 bits of the texts added, in two lanes of 32, at once: quitting waits for no promise. No secret rests on it; a
+ * frame that someone else wrote runs nothing whatever it shows.
  */
-function digest(text: string): string {
-  let first = 0xdeadbeef;
-  let second = 0x41c6ce57;
-  for (let at = 0; at < text.length; at++) {
-    const code = text.charCodeAt(at);
-    first = Math.imul(first ^ code, 2654435761);
-    second = Math.imul(second ^ code, 1597334677);
+class Digest {
+  #first = 0xdeadbeef;
+  #second = 0x41c6ce57;
+
+  add(text: string) {
+    for (let at = 0; at < text.length; at++) {
+      const code = text.charCodeAt(at);
+      this.#first = Math.imul(this.#first ^ code, 2654435761);
+      this.#second = Math.imul(this.#second ^ code, 1597334677);
+    }
+    return this;
   }
-  first = Math.imul(first ^ (first >>> 16), 2246822507) ^ Math.imul(second ^ (second >>> 13), 3266489909);
-  second = Math.imul(second ^ (second >>> 16), 2246822507) ^ Math.imul(first ^ (first >>> 13), 3266489909);
-  return (4294967296 * (2097151 & second) + (first >>> 0)).toString(36);
+
+  done(): string {
+    let [first, second] = [this.#first, this.#second];
+    first = Math.imul(first ^ (first >>> 16), 2246822507) ^ Math.imul(second ^ (second >>> 13), 3266489909);
+    second = Math.imul(second ^ (second >>> 16), 2246822507) ^ Math.imul(first ^ (first >>> 13), 3266489909);
+    return (4294967296 * (2097151 & second) + (first >>> 0)).toString(36);
+  }
 }
 
 function cleanse(frame: DocumentFragment) {

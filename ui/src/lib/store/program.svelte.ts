@@ -62,11 +62,18 @@ export class Program {
     this.#put(next);
   }
 
-  /** Asks for the whole state once, however many changes miss it meanwhile. */
+  /**
+   * Asks for the whole state once, however many changes miss it meanwhile. The program answers with the state only
+   * when the page's is not the last that it sent.
+   */
   catchUp() {
-    this.#catchingUp ??= this.#run(api.snapshot().then(({ version, ...state }) => this.take(state, version))).finally(
-      () => (this.#catchingUp = null),
-    );
+    const ask = () =>
+      api.snapshot(this.#snap ? this.#version : null).then((answer) => {
+        if ('same' in answer) return;
+        const { version, ...state } = answer;
+        this.take(state, version);
+      });
+    this.#catchingUp ??= this.#run(ask()).finally(() => (this.#catchingUp = null));
     return this.#catchingUp;
   }
 
