@@ -110,11 +110,19 @@ struct Row {
     double goal = 1; ///< The highest ratio that passes.
 };
 
+/// Every row measures a cost, which can't be below nothing: such a figure tells of a fault in the measuring.
+[[nodiscard]] inline std::string_view verdict(double ratio, double goal)
+{
+    if (ratio < 0)
+        return "UNSURE";
+    return ratio <= goal ? "met" : "MISSED";
+}
+
 inline void report(const Row& row)
 {
     const double ratio = row.measured / row.reference;
     fmt::print("| {0} | {1:.2f} {3} | {2:.2f} {3} | {4:.2f} | {5} | {6} |\n", row.what, row.measured, row.reference,
-               row.unit, ratio, row.goal, ratio <= row.goal ? "met" : "MISSED");
+               row.unit, ratio, row.goal, verdict(ratio, row.goal));
     std::fflush(stdout);
 }
 

@@ -58,7 +58,7 @@ public:
             std::ifstream named{process / "comm"};
             std::string name;
             std::getline(named, name);
-            megabytes[name] += number_in(process / "smaps_rollup", "Pss:") / 1024;
+            megabytes[name] += private_kilobytes(process) / 1024;
         }
         return megabytes;
     }
@@ -78,6 +78,14 @@ private:
     {
         command.insert(command.begin(), {"sh", "-c", R"(echo $$; exec "$@" 2>&1)", "sh"});
         return process::Child::start(command).value();
+    }
+
+    /// What the process alone holds. Unlike PSS, it doesn't shrink when other programs map the same libraries, as
+    /// the other Keldoras and webviews of a machine's tests do while a bench runs.
+    static double private_kilobytes(const fs::path& process)
+    {
+        const auto rollup = process / "smaps_rollup";
+        return number_in(rollup, "Private_Clean:") + number_in(rollup, "Private_Dirty:");
     }
 
     static fs::directory_iterator threads_of(const fs::path& process)
