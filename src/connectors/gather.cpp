@@ -61,7 +61,7 @@ connectors::SourceError sign_in_again(std::string_view name)
 connectors::SourceResult<Client::Body> Client::get_text(const std::string& url, const std::string& token,
                                                         const std::stop_token& stop, const http::Headers& headers) const
 {
-    http::Request request{.url = url, .headers = headers};
+    http::Request request{.url = url, .headers = headers, .body_limit = largest_};
     request.headers["Authorization"] = "Bearer " + token;
 
     auto delay = first_delay;

@@ -19,9 +19,12 @@ namespace keldora::gather {
 /// One service's REST interface. Any number of threads may use it at once.
 class Client {
 public:
-    /// `name` is the service's, as the user knows it.
-    Client(std::string name, const connectors::Network& network)
-        : name_{std::move(name)}, clock_{network.clock}, http_{network.trust}
+    /// The most that an answer may hold, in bytes: what one mail as large as any service allows can take.
+    static constexpr std::size_t most_bytes = std::size_t{64} << 20;
+
+    /// `name` is the service's, as the user knows it. An answer larger than `largest` is not read.
+    Client(std::string name, const connectors::Network& network, std::size_t largest = most_bytes)
+        : name_{std::move(name)}, clock_{network.clock}, http_{network.trust}, largest_{largest}
     {}
 
     using Body = std::optional<std::string>;
@@ -58,6 +61,7 @@ private:
     std::string name_;
     const Clock& clock_;
     http::Client http_;
+    std::size_t largest_;
 };
 
 } // namespace keldora::gather

@@ -30,8 +30,11 @@ protected:
 
     connectors::SourceResult<connectors::Batch> fetch(const connectors::Cursor& cursor)
     {
-        return outlook::Outlook{session(), 1}.fetch(cursor, Reach::trials);
+        return outlook::Outlook{session(), 1, {}, largest}.fetch(cursor, Reach::trials);
     }
+
+    /// Lower than Keldora's own where a test serves an answer too large, so that it needn't send 64 MiB.
+    std::size_t largest = gather::Client::most_bytes;
 
     static Json item(const char* id)
     {
@@ -172,7 +175,8 @@ TEST_F(OutlookSource, ReadsAnItemTooLargeForAnyPageByItsHeadersAndEveryOtherOnce
         items.push_back(item(graph_id.c_str()));
         items.back()["subject"] = fmt::format("Mail {}", i);
     }
-    items[54]["body"]["content"] = std::string((std::size_t{64} << 20) + 1, 'x');
+    largest = std::size_t{1} << 20;
+    items[54]["body"]["content"] = std::string(largest + 1, 'x');
     const GraphMailbox mailbox{provider.api_url, std::move(items)};
     on("/me/", [&](const HttpRequest& request) { return mailbox.answer(request); });
 

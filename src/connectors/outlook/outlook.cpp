@@ -162,8 +162,10 @@ struct Outlook::Place {
     }
 };
 
-Outlook::Outlook(oauth::OAuthSession session, SourceId id, std::string_view address)
-    : connectors::MailSource{id}, session_{std::move(session)}, client_{session_.provider().name, session_.network()}
+Outlook::Outlook(oauth::OAuthSession session, SourceId id, std::string_view address, std::size_t largest)
+    : connectors::MailSource{id},
+      session_{std::move(session)},
+      client_{session_.provider().name, session_.network(), largest}
 {
     if (text::contains(address, "@"))
         owner_.addresses.push_back(text::lower(address));

@@ -13,7 +13,9 @@ namespace keldora::outlook {
 class Outlook final : public connectors::MailSource {
 public:
     /// `address` is the mailbox's own, as its account was found. Without one, no mail counts as sent to the owner.
-    Outlook(oauth::OAuthSession session, SourceId id, std::string_view address = {});
+    /// An answer larger than `largest` bytes is not read: a page that holds one is read again in smaller pages.
+    Outlook(oauth::OAuthSession session, SourceId id, std::string_view address = {},
+            std::size_t largest = gather::Client::most_bytes);
 
     [[nodiscard]] static connectors::SourceResult<oauth::Account> find_account(oauth::OAuthSession session,
                                                                                const std::stop_token& stop);
