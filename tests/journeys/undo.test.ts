@@ -55,7 +55,8 @@ test('Undo is reached by Tab at a second a stop, as a person listening to each n
   await press(desktop, 'ctrl+z');
   await expect.poll(() => statusOf(keldora, service)).toBe('active');
   await main.shows(service);
-  expect(await main.text('.toasts')).toBe('');
+  // The toast leaves once the page has the state that the undo made, which may come after the store has it.
+  await expect.poll(() => main.text('.toasts')).toBe('');
 });
 
 test('in the popover, an action hands the focus to the next row, and its Undo is named and on Ctrl+Z', async ({
