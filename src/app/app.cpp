@@ -57,6 +57,7 @@ void App::send_state()
         on.refreshed(*state);
         shell.emit("changed", sent_.change_to(std::move(*state)));
     }
+    spent.notify();
 }
 
 Result<App::FirstState> App::first_state()
@@ -64,6 +65,7 @@ Result<App::FirstState> App::first_state()
     const std::scoped_lock lock{sending_};
     auto state = TRY(engine.ui_state());
     const auto version = sent_.take(state);
+    spent.notify();
     return FirstState{std::move(state), version};
 }
 
@@ -92,6 +94,7 @@ void App::answer_snapshot(const Json& arguments, const Commands::WrittenReply& r
         shell.emit("changed", sent_.change_to(std::move(*state)));
     text.replace(0, 1, fmt::format(R"({{"version":{},)", sent_.version()));
     reply(std::move(text));
+    spent.notify();
 }
 
 } // namespace keldora::app

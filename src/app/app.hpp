@@ -76,6 +76,9 @@ public:
 
     Hooks on;
     base::Signal changed; ///< Wakes the state loop.
+    /// Tells that a burst of work, such as making a state, has freed what it took: wakes the loop that hands
+    /// memory back once the application rests.
+    base::Signal spent;
     Routes routes{shell};
 
     engine::Engine engine;

@@ -2,6 +2,7 @@
 
 #include "app/background/background_loop.hpp"
 #include "app/background/folder_watch.hpp"
+#include "app/background/giving_back.hpp"
 #include "app/data/data_commands.hpp"
 #include "app/feedback/feedback.hpp"
 #include "app/helper/dropped_picture.hpp"
@@ -42,6 +43,7 @@ void Application::start()
     app.mail_watch.follow_sources();
     app.on.started();
     app.tasks.start("background", [this](const std::stop_token& stop) { app::background_loop(app, stop); });
+    app.tasks.start("giving back", [this](const std::stop_token& stop) { app::give_back_at_rest(app, stop); });
     if (!app.flags.demo)
         app.tasks.start("data folder", [this](const std::stop_token& stop) { app::watch_folder(app, stop); });
     app.refresh();

@@ -3,6 +3,7 @@
 #include "app/update/updater.hpp"
 #include "assistants/bridge.hpp"
 #include "base/files.hpp"
+#include "base/memory.hpp"
 #include "base/program.hpp"
 #include "desktop/launcher.hpp"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     using namespace keldora;
 
     files::keep_private();
+    memory::keep_large_blocks_apart();
     const app::Timing timing;
     const auto program = base::running_program();
     const std::vector<std::string> words{argv, argv + argc};

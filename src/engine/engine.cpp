@@ -219,6 +219,11 @@ void Engine::remember_window_size(WindowSize size)
         std::ignore = locked([&] { return engine::save_window_size(store_, size); });
 }
 
+void Engine::rest()
+{
+    locked([&] { store_.release_memory(); });
+}
+
 Result<> Engine::keep_open_sheet(const Json& sheet)
 {
     if (setup_.demo)

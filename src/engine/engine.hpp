@@ -146,6 +146,8 @@ public:
     [[nodiscard]] Result<> keep_open_sheet(const Json& sheet);
     /// The sheet kept at the last quit, or null; it comes back once.
     [[nodiscard]] Result<Json> take_open_sheet();
+    /// Frees what the store keeps only to read its file faster: for a while in which nothing is asked of it.
+    void rest();
 
     // Mailboxes. The keyring may wait for a person, so never change them on the main thread.
 

@@ -87,6 +87,21 @@ store::StoreResult<> Database::execute(const std::string& script)
     return {};
 }
 
+void Database::release_memory()
+{
+    // Freeing less than all, when a statement holds some, changes nothing for the caller.
+    static_cast<void>(sqlite3_db_release_memory(connection_.get()));
+}
+
+std::int64_t Database::cache_bytes() const
+{
+    int bytes = 0;
+    int highest = 0;
+    if (sqlite3_db_status(connection_.get(), SQLITE_DBSTATUS_CACHE_USED, &bytes, &highest, 0) != SQLITE_OK)
+        return 0;
+    return bytes;
+}
+
 bool Database::is_read_only() const
 {
     return sqlite3_db_readonly(connection_.get(), "main") == 1;

@@ -4,6 +4,7 @@
 #include "store/statement.hpp"
 
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -79,6 +80,10 @@ public:
     [[nodiscard]] bool is_read_only() const;
     /// The file's full name; empty in memory.
     [[nodiscard]] std::filesystem::path file() const;
+    /// Frees what SQLite keeps of the file's pages to read them again faster. Pages in use by a statement stay.
+    void release_memory();
+    /// What SQLite holds now of the file's pages, in bytes.
+    [[nodiscard]] std::int64_t cache_bytes() const;
     /// Closing leaves the files at its path alone, and writes nothing: they are another database's once its own
     /// have been replaced there.
     void leave_path_when_closed();

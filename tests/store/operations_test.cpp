@@ -423,6 +423,25 @@ TEST_F(StoreOperations, WritesElsewhereLeaveTheListedRecordsToBeReadOnlyWhereThe
     EXPECT_TRUE(must(store::list_trials(store)).empty());
 }
 
+TEST_F(StoreOperations, FreeingTheCachedPagesAtRestKeepsTheRecordsAndTheirListing)
+{
+    for (int number = 0; number < 300; ++number)
+        add(with_every_field());
+    must(store::put_value(store, "reminders_planned", "2026-12-01T09:00:00Z"));
+    const auto listed = must(store::list_trials(store));
+    const auto whole_reads = store.cache().generations();
+    const auto held = store.cache_bytes();
+    ASSERT_GT(held, 64 * 1024);
+
+    store.release_memory();
+    EXPECT_LT(store.cache_bytes(), held / 4);
+    // The records listed stay listed, and the pages come back from the file when they are read again.
+    EXPECT_EQ(must(store::list_trials(store)), listed);
+    EXPECT_EQ(store.cache().generations(), whole_reads);
+    EXPECT_EQ(must(store::get_trial(store, listed.back().id)), listed.back());
+    EXPECT_EQ(must(store::get_value(store, "reminders_planned")), "2026-12-01T09:00:00Z");
+}
+
 TEST_F(StoreOperations, ErasingTracesEmptiesTheLogOrSaysThatItCouldNot)
 {
     add(with_every_field());

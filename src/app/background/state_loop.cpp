@@ -4,7 +4,6 @@
 #include "app/reminders/news.hpp"
 #include "app/reminders/pace.hpp"
 #include "base/log.hpp"
-#include "base/memory.hpp"
 #include "core/snapshot.hpp"
 
 namespace keldora::app {
@@ -55,7 +54,7 @@ void StateLoop::pass(const std::stop_token& stop)
     update_widget(stop);
     // The pass and the change before it made states, their text and the widget's listing of every record, and
     // dropped them again.
-    memory::give_back();
+    app_.spent.notify();
 }
 
 engine::Permission StateLoop::read_permission(const ReminderPlan& plan, bool& has_changed, const std::stop_token& stop)
