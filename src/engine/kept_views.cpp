@@ -3,18 +3,24 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace keldora::engine {
 
-std::optional<std::vector<TrialId>> EntriesHistory::changed_since(std::uint64_t since) const
+std::optional<EntriesChanges> EntriesHistory::changed_since(std::uint64_t since) const
 {
     if (version == 0 || since < told_after || since > version)
         return std::nullopt;
-    std::vector<TrialId> ids;
-    for (auto at = changed.rbegin(); at != changed.rend() && at->first > since; ++at)
-        ids.push_back(at->second);
-    return ids;
+    EntriesChanges changes;
+    std::set<TrialId> named;
+    for (auto at = changed.rbegin(); at != changed.rend() && at->version > since; ++at) {
+        if (named.insert(at->id).second)
+            changes.ids.push_back(at->id);
+        changes.moved = changes.moved || at->moved;
+    }
+    return changes;
 }
 
 namespace {
@@ -107,11 +113,14 @@ void KeptViews::make_whole(std::span<const SharedTrial> records)
     trials_ = {};
     trials_.reserve(placed.size());
     places_.clear();
+    waiting_.clear();
     sums_ = stats::Sums{today_};
     for (const auto& [place, record] : placed) {
         trials_.push_back(view::trial_view(*record, today_));
         places_.emplace((*record)->id, place);
         sums_.add(**record);
+        if ((*record)->status == Status::detected)
+            waiting_.insert((*record)->id);
     }
     refused_ = {};
     refused_.reserve(dismissed.size());
@@ -136,19 +145,22 @@ KeptViews::Remade KeptViews::remake(TrialId id, std::span<const SharedTrial> rec
     if (record && is_listed(*record) && (record->status != Status::dismissed || !is_stub(*record)))
         now = view::trial_view(*shared, today_);
     const bool listed = now && record->status != Status::dismissed;
+    waiting_.erase(id);
+    if (listed && record->status == Status::detected)
+        waiting_.insert(id);
 
     // Most changes leave an entry where it stands, and moving thousands of others costs more than the rest.
     if (TrialView* stays = listed ? entry_in_place(id, *record) : nullptr; stays && now) {
         const bool was_subscription = stays->trial->kind == TrialKind::subscription;
         sums_.remove(*stays->trial);
-        note_if_changed(id, *stays, now);
+        note_if_changed(id, *stays, now, false);
         *stays = std::move(*now);
         sums_.add(*record);
         return {was_subscription || record->kind == TrialKind::subscription};
     }
 
     const TakenOut was = take_out(id);
-    note_if_changed(id, was.entry, now);
+    note_if_changed(id, was.entry, now, true);
     const PutIn put = now ? put_in(*record, std::move(*now)) : PutIn{};
     return {was.was_subscription || put.is_subscription};
 }
@@ -204,21 +216,38 @@ KeptViews::PutIn KeptViews::put_in(const Trial& record, TrialView entry)
     return {};
 }
 
-void KeptViews::note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now)
+void KeptViews::note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now,
+                                bool moved)
 {
     // An entry that moved between the lists differs in its status, so comparing the entries is enough.
     if (was == now)
         return;
     if (history_.changed.size() == changes_told) {
-        history_.told_after = history_.changed.front().first;
+        history_.told_after = history_.changed.front().version;
         history_.changed.erase(history_.changed.begin());
     }
-    history_.changed.emplace_back(++history_.version, id);
+    history_.changed.push_back({++history_.version, id, moved});
 }
 
 bool KeptViews::is_listed(const Trial& trial) const
 {
     return reach_ == Reach::subscriptions || trial.kind != TrialKind::subscription;
+}
+
+const SharedList<PaidSummary>& KeptViews::paid(const std::shared_ptr<const std::vector<Paid>>& payments)
+{
+    // Grouping the subscriptions marks them as fresh, so whether they changed is asked first.
+    if (!subscriptions_stale_ && payments == summed_)
+        return paid_;
+    std::set<std::string> services;
+    // A year of payments names each service a dozen times, and its key needs the name folded only once.
+    std::unordered_set<std::string_view> named;
+    for (const Paid& payment : *payments)
+        if (named.insert(payment.service).second)
+            services.insert(service_key(payment.service));
+    paid_ = payments::summaries(*payments, subscriptions_of(services), today_);
+    summed_ = payments;
+    return paid_;
 }
 
 const RecordsByService& KeptViews::subscriptions_of(const std::set<std::string>& services)

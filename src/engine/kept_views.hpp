@@ -5,9 +5,11 @@
 #include "core/stats.hpp"
 #include "core/view.hpp"
 #include "engine/by_service.hpp"
+#include "engine/payments.hpp"
 #include "store/store.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -21,19 +23,33 @@ namespace keldora::engine {
 /// A list of entries, which states share with what made them until it changes.
 using Entries = SharedList<TrialView>;
 
+/// What changed of the entries between two states.
+struct EntriesChanges {
+    std::vector<TrialId> ids; ///< Those that may differ, each once.
+    /// Whether any of them came, went, or stands elsewhere in its list. When none did, every entry stands where
+    /// it stood, and only those of `ids` may differ.
+    bool moved = false;
+};
+
 /// How a state's entries came about, so that what differs between two states of one engine can be told
 /// without comparing thousands of entries.
 struct EntriesHistory {
+    /// One entry's change.
+    struct Change {
+        std::uint64_t version = 0; ///< That it made.
+        TrialId id = 0;
+        bool moved = false; ///< It came, went, or may stand elsewhere.
+    };
+
     /// The same in two states just when their entries and refused are. 0 for a state made otherwise.
     std::uint64_t version = 0;
     /// `changed` names every entry that changed in the versions after this one.
     std::uint64_t told_after = 0;
-    /// The ids of the entries that changed, each with the version that it changed in, the latest last.
-    std::vector<std::pair<std::uint64_t, TrialId>> changed;
+    /// The entries that changed, the latest last.
+    std::vector<Change> changed;
 
-    /// The ids of the entries that may differ from those in the state of `version` since; none when that
-    /// can't be told.
-    [[nodiscard]] std::optional<std::vector<TrialId>> changed_since(std::uint64_t since) const;
+    /// What may differ from the entries in the state of `version` since; nothing when that can't be told.
+    [[nodiscard]] std::optional<EntriesChanges> changed_since(std::uint64_t since) const;
 };
 
 /// What the pages' state makes of the records on one day: the list's entries in their order, the refused
@@ -55,10 +71,12 @@ public:
     [[nodiscard]] Stats stats() const { return sums_.totals(); }
     /// The entry of that id, if it is listed.
     [[nodiscard]] const TrialView* entry(TrialId id) const;
-    /// The subscriptions among the entries whose `service_key` is one of `services`: those that a list of payments
-    /// names are few, and a copy of all of them would cost as much again as the records.
-    [[nodiscard]] const RecordsByService& subscriptions_of(const std::set<std::string>& services);
+    /// What the listed subscriptions have cost by `payments`. A year of payments is a dozen for each subscription,
+    /// so they are summed again only once they or the subscriptions have changed, and the states share the sums.
+    [[nodiscard]] const SharedList<PaidSummary>& paid(const std::shared_ptr<const std::vector<Paid>>& payments);
     [[nodiscard]] const EntriesHistory& history() const { return history_; }
+    /// The ids of the entries of `trials` that wait for the user's check.
+    [[nodiscard]] const std::set<TrialId>& waiting() const { return waiting_; }
 
 private:
     struct Basis {
@@ -90,7 +108,11 @@ private:
     TrialView* entry_in_place(TrialId id, const Trial& record);
     TakenOut take_out(TrialId id);
     PutIn put_in(const Trial& record, TrialView entry);
-    void note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now);
+    /// The subscriptions among the entries whose `service_key` is one of `services`: those that a list of payments
+    /// names are few, and a copy of all of them would cost as much again as the records.
+    [[nodiscard]] const RecordsByService& subscriptions_of(const std::set<std::string>& services);
+    void note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now,
+                         bool moved);
     [[nodiscard]] bool is_listed(const Trial& trial) const;
 
     std::optional<Basis> basis_;
@@ -101,10 +123,13 @@ private:
     /// Where each entry stands, to find it again once its record has changed.
     std::unordered_map<TrialId, view::ListPlace> places_;
     std::unordered_map<TrialId, std::pair<UtcMoment, TrialId>> recency_;
+    std::set<TrialId> waiting_;
     stats::Sums sums_{Day{}};
     RecordsByService subscriptions_{{}};
-    std::set<std::string> grouped_services_; ///< Those of `subscriptions_`.
-    bool subscriptions_stale_ = true;        ///< The entries changed since they were grouped.
+    std::set<std::string> grouped_services_;          ///< Those of `subscriptions_`.
+    bool subscriptions_stale_ = true;                 ///< The entries changed since they were grouped.
+    std::shared_ptr<const std::vector<Paid>> summed_; ///< The payments that `paid_` sums, while it does.
+    SharedList<PaidSummary> paid_;
     EntriesHistory history_{.version = 1, .told_after = 1};
 };
 

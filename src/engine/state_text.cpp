@@ -3,9 +3,8 @@
 #include "engine/page_entry.hpp"
 
 namespace keldora::engine {
-namespace {
 
-void write_entries(base::JsonText& text, std::string_view name, const std::vector<TrialView>& entries)
+void write_member(base::JsonText& text, std::string_view name, const Entries& entries)
 {
     text.key(name);
     text.open_array();
@@ -14,21 +13,28 @@ void write_entries(base::JsonText& text, std::string_view name, const std::vecto
     text.close_array();
 }
 
-void write_paid(base::JsonText& text, const std::vector<PaidSummary>& paid)
+void write_member(base::JsonText& text, std::string_view name, const SharedList<PaidSummary>& paid)
 {
-    text.key("paid");
+    text.key(name);
     text.open_array();
     for (const PaidSummary& summary : paid) {
         text.open_object();
         text.member("trial", summary.trial);
         text.member("count", summary.count);
-        text.member("total", summary.total);
+        // Written here rather than through a tree: a state has a sum for each of thousands of subscriptions.
+        text.key("total");
+        text.open_array();
+        for (const Money& sum : summary.total) {
+            text.open_object();
+            text.member("minor", sum.minor);
+            text.member("currency", sum.currency);
+            text.close_object();
+        }
+        text.close_array();
         text.close_object();
     }
     text.close_array();
 }
-
-} // namespace
 
 void write_entry(base::JsonText& text, const TrialView& entry)
 {
@@ -44,26 +50,7 @@ std::string state_text(const UiState& state)
     base::JsonText text;
     text.reserve((state.trials.size() + state.refused.size() + 4) * per_entry);
     text.open_object();
-    text.member("demo", state.demo);
-    text.member("today", state.today);
-    text.member("now", state.now);
-    text.member("last_scan_at", state.last_scan_at);
-    text.member("scanning", state.scanning);
-    write_entries(text, "trials", state.trials);
-    text.member("stats", state.stats);
-    text.member("sources", state.sources);
-    text.member("settings", state.settings);
-    text.member("notifications", state.notifications);
-    text.member("reminders_failed", state.reminders_failed);
-    text.member("saving_trouble", state.saving_trouble);
-    text.member("updates_possible", state.updates_possible);
-    text.member("update", state.update);
-    text.member("offers", state.offers);
-    text.member("offers_possible", state.offers_possible);
-    text.member("alerts", state.alerts);
-    write_entries(text, "refused", state.refused);
-    write_paid(text, state.paid);
-    text.member("questions", state.questions);
+    each_state_member(state, [&](const char* name, const auto& value) { write_member(text, name, value); });
     text.close_object();
     return std::move(text).take();
 }

@@ -9,9 +9,9 @@
 #include "store/values.hpp"
 
 #include <algorithm>
+#include <concepts>
 #include <set>
-#include <string_view>
-#include <unordered_set>
+#include <type_traits>
 
 namespace keldora::engine {
 
@@ -45,26 +45,12 @@ Json page_entries(const Entries& entries)
 
 void to_json(Json& json, const UiState& state)
 {
-    json["demo"] = state.demo;
-    json["today"] = state.today;
-    json["now"] = state.now;
-    json["last_scan_at"] = state.last_scan_at;
-    json["scanning"] = state.scanning;
-    json["trials"] = page_entries(state.trials);
-    json["stats"] = state.stats;
-    json["sources"] = state.sources;
-    json["settings"] = state.settings;
-    json["notifications"] = state.notifications;
-    json["reminders_failed"] = state.reminders_failed;
-    json["saving_trouble"] = state.saving_trouble;
-    json["updates_possible"] = state.updates_possible;
-    json["update"] = state.update;
-    json["offers"] = state.offers;
-    json["offers_possible"] = state.offers_possible;
-    json["alerts"] = state.alerts;
-    json["refused"] = page_entries(state.refused);
-    json["paid"] = state.paid;
-    json["questions"] = state.questions;
+    each_state_member(state, [&](const char* name, const auto& value) {
+        if constexpr (std::same_as<std::decay_t<decltype(value)>, Entries>)
+            json[name] = page_entries(value);
+        else
+            json[name] = value;
+    });
 }
 
 namespace {
@@ -91,10 +77,7 @@ SourceView view_of(const Source& source)
 /// find of its own.
 store::StoreResult<std::vector<QuestionView>> questions_in(store::Store& store, const KeptViews& views)
 {
-    std::vector<TrialId> waiting;
-    for (const TrialView& entry : views.trials())
-        if (entry.trial->status == Status::detected)
-            waiting.push_back(entry.trial->id);
+    const std::vector<TrialId> waiting{views.waiting().begin(), views.waiting().end()};
     std::vector<QuestionView> questions;
     if (waiting.empty())
         return questions;
@@ -139,14 +122,7 @@ store::StoreResult<UiState> stored_state(store::Store& store, KeptViews& views, 
             return entry && entry->trial->status == Status::active;
         },
         today));
-    const auto paid = TRY(payments::load_shared(store));
-    std::set<std::string> paid_services;
-    // A year of payments names each service a dozen times, and its key needs the name folded only once.
-    std::unordered_set<std::string_view> named;
-    for (const Paid& payment : *paid)
-        if (named.insert(payment.service).second)
-            paid_services.insert(service_key(payment.service));
-    state.paid = payments::summaries(*paid, views.subscriptions_of(paid_services), today);
+    state.paid = views.paid(TRY(payments::load_shared(store)));
     state.offers = TRY(offers::visible(store, today));
     state.offers_possible = offers::site_url("offers").has_value();
     return state;

@@ -59,12 +59,38 @@ struct UiState {
     bool offers_possible = false;
     std::vector<Alert> alerts;
     Entries refused; ///< The dismissed, the most recently changed first.
-    std::vector<PaidSummary> paid;
+    SharedList<PaidSummary> paid;
     /// The records to check among `trials` that ask about a change to another record in view.
     std::vector<engine::QuestionView> questions;
     /// How `trials` and `refused` came about. Not sent.
     EntriesHistory history;
 };
+
+/// Hands each member of the state that the pages have to `member(name, value)`, in the order that it is written.
+template <class Member>
+void each_state_member(const UiState& state, Member&& member)
+{
+    member("demo", state.demo);
+    member("today", state.today);
+    member("now", state.now);
+    member("last_scan_at", state.last_scan_at);
+    member("scanning", state.scanning);
+    member("trials", state.trials);
+    member("stats", state.stats);
+    member("sources", state.sources);
+    member("settings", state.settings);
+    member("notifications", state.notifications);
+    member("reminders_failed", state.reminders_failed);
+    member("saving_trouble", state.saving_trouble);
+    member("updates_possible", state.updates_possible);
+    member("update", state.update);
+    member("offers", state.offers);
+    member("offers_possible", state.offers_possible);
+    member("alerts", state.alerts);
+    member("refused", state.refused);
+    member("paid", state.paid);
+    member("questions", state.questions);
+}
 
 void to_json(Json& json, const SourceView& source);
 void to_json(Json& json, const UpdateInfo& update);

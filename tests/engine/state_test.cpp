@@ -207,6 +207,14 @@ TEST_F(State, AStateKeptThroughChangesIsTheOneMadeWhole)
     must(engine.set_category(filed, "Design"));
     EXPECT_EQ(state().history.version, before);
     EXPECT_THAT(state().refused, ElementsAre(Field(&TrialView::trial, Pointee(Field(&Trial::id, refused)))));
+
+    // Payments seen later are summed again, though no entry changed.
+    must(store::put_value(
+        store, "paid",
+        json::write(std::vector<engine::Paid>{{"Spotify", std::nullopt, day("2026-12-02"), eur(999)},
+                                              {"Spotify", std::nullopt, day("2026-12-20"), eur(999)}})));
+    EXPECT_EQ(stored(state()), stored(whole()));
+    EXPECT_THAT(state().paid, ElementsAre(Field(&engine::PaidSummary::count, 2)));
 }
 
 TEST_F(State, HoldsEachRecordOnceHoweverManyStatesShowIt)

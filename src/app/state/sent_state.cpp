@@ -4,7 +4,11 @@
 #include "engine/state_text.hpp"
 
 #include <algorithm>
+#include <compare>
+#include <concepts>
 #include <functional>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -12,6 +16,7 @@ namespace keldora::app {
 namespace {
 
 using SentEntry = SentState::SentEntry;
+using SentList = SentState::SentList;
 using ChangedIds = std::optional<std::unordered_set<TrialId>>;
 
 /// Of what the pages hold of the entry, so that a change to the rest of its record sends nothing.
@@ -28,7 +33,6 @@ std::vector<SentEntry> digests_of(const std::vector<SentEntry>& before, const st
                                   const ChangedIds& changed)
 {
     const auto entry_id = [](const TrialView& entry) { return entry.trial->id; };
-    // Most changes touch a few entries and move none, and then only those few are digested again.
     if (changed && std::ranges::equal(before, next, {}, &SentEntry::id, entry_id)) {
         auto kept = before;
         for (std::size_t at = 0; at < next.size(); ++at)
@@ -109,61 +113,133 @@ std::optional<Json> entries_change(const std::vector<SentEntry>& before, const s
     return change;
 }
 
-} // namespace
-
-SentState::Kept SentState::kept_of(engine::UiState& state)
+std::vector<std::pair<TrialId, std::size_t>> places_of(const std::vector<SentEntry>& entries)
 {
-    ChangedIds changed;
-    if (const auto ids = state.history.changed_since(entries_version_))
-        changed.emplace(ids->begin(), ids->end());
-    entries_version_ = state.history.version;
-    // The members are written without the long lists, which are kept as digests. The lists are shared, not copied.
-    const auto trials = std::exchange(state.trials, {});
-    const auto refused = std::exchange(state.refused, {});
-    Kept kept{state, digests_of(trials_, trials, changed), digests_of(refused_, refused, changed)};
-    kept.members.erase("trials");
-    kept.members.erase("refused");
-    state.trials = trials;
-    state.refused = refused;
-    return kept;
+    std::vector<std::pair<TrialId, std::size_t>> places;
+    places.reserve(entries.size());
+    for (std::size_t at = 0; at < entries.size(); ++at)
+        places.emplace_back(entries[at].id, at);
+    std::ranges::sort(places);
+    return places;
 }
 
-void SentState::keep(Kept kept)
+/// Where the entry of `id` stands in `list`, if it is there.
+std::optional<std::size_t> place_of(const SentList& list, TrialId id)
 {
-    ++version_;
-    members_ = std::move(kept.members);
-    trials_ = std::move(kept.trials);
-    refused_ = std::move(kept.refused);
+    const auto found = std::ranges::lower_bound(list.places, id, {}, &std::pair<TrialId, std::size_t>::first);
+    return found != list.places.end() && found->first == id ? std::optional{found->second} : std::nullopt;
+}
+
+/// An entry that changed where it stands.
+struct InPlace {
+    bool refused = false; ///< Of which list.
+    std::size_t at = 0;
+    auto operator<=>(const InPlace&) const = default;
+};
+
+/// Where the entries of `ids` stand in the lists sent, which are those of `trials` and `refused` but for those
+/// entries; nothing when one of them can't be found.
+std::optional<std::vector<InPlace>> places_in(const SentList& trials, const SentList& refused,
+                                              const engine::UiState& state, const std::vector<TrialId>& ids)
+{
+    if (trials.entries.size() != state.trials.size() || refused.entries.size() != state.refused.size())
+        return std::nullopt;
+    std::vector<InPlace> places;
+    for (const TrialId id : ids) {
+        if (const auto listed = place_of(trials, id); listed && state.trials[*listed].trial->id == id)
+            places.push_back({false, *listed});
+        else if (const auto dismissed = place_of(refused, id); dismissed && state.refused[*dismissed].trial->id == id)
+            places.push_back({true, *dismissed});
+        else
+            return std::nullopt;
+    }
+    // Told in the order of the lists, as a comparison of the lists would tell them.
+    std::ranges::sort(places);
+    return places;
+}
+
+} // namespace
+
+void SentState::follow_lists(const engine::UiState& state, Json* entries)
+{
+    const auto changes = version_ > 0 ? state.history.changed_since(entries_version_) : std::nullopt;
+    entries_version_ = state.history.version;
+
+    // Most changes leave every entry where it stood, and then only those that changed are digested and told.
+    if (const auto places =
+            changes && !changes->moved ? places_in(trials_, refused_, state, changes->ids) : std::nullopt) {
+        Json put[2] = {Json::array(), Json::array()};
+        for (const auto& [refused, at] : *places) {
+            const TrialView& entry = (refused ? state.refused : state.trials)[at];
+            auto& digest = (refused ? refused_ : trials_).entries[at].digest;
+            if (const auto now = digest_of(entry); std::exchange(digest, now) != now && entries)
+                put[refused ? 1 : 0].push_back(engine::page_entry(entry));
+        }
+        for (const auto& [name, listed] : {std::pair{"trials", 0}, std::pair{"refused", 1}})
+            if (entries && !put[listed].empty())
+                (*entries)[name] = Json{{"put", std::move(put[listed])}, {"gone", Json::array()}};
+        return;
+    }
+
+    ChangedIds changed;
+    if (changes)
+        changed.emplace(changes->ids.begin(), changes->ids.end());
+    for (const auto& [name, next, sent] :
+         {std::tuple{"trials", &state.trials, &trials_}, std::tuple{"refused", &state.refused, &refused_}}) {
+        auto kept = digests_of(sent->entries, *next, changed);
+        if (entries)
+            if (auto listed = entries_change(sent->entries, *next, kept))
+                (*entries)[name] = std::move(*listed);
+        sent->places = places_of(kept);
+        sent->entries = std::move(kept);
+    }
+}
+
+void SentState::follow_members(const engine::UiState& state, Json* differing)
+{
+    // Each member is kept as a digest of its text: a tree of all of them would cost more to build and compare
+    // than the few that change.
+    std::vector<std::pair<std::string_view, std::uint64_t>> members;
+    members.reserve(members_.size());
+    engine::each_state_member(state, [&](const char* name, const auto& value) {
+        if constexpr (!std::same_as<std::decay_t<decltype(value)>, engine::Entries>) {
+            base::JsonText text;
+            engine::write_member(text, name, value);
+            const std::pair<std::string_view, std::uint64_t> member{name,
+                                                                    std::hash<std::string>{}(std::move(text).take())};
+            if (differing && (members.size() >= members_.size() || members_[members.size()] != member))
+                (*differing)[name] = value;
+            members.push_back(member);
+        }
+    });
+    members_ = std::move(members);
 }
 
 std::int64_t SentState::take(engine::UiState state)
 {
-    keep(kept_of(state));
-    return version_;
+    follow_members(state, nullptr);
+    follow_lists(state, nullptr);
+    return ++version_;
 }
 
 Json SentState::change_to(engine::UiState state)
 {
-    auto kept = kept_of(state);
     Json change;
     if (version_ == 0) {
         change = Json{{"version", 1}, {"state", state}};
+        follow_members(state, nullptr);
+        follow_lists(state, nullptr);
     } else {
         Json differing = Json::object();
-        for (const auto& [key, value] : kept.members.items())
-            if (const auto old = members_.find(key); old == members_.end() || *old != value)
-                differing[key] = value;
         Json entries = Json::object();
-        if (auto listed = entries_change(trials_, state.trials, kept.trials))
-            entries["trials"] = std::move(*listed);
-        if (auto listed = entries_change(refused_, state.refused, kept.refused))
-            entries["refused"] = std::move(*listed);
+        follow_members(state, &differing);
+        follow_lists(state, &entries);
         change = Json{{"version", version_ + 1},
                       {"since", version_},
                       {"members", std::move(differing)},
                       {"entries", std::move(entries)}};
     }
-    keep(std::move(kept));
+    ++version_;
     return change;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/ui_state.hpp"
 
 #include <cstdint>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace keldora::app {
@@ -34,21 +36,26 @@ public:
         std::uint64_t digest = 0; ///< Of its JSON.
     };
 
-private:
-    /// What is kept of the state once it is sent: its members, and each list's entries as they were.
-    struct Kept {
-        Json members;
-        std::vector<SentEntry> trials;
-        std::vector<SentEntry> refused;
+    /// What is kept of one long list.
+    struct SentList {
+        std::vector<SentEntry> entries; ///< In the list's order.
+        /// Each id with its place in `entries`, by id: a change that moves nothing finds its few entries here.
+        std::vector<std::pair<TrialId, std::size_t>> places;
     };
-    [[nodiscard]] Kept kept_of(engine::UiState& state);
-    void keep(Kept kept);
+
+private:
+    /// Sets the lists to those of `state`, and gives how they changed; nothing for a list that is the same.
+    /// `entries` is null when the change is not asked for.
+    void follow_lists(const engine::UiState& state, Json* entries);
+    /// Sets the members but the long lists to those of `state`, and gives those that differ when asked.
+    void follow_members(const engine::UiState& state, Json* differing);
 
     std::int64_t version_ = 0;
     std::uint64_t entries_version_ = 0; ///< Of the last state's entries.
-    Json members_;                      ///< All of the last state but its long lists.
-    std::vector<SentEntry> trials_;
-    std::vector<SentEntry> refused_;
+    /// A digest of each member of the last state but its long lists, in their order.
+    std::vector<std::pair<std::string_view, std::uint64_t>> members_;
+    SentList trials_;
+    SentList refused_;
 };
 
 } // namespace keldora::app

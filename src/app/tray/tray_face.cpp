@@ -1,5 +1,7 @@
 #include "app/tray/tray_face.hpp"
 
+#include <algorithm>
+
 namespace keldora::app::tray {
 namespace {
 
@@ -15,8 +17,12 @@ std::string tooltip(std::int64_t days_left)
 TrayFace face(const engine::UiState& state)
 {
     TrayFace face{.tooltip = "Keldora: no trials running", .visible = state.settings.menu_bar_icon};
-    const TrialView* next = view::next_to_end(state.trials, 0);
-    if (!next)
+    // The list puts the open records first, by their days left and then by id, so the first running trial with a
+    // day still to come is the next to end, and the thousands after it need not be looked at after each change.
+    const auto next = std::ranges::find_if(state.trials, [](const TrialView& row) {
+        return row.trial->status == Status::active && row.trial->kind == TrialKind::trial && row.days_left >= 0;
+    });
+    if (next == state.trials.end())
         return face;
 
     const auto days_left = next->days_left.value_or(0);
