@@ -18,7 +18,7 @@ KeptFrame::KeptFrame(App& app) : app_{app}
     app.commands.add("keep_frame", {"frame"}, [this](const std::string& frame) { keep(frame); });
 }
 
-std::string KeptFrame::script() const
+std::string KeptFrame::script(std::string_view shower) const
 {
     if (app_.flags.demo)
         return {};
@@ -27,7 +27,8 @@ std::string KeptFrame::script() const
         return {};
     // A string, written as JSON writes one, never code: whatever the file holds. Without a "<", nor can it close
     // the script that it is part of.
-    return fmt::format("window.__KELDORA_FRAME__ = {};", text::replace_all(json::write(Json(*frame)), "<", "\\u003c"));
+    return fmt::format("window.__KELDORA_FRAME__ = {};\n{}",
+                       text::replace_all(json::write(Json(*frame)), "<", "\\u003c"), shower);
 }
 
 void KeptFrame::remove() const

@@ -16,8 +16,9 @@ class KeptFrame {
 public:
     explicit KeptFrame(App& app);
 
-    /// A script that hands the kept frame to the main page before its own script runs; empty without one.
-    [[nodiscard]] std::string script() const;
+    /// A script that hands the kept frame to the main page and, with `shower` (the pages' own script for it), shows
+    /// it as the document loads, before the page's script has loaded; empty without a frame.
+    [[nodiscard]] std::string script(std::string_view shower) const;
 
     void remove() const;
 

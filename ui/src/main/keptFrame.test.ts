@@ -2,7 +2,7 @@
 import { sample } from '$lib/sample';
 import type { UiState } from '$lib/types';
 import { beforeEach, expect, test } from 'vitest';
-import { keepFrame, replaceKeptFrame, showKeptFrame } from './keptFrame';
+import { keepFrame, keptFrameTold, replaceKeptFrame, showAtDocumentStart, showKeptFrame } from './keptFrame';
 
 const state = (service = 'Figma', notifications = 'allowed') =>
   ({
@@ -85,4 +85,35 @@ test('a hostile frame with the right key runs nothing, and no tag in it reaches 
   expect(attributes).toEqual(['src']);
   expect(target.querySelector('a')?.textContent).toBe('Figma');
   expect(document.getElementById('after')?.textContent).toBe('after');
+});
+
+test('as the document loads, a frame that fits is shown once its place is parsed, and its paint is told once', async () => {
+  const frame = await kept(state());
+  const cases: [string, UiState, boolean][] = [
+    ['the same state', state(), true],
+    ['another state', state('Canva'), false],
+  ];
+  for (const [what, first, shown] of cases) {
+    const told: string[] = [];
+    Object.assign(window, {
+      webkit: { messageHandlers: { keldora: { postMessage: (text: string) => told.push(text) } } },
+    });
+    window.__KELDORA_FIRST__ = first;
+    window.__KELDORA_FRAME__ = frame;
+    delete window.__KELDORA_FRAME_TOLD__;
+    document.body.replaceChildren();
+
+    showAtDocumentStart();
+    const place = Object.assign(document.createElement('div'), { id: 'app' });
+    document.body.append(place);
+    await Promise.resolve();
+    expect(place.innerHTML, what).toBe(shown ? view : '');
+    expect(await keptFrameTold(), what).toBe(shown);
+    const ready = { id: 0, command: 'ready', args: { painted: true } };
+    expect(
+      told.map((text) => JSON.parse(text)),
+      what,
+    ).toEqual(shown ? [ready] : []);
+  }
+  delete window.webkit;
 });
