@@ -266,5 +266,19 @@ TEST_F(Data, AKeptFrameComesBackAsAStringThatNoScriptRunsFromAndGoesWithTheData)
     EXPECT_EQ(frame.script(shower), "");
 }
 
+TEST_F(Data, TheDemoKeepsItsFrameInTheCacheAndNothingInTheDataFolder)
+{
+    const ScopedVariable cache{"XDG_CACHE_HOME", (home / "cache").string()};
+    data_folder = home / "never made";
+    launch({.demo = true});
+    const auto& frame = application->launch_pictures.frame;
+    EXPECT_EQ(frame.script("show();"), "");
+
+    ASSERT_TRUE(call("keep_frame", {{"frame", "{}"}}));
+    EXPECT_FALSE(exists(data_folder));
+    EXPECT_EQ(files::read(home / "cache" / "app.keldora" / "demo-frame.html", 10).value_or(""), "{}");
+    EXPECT_EQ(frame.script("show();"), "window.__KELDORA_FRAME__ = \"{}\";\nshow();");
+}
+
 } // namespace
 } // namespace keldora::test

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { sample } from '$lib/sample';
 import type { UiState } from '$lib/types';
-import { beforeEach, expect, test } from 'vitest';
+import { beforeEach, expect, test, vi } from 'vitest';
 import { keepFrame, keptFrameTold, replaceKeptFrame, showAtDocumentStart, showKeptFrame } from './keptFrame';
 
 const state = (service = 'Figma', notifications = 'allowed') =>
@@ -116,4 +116,23 @@ test('as the document loads, a frame that fits is shown once its place is parsed
     ).toEqual(shown ? [ready] : []);
   }
   delete window.webkit;
+});
+
+test('the demo keeps the frame of the state that it started from, and no other', async () => {
+  const start = { ...state(), demo: true } as UiState;
+  window.__KELDORA_FIRST__ = start;
+  vi.resetModules();
+  const fresh = await import('./keptFrame');
+  delete window.__KELDORA_FIRST__;
+
+  const cases: [string, UiState, boolean][] = [
+    ['as it started', start, true],
+    ['changed since', { ...start, trials: [] }, false],
+  ];
+  for (const [what, drawn, keeps] of cases) {
+    target.innerHTML = view;
+    let frame = '';
+    await fresh.keepFrame(drawn, async (text) => void (frame = text));
+    expect(frame !== '', what).toBe(keeps);
+  }
 });

@@ -15,6 +15,9 @@ declare const __PAGES_BUILD__: string;
 /** Whether the page's first frame was a kept one, already painted and told of. */
 export const keptFrame = { painted: false };
 
+/** The demo's state as it started, which is small; the views take it from the window and free it there. */
+const demoStart = window.__KELDORA_FIRST__?.demo ? window.__KELDORA_FIRST__ : undefined;
+
 /** What can run, load or navigate; a kept frame that holds any of it was not written by this page. */
 const active = 'script,style,link,meta,base,iframe,frame,frameset,object,embed,form,template,noscript,audio,video';
 const activeAttribute = /^(on|srcset$|formaction$|action$|autofocus$)/i;
@@ -136,7 +139,10 @@ export function keepFrame(state: UiState, keep: (frame: string) => Promise<void>
   const app = document.getElementById('app');
   if (!app || app.inert || [app, ...app.querySelectorAll('.scrolls')].some((area) => area.scrollTop || area.scrollLeft))
     return Promise.resolve();
-  return keep(JSON.stringify({ key: keyOf(state), html: app.innerHTML }));
+  const key = keyOf(state);
+  // Every demo starts from the same state, so a frame of what was changed since would never be shown again.
+  if (state.demo && (!demoStart || keyOf(demoStart) !== key)) return Promise.resolve();
+  return keep(JSON.stringify({ key, html: app.innerHTML }));
 }
 
 /** A second: what the first frame waits for at most. */
