@@ -14,6 +14,9 @@ namespace {
 const int starts = runs_of(5);
 const auto idle_time = quick() ? 1s : 30s;
 
+/// Starts a program with the arguments after it, in a cache that no start before it has used.
+constexpr const char* with_a_cache_of_its_own = R"sh(export XDG_CACHE_HOME="$(mktemp -d -p "$HOME")"; exec "$@")sh";
+
 /// Several starts of one program.
 class Starts {
 public:
@@ -58,24 +61,32 @@ void measure(const fs::path& programs)
     if (desktop::can_sandbox())
         bare.emplace_back("--sandbox");
 
-    // A user's start shows the first view that the start before it kept; the demo keeps none.
+    // A user's start shows the first view that the start before it kept, and a demo the one that an earlier demo
+    // kept in the cache. A demo's first start, with a cache of its own, has none to show.
     const DataFolder user_folder{24};
     const process::Command user{"env", "KELDORA_DATA_DIR=" + user_folder.path.string(), keldora};
+    const process::Command demo_start{keldora, "--demo"};
+    const process::Command first_demo{"sh", "-c", with_a_cache_of_its_own, "sh", keldora, "--demo"};
     Starts{}.add(user);
+    Starts{}.add(demo_start);
 
     Starts demo;
+    Starts first_demos;
     Starts users;
     Starts reference;
     for (int start = 0; start < starts; ++start) {
-        demo.add({keldora, "--demo"});
+        demo.add(demo_start);
+        first_demos.add(first_demo);
         users.add(user);
         reference.add(bare);
     }
-    report({"First paint of the demo, against a bare webview, median of five", demo.milliseconds(),
+    report({"First paint of the demo, from the frame that an earlier demo kept, against a bare webview, median of five",
+            demo.milliseconds(), reference.milliseconds(), "ms", 1.1});
+    report({"First paint of a demo's first start, with no frame kept, likewise", first_demos.milliseconds(),
             reference.milliseconds(), "ms", 1.1});
     report({"First paint of a user's 24 records, from the view that the last start kept, likewise",
             users.milliseconds(), reference.milliseconds(), "ms", 1.1});
-    report({"Memory of all its processes, likewise", demo.megabytes(), reference.megabytes(), "MB", 1.35});
+    report({"Memory of all its processes, likewise", first_demos.megabytes(), reference.megabytes(), "MB", 1.35});
     report({"Wake-ups in 30 s, hidden and idle, likewise", idle_wake_ups({keldora}), idle_wake_ups(bare), "", 1.5});
 }
 

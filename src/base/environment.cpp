@@ -41,6 +41,11 @@ std::filesystem::path config_home()
     return xdg_folder("XDG_CONFIG_HOME", ".config");
 }
 
+std::filesystem::path cache_home()
+{
+    return xdg_folder("XDG_CACHE_HOME", ".cache");
+}
+
 std::filesystem::path data_folder()
 {
     if (const auto chosen = environment("KELDORA_DATA_DIR"))

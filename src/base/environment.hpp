@@ -15,6 +15,8 @@ namespace keldora::base {
 [[nodiscard]] std::filesystem::path data_home();
 /// `XDG_CONFIG_HOME` or its default, likewise.
 [[nodiscard]] std::filesystem::path config_home();
+/// `XDG_CACHE_HOME` or its default, likewise: what can be made again, and may go at any time.
+[[nodiscard]] std::filesystem::path cache_home();
 
 /// Where Keldora keeps everything: `KELDORA_DATA_DIR`, else app.keldora in the data home. Empty when
 /// there is no home to keep it in.

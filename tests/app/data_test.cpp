@@ -232,33 +232,52 @@ TEST_F(Data, ALaunchPictureLastsOnlyWhileItIsTrue)
 TEST_F(Data, AKeptFrameComesBackAsAStringThatNoScriptRunsFromAndGoesWithTheData)
 {
     const auto& frame = application->launch_pictures.frame;
-    EXPECT_EQ(frame.script(), "");
+    const std::string shower = "show();";
+    EXPECT_EQ(frame.script(shower), "");
 
     const std::string hostile = R"({"html":"<p>Ada</p></script><script>alert(1)</script><!--"})";
     ASSERT_TRUE(call("keep_frame", {{"frame", hostile}}));
     const std::string prefix = "window.__KELDORA_FRAME__ = ";
-    const auto script = frame.script();
-    ASSERT_TRUE(script.starts_with(prefix) && script.ends_with(";")) << script;
+    const std::string suffix = ";\n" + shower;
+    const auto handed_text = [&](const std::string& script) {
+        return json::parse(script.substr(prefix.size(), script.size() - prefix.size() - suffix.size()));
+    };
+    const auto script = frame.script(shower);
+    ASSERT_TRUE(script.starts_with(prefix) && script.ends_with(suffix)) << script;
     EXPECT_EQ(script.find('<'), std::string::npos) << script;
-    EXPECT_EQ(must(json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 1))), Json(hostile));
+    EXPECT_EQ(must(handed_text(script)), Json(hostile));
 
     // Damaged on the disk: half a character, or far too long.
     const std::pair<std::string, bool> damaged[] = {{"\"\xe2\x82</script>", true},
                                                     {std::string(3 * 1024 * 1024, 'x'), false}};
     for (const auto& [content, handed] : damaged) {
         must(files::write_atomically(data_folder / "first-frame.html", content));
-        const auto text = frame.script();
+        const auto text = frame.script(shower);
         EXPECT_EQ(text.starts_with(prefix), handed);
         EXPECT_EQ(text.find('<'), std::string::npos);
         if (handed) {
-            EXPECT_TRUE(json::parse(text.substr(prefix.size(), text.size() - prefix.size() - 1)));
+            EXPECT_TRUE(handed_text(text));
         }
     }
 
     ASSERT_TRUE(call("keep_frame", {{"frame", hostile}}));
     ASSERT_TRUE(call("delete_all"));
     EXPECT_FALSE(exists(data_folder / "first-frame.html"));
-    EXPECT_EQ(frame.script(), "");
+    EXPECT_EQ(frame.script(shower), "");
+}
+
+TEST_F(Data, TheDemoKeepsItsFrameInTheCacheAndNothingInTheDataFolder)
+{
+    const ScopedVariable cache{"XDG_CACHE_HOME", (home / "cache").string()};
+    data_folder = home / "never made";
+    launch({.demo = true});
+    const auto& frame = application->launch_pictures.frame;
+    EXPECT_EQ(frame.script("show();"), "");
+
+    ASSERT_TRUE(call("keep_frame", {{"frame", "{}"}}));
+    EXPECT_FALSE(exists(data_folder));
+    EXPECT_EQ(files::read(home / "cache" / "app.keldora" / "demo-frame.html", 10).value_or(""), "{}");
+    EXPECT_EQ(frame.script("show();"), "window.__KELDORA_FRAME__ = \"{}\";\nshow();");
 }
 
 } // namespace

@@ -3,8 +3,7 @@ import '$lib/styles/base.css';
 import '$lib/styles/shared.css';
 import { mount } from 'svelte';
 import { tabRound } from '$lib/tabRound';
-import { pageStore } from '$lib/store.svelte';
-import { keptFrame, painted, replaceKeptFrame, showKeptFrame } from './main/keptFrame';
+import { keptFrameTold, replaceKeptFrame } from './main/keptFrame';
 import { later } from './main/later';
 import Main from './main/Main.svelte';
 
@@ -27,12 +26,6 @@ if (view === 'popover' || view === 'island') {
   // Someone who has not set Keldora up yet sees the welcome first, so its script is part of the first frame.
   const first = window.__KELDORA_FIRST__;
   const welcome = first && !first.settings.onboarded ? later.onboarding.fetch() : undefined;
-  // The view that was kept at rest shows before the views are built, and they take its place once it is seen.
-  const kept = fonts.then(() => showKeptFrame(target, first));
-  const told = kept.then(async (shown) => {
-    if (!shown || !(await painted())) return;
-    keptFrame.painted = true;
-    void pageStore.windows.ready(true);
-  });
-  Promise.all([fonts, welcome, told]).then(() => replaceKeptFrame(target, () => mount(Main, { target })));
+  // The view that was kept at rest shows as the document loads, and the views take its place once it is seen.
+  Promise.all([fonts, welcome, keptFrameTold()]).then(() => replaceKeptFrame(target, () => mount(Main, { target })));
 }

@@ -10,6 +10,7 @@
 
 #include <glibmm/main.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -53,6 +54,7 @@ glib::Object<WebKitSettings> make_settings()
 
 PageHost::PageHost(app::App& app, assets::Assets files, bool sandboxed)
     : app_{app},
+      files_{files},
       context_{webkit_web_context_new_with_website_data_manager(storage_for(app).get())},
       settings_{make_settings()}
 {
@@ -106,6 +108,12 @@ void PageHost::finish_pages(std::function<void()> then)
         finish_milliseconds);
     for (PageView* const view : views_)
         view->finish([round] { round->one_done(); });
+}
+
+std::string PageHost::first_frame_script() const
+{
+    const auto asset = std::ranges::find(files_, std::string_view{"/first-frame.js"}, &assets::Asset::path);
+    return asset == files_.end() ? std::string{} : assets::content_of(*asset).value_or(std::string{});
 }
 
 std::string PageHost::address_of(app::Page page)

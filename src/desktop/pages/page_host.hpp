@@ -32,6 +32,10 @@ public:
     /// that quitting loses nothing; a page that takes longer than a second is not waited for.
     void finish_pages(std::function<void()> then);
 
+    /// The pages' own script that shows a kept frame as the main page's document loads; empty when the build
+    /// has none.
+    [[nodiscard]] std::string first_frame_script() const;
+
 private:
     friend class PageView;
 
@@ -39,6 +43,7 @@ private:
     [[nodiscard]] glib::Object<WebKitWebView> make_view(WebKitUserContentManager* content) const;
 
     app::App& app_;
+    assets::Assets files_;
     glib::Object<WebKitWebContext> context_;
     glib::Object<WebKitSettings> settings_;
     std::vector<PageView*> views_;

@@ -3,6 +3,7 @@
 #include "app/app.hpp"
 #include "app/commands/channel.hpp"
 #include "app/window/window_fit.hpp"
+#include "desktop/pages/page_host.hpp"
 #include "desktop/window/focus.hpp"
 #include "desktop/window/monitors.hpp"
 #include "theme/theme.hpp"
@@ -31,7 +32,8 @@ MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& p
     : app_{app},
       theme_{theme},
       page_{pages, app::Page::main,
-            app::channel::first_state_script(first_state.state, first_state.version) + pictures.frame.script()},
+            app::channel::first_state_script(first_state.state, first_state.version) +
+                pictures.frame.script(pages.first_frame_script())},
       overlay_{app, pictures, page_}
 {
     set_title("Keldora");

@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 import { sample } from '$lib/sample';
 import type { UiState } from '$lib/types';
-import { beforeEach, expect, test } from 'vitest';
-import { keepFrame, replaceKeptFrame, showKeptFrame } from './keptFrame';
+import { beforeEach, expect, test, vi } from 'vitest';
+import { keepFrame, keptFrameTold, replaceKeptFrame, showAtDocumentStart, showKeptFrame } from './keptFrame';
 
 const state = (service = 'Figma', notifications = 'allowed') =>
   ({
@@ -85,4 +85,54 @@ test('a hostile frame with the right key runs nothing, and no tag in it reaches 
   expect(attributes).toEqual(['src']);
   expect(target.querySelector('a')?.textContent).toBe('Figma');
   expect(document.getElementById('after')?.textContent).toBe('after');
+});
+
+test('as the document loads, a frame that fits is shown once its place is parsed, and its paint is told once', async () => {
+  const frame = await kept(state());
+  const cases: [string, UiState, boolean][] = [
+    ['the same state', state(), true],
+    ['another state', state('Canva'), false],
+  ];
+  for (const [what, first, shown] of cases) {
+    const told: string[] = [];
+    Object.assign(window, {
+      webkit: { messageHandlers: { keldora: { postMessage: (text: string) => told.push(text) } } },
+    });
+    window.__KELDORA_FIRST__ = first;
+    window.__KELDORA_FRAME__ = frame;
+    delete window.__KELDORA_FRAME_TOLD__;
+    document.body.replaceChildren();
+
+    showAtDocumentStart();
+    const place = Object.assign(document.createElement('div'), { id: 'app' });
+    document.body.append(place);
+    await Promise.resolve();
+    expect(place.innerHTML, what).toBe(shown ? view : '');
+    expect(await keptFrameTold(), what).toBe(shown);
+    const ready = { id: 0, command: 'ready', args: { painted: true } };
+    expect(
+      told.map((text) => JSON.parse(text)),
+      what,
+    ).toEqual(shown ? [ready] : []);
+  }
+  delete window.webkit;
+});
+
+test('the demo keeps the frame of the state that it started from, and no other', async () => {
+  const start = { ...state(), demo: true } as UiState;
+  window.__KELDORA_FIRST__ = start;
+  vi.resetModules();
+  const fresh = await import('./keptFrame');
+  delete window.__KELDORA_FIRST__;
+
+  const cases: [string, UiState, boolean][] = [
+    ['as it started', start, true],
+    ['changed since', { ...start, trials: [] }, false],
+  ];
+  for (const [what, drawn, keeps] of cases) {
+    target.innerHTML = view;
+    let frame = '';
+    await fresh.keepFrame(drawn, async (text) => void (frame = text));
+    expect(frame !== '', what).toBe(keeps);
+  }
 });

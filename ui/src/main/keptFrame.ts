@@ -4,11 +4,19 @@ declare global {
   interface Window {
     /** The main window's first view as this page last drew it at rest, handed in as text before the script runs. */
     __KELDORA_FRAME__?: string;
+    /** Whether the kept frame, shown as the document loaded, was painted and told of. */
+    __KELDORA_FRAME_TOLD__?: Promise<boolean>;
   }
 }
 
+/** Set by the build: which build of the pages this is. */
+declare const __PAGES_BUILD__: string;
+
 /** Whether the page's first frame was a kept one, already painted and told of. */
 export const keptFrame = { painted: false };
+
+/** The demo's state as it started, which is small; the views take it from the window and free it there. */
+const demoStart = window.__KELDORA_FIRST__?.demo ? window.__KELDORA_FIRST__ : undefined;
 
 /** What can run, load or navigate; a kept frame that holds any of it was not written by this page. */
 const active = 'script,style,link,meta,base,iframe,frame,frameset,object,embed,form,template,noscript,audio,video';
@@ -31,7 +39,7 @@ function keyOf(state: UiState): string {
     now: state.demo ? state.now : null,
     notifications: notifications === 'denied' || notifications === 'unasked' ? notifications : null,
   };
-  const digest = new Digest().add(JSON.stringify([import.meta.url, innerWidth, innerHeight, devicePixelRatio, shown]));
+  const digest = new Digest().add(JSON.stringify([__PAGES_BUILD__, innerWidth, innerHeight, devicePixelRatio, shown]));
   // Entry by entry: one text of thousands of records would take the page's memory as high as the records do.
   const leaveOut = (key: string, value: unknown) => (unshown.has(key) ? undefined : value);
   for (const entries of [trials, refused]) {
@@ -131,5 +139,71 @@ export function keepFrame(state: UiState, keep: (frame: string) => Promise<void>
   const app = document.getElementById('app');
   if (!app || app.inert || [app, ...app.querySelectorAll('.scrolls')].some((area) => area.scrollTop || area.scrollLeft))
     return Promise.resolve();
-  return keep(JSON.stringify({ key: keyOf(state), html: app.innerHTML }));
+  const key = keyOf(state);
+  // Every demo starts from the same state, so a frame of what was changed since would never be shown again.
+  if (state.demo && (!demoStart || keyOf(demoStart) !== key)) return Promise.resolve();
+  return keep(JSON.stringify({ key, html: app.innerHTML }));
+}
+
+/** A second: what the first frame waits for at most. */
+const timeUp = () => new Promise((done) => setTimeout(done, 1000));
+
+/** Waits for the stylesheets that the head links to, and then for the font: a frame drawn without them would jump. */
+async function styled(): Promise<void> {
+  const waiting = [...document.querySelectorAll<HTMLLinkElement>('link[rel=stylesheet]')].filter((link) => !link.sheet);
+  const loaded = (link: HTMLLinkElement) =>
+    new Promise((done) => ['load', 'error'].forEach((end) => link.addEventListener(end, done, { once: true })));
+  await Promise.race([Promise.all(waiting.map(loaded)), timeUp()]);
+  // The font hides the text until it has come; a paint without it shows a frame with no words.
+  await Promise.race([document.fonts?.load('1em Inter').catch(() => undefined), timeUp()]);
+}
+
+/** Tells the program, as the page's own channel would, that the window has painted its first frame. */
+function tellPainted() {
+  // No call of the page's channel has the id 0, so its answer finds nobody waiting for it.
+  window.webkit?.messageHandlers?.keldora?.postMessage(
+    JSON.stringify({ id: 0, command: 'ready', args: { painted: true } }),
+  );
+}
+
+/** Calls `found` with the page's `#app` as soon as the parser has made it. */
+function whenMade(found: (target: HTMLElement) => void) {
+  const made = () => document.getElementById('app');
+  const now = made();
+  if (now) {
+    found(now);
+    return;
+  }
+  const watch = new MutationObserver(() => {
+    const target = made();
+    if (!target) return;
+    watch.disconnect();
+    found(target);
+  });
+  watch.observe(document, { childList: true, subtree: true });
+}
+
+/**
+ * Run by the program at the document's start, before the page's own script has loaded: the kept frame, when it still
+ * shows the truth, is in the document as soon as the parser has made its place, and the program hears once it is
+ * painted with its styles and font.
+ */
+export function showAtDocumentStart() {
+  if (!window.__KELDORA_FRAME__) return;
+  const first = window.__KELDORA_FIRST__;
+  whenMade((target) => {
+    if (!showKeptFrame(target, first)) return;
+    window.__KELDORA_FRAME_TOLD__ = styled()
+      .then(painted)
+      .then((shown) => {
+        if (shown) tellPainted();
+        return shown;
+      });
+  });
+}
+
+/** Whether a kept frame was shown and its paint told of, once that is known. */
+export async function keptFrameTold(): Promise<boolean> {
+  keptFrame.painted = (await window.__KELDORA_FRAME_TOLD__) ?? false;
+  return keptFrame.painted;
 }
