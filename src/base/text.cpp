@@ -119,6 +119,15 @@ bool is_valid_utf8(std::string_view bytes)
     return true;
 }
 
+std::size_t end_of_ascii(std::string_view bytes, std::size_t offset)
+{
+    while (bytes.size() - offset >= word_bytes && ascii_word_at(bytes, offset))
+        offset += word_bytes;
+    while (offset < bytes.size() && is_ascii(bytes[offset]))
+        ++offset;
+    return offset;
+}
+
 std::string valid_utf8(std::string_view bytes)
 {
     if (is_valid_utf8(bytes))
