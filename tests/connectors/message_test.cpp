@@ -133,6 +133,8 @@ TEST(FromRfc822, MakesValidTextOfAnyEncoding)
     const std::tuple<std::string, std::string, std::string> cases[] = {
         {"charset=utf-8\nContent-Transfer-Encoding: base64", "OSw5OSDigqw=", "9,99 €"},
         {"charset=ISO-8859-1\nContent-Transfer-Encoding: quoted-printable", "d=E9bit=\n=E9 =80", "débité €"},
+        {"charset=utf-8\nContent-Transfer-Encoding: x-uuencode", "begin 644 price\n(.2PY.2#B@JP \n`\nend\n", "9,99 €"},
+        {"charset=utf-8\nContent-Transfer-Encoding: 8bit", "9,99 \xE2\x82\xAC\n", "9,99 €\n"},
         {"charset=windows-1256", "\xE3\xCC\xC7\xE4\xED", "مجاني"},
         {"charset=us-ascii", "9,99 €", "9,99 €"},
         {"format=flowed", "9,99 \x80", "9,99 €"},

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 
@@ -180,16 +181,48 @@ std::optional<Address> bracketed_address(std::string_view line)
     return Address{header_text(name), text::lower(text::valid_utf8(address))};
 }
 
+/// The content through GMime's own filter, which makes three objects for it.
+std::string filtered(GMimeDataWrapper* content)
+{
+    const glib::Object<GMimeStream> decoded{g_mime_stream_mem_new()};
+    g_mime_data_wrapper_write_to_stream(content, decoded.get());
+    const auto* const bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
+    // Taken as characters, so that the copy goes as a block: from GLib's unsigned bytes it would go one at a time.
+    return {static_cast<const char*>(static_cast<const void*>(bytes->data)), bytes->len};
+}
+
+/// The content with its transfer encoding undone, as GMime's filter would undo it. A scan reads thousands of parts on
+/// several threads, and every object that GMime makes and drops takes a lock of the whole process.
+std::string decoded(GMimeDataWrapper* content)
+{
+    const auto encoding = g_mime_data_wrapper_get_encoding(content);
+    auto* const raw = g_mime_data_wrapper_get_stream(content);
+    // The filter looks for the line that begins uuencoded data itself.
+    if (!raw || encoding == GMIME_CONTENT_ENCODING_UUENCODE)
+        return filtered(content);
+
+    std::string encoded;
+    g_mime_stream_reset(raw);
+    std::array<char, 16'384> buffer{};
+    for (auto count = g_mime_stream_read(raw, buffer.data(), buffer.size()); count > 0;
+         count = g_mime_stream_read(raw, buffer.data(), buffer.size()))
+        encoded.append(buffer.data(), static_cast<std::size_t>(count));
+    g_mime_stream_reset(raw);
+
+    GMimeEncoding state{};
+    g_mime_encoding_init_decode(&state, encoding);
+    std::string plain(g_mime_encoding_outlen(&state, encoded.size()), '\0');
+    const auto written = g_mime_encoding_flush(&state, encoded.data(), encoded.size(), plain.data());
+    plain.resize(written);
+    return plain;
+}
+
 std::string text_of(GMimePart* part)
 {
     auto* const content = g_mime_part_get_content(part);
     if (!content)
         return {};
-    const glib::Object<GMimeStream> decoded{g_mime_stream_mem_new()};
-    g_mime_data_wrapper_write_to_stream(content, decoded.get());
-    const auto* const bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
-    return to_utf8({bytes->data, bytes->data + bytes->len},
-                   g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"));
+    return to_utf8(decoded(content), g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"));
 }
 
 /// The recursion is bounded: GMime takes what lies deeper than 1,024 levels for plain data.
