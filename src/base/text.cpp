@@ -119,6 +119,15 @@ bool is_valid_utf8(std::string_view bytes)
     return true;
 }
 
+std::size_t end_of_ascii(std::string_view bytes, std::size_t offset)
+{
+    while (bytes.size() - offset >= word_bytes && ascii_word_at(bytes, offset))
+        offset += word_bytes;
+    while (offset < bytes.size() && is_ascii(bytes[offset]))
+        ++offset;
+    return offset;
+}
+
 std::string valid_utf8(std::string_view bytes)
 {
     if (is_valid_utf8(bytes))
@@ -241,8 +250,21 @@ std::string upper(std::string_view text)
 std::string ascii_lower(std::string_view text)
 {
     std::string lowered{text};
-    for (char& byte : lowered)
-        byte = ascii_lower(byte);
+    // A word of bytes at a time, as a scan lowers the head of every mail: without its high bit no byte carries into
+    // the next, from 'A' on the byte plus 0x3F reaches 0x80, and from beyond 'Z' the byte plus 0x25 does.
+    constexpr std::uint64_t ones = 0x0101'0101'0101'0101U;
+    constexpr std::uint64_t high = 0x8080'8080'8080'8080U;
+    std::size_t offset = 0;
+    for (; lowered.size() - offset >= word_bytes; offset += word_bytes) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, lowered.data() + offset, word_bytes);
+        const auto low = word & ~high;
+        const auto capitals = (low + (0x3F * ones)) & ~(low + (0x25 * ones)) & ~word & high;
+        word |= capitals >> 2;
+        std::memcpy(lowered.data() + offset, &word, word_bytes);
+    }
+    for (; offset < lowered.size(); ++offset)
+        lowered[offset] = ascii_lower(lowered[offset]);
     return lowered;
 }
 

@@ -22,6 +22,8 @@ inline constexpr char32_t replacement_character = U'\uFFFD';
 void append(std::string& text, char32_t character);
 
 [[nodiscard]] bool is_valid_utf8(std::string_view bytes);
+/// Where the ASCII bytes from `offset` on end: at the first byte that is not ASCII, or at the end of the text.
+[[nodiscard]] std::size_t end_of_ascii(std::string_view bytes, std::size_t offset);
 /// The bytes with every bad sequence replaced by U+FFFD.
 [[nodiscard]] std::string valid_utf8(std::string_view bytes);
 

@@ -39,11 +39,17 @@ UtcMoment end_of_gap_around(LocalMoment moment, std::chrono::seconds before, std
 
 } // namespace
 
+void look_up_system_zone()
+{
+    tzset();
+}
+
 LocalMoment to_local(UtcMoment instant, Zone zone)
 {
     if (zone == Zone::utc)
         return utc_wall_clock(instant);
-    tzset();
+    if (zone == Zone::system)
+        look_up_system_zone();
     return utc_wall_clock(instant) + system_offset(instant);
 }
 
@@ -51,7 +57,8 @@ UtcMoment to_utc(LocalMoment moment, Zone zone)
 {
     if (zone == Zone::utc)
         return as_utc(moment);
-    tzset();
+    if (zone == Zone::system)
+        look_up_system_zone();
     if (const auto instant = first_instant_showing(moment))
         return *instant;
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace keldora::forward {
@@ -101,30 +103,52 @@ bool marker_at(std::string_view head, std::size_t at, std::string_view marker)
     return true;
 }
 
-/// Where the first marker begins in `head`. Nearly every mail has none, so the head is read once, and only the
-/// markers that begin with a byte are compared where it stands: a search for each marker alone would stop at nearly
-/// every word, since most of them begin with a common letter.
+/// Words of which each marker holds one. They are rare in other text, so a search for them passes over most of a
+/// mail at once, where a comparison at each byte would stop at nearly every word.
+constexpr std::array<std::string_view, 5> marker_words{"message", "mensa", "nachricht", "संदेश", "رسالة"};
+
+/// How far into a marker its word begins, at most: a marker begins no further than that before a word.
+constexpr std::size_t word_reach = [] {
+    std::size_t farthest = 0;
+    for (const auto marker : markers) {
+        auto offset = std::string_view::npos;
+        for (const auto word : marker_words)
+            offset = std::min(offset, marker.find(word));
+        if (offset == std::string_view::npos)
+            throw std::logic_error{"a marker holds none of the words searched for"};
+        farthest = std::max(farthest, offset);
+    }
+    return farthest;
+}();
+
+/// The first place at or after `from` where one of the marker words begins in `lowered`; npos if none does.
+std::size_t next_marker_word(std::string_view lowered, std::size_t from)
+{
+    auto first = std::string_view::npos;
+    for (const auto word : marker_words) {
+        // A word that begins before the first found so far may end after it.
+        const auto end =
+            first == std::string_view::npos ? lowered.size() : std::min(lowered.size(), first + word.size());
+        const auto rest = lowered.substr(from, end - from);
+        if (const void* const found = ::memmem(rest.data(), rest.size(), word.data(), word.size()))
+            first = static_cast<std::size_t>(static_cast<const char*>(found) - lowered.data());
+    }
+    return first;
+}
+
+/// Where the first marker begins in `head`. Nearly every mail has none, so only the bytes shortly before a marker's
+/// word are compared with the markers.
 std::size_t first_marker(std::string_view head)
 {
-    static constexpr auto begins_one = [] {
-        std::array<bool, 256> begins{};
-        for (const auto marker : markers)
-            begins[static_cast<unsigned char>(marker.front())] = true;
-        return begins;
-    }();
-    static const auto by_first_byte = [] {
-        std::array<std::vector<std::string_view>, 256> grouped;
-        for (const auto marker : markers)
-            grouped[static_cast<unsigned char>(marker.front())].push_back(marker);
-        return grouped;
-    }();
-    for (std::size_t at = 0; at < head.size(); ++at) {
-        const auto first = static_cast<unsigned char>(text::ascii_lower(head[at]));
-        if (!begins_one[first])
-            continue;
-        for (const auto marker : by_first_byte[first])
-            if (marker_at(head, at, marker))
+    const auto lowered = text::ascii_lower(head);
+    // Every byte before `checked` has been compared already.
+    std::size_t checked = 0;
+    for (auto word = next_marker_word(lowered, 0); word != std::string_view::npos;
+         word = next_marker_word(lowered, checked)) {
+        for (auto at = std::max(checked, word >= word_reach ? word - word_reach : 0); at <= word; ++at)
+            if (std::ranges::any_of(markers, [&](std::string_view marker) { return marker_at(lowered, at, marker); }))
                 return at;
+        checked = word + 1;
     }
     return std::string_view::npos;
 }

@@ -7,6 +7,9 @@
 #include "detect/sender.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace keldora::detect {
 namespace {
@@ -74,7 +77,7 @@ Composed composed(std::string_view text, std::size_t mark)
     whole.text.reserve(text.size());
     std::size_t done = 0;
     for (;;) {
-        const auto other = std::find_if_not(text.begin() + done, text.end(), is_ascii);
+        const auto other = text.begin() + static_cast<std::ptrdiff_t>(text::end_of_ascii(text, done));
         const auto from = other == text.end()
                               ? text.size()
                               : static_cast<std::size_t>(other - text.begin()) - (other > text.begin() + done ? 1 : 0);
@@ -99,12 +102,13 @@ bool hides_between_letters(std::string_view text)
     bool after_letter = false;
     bool hidden = false;
     for (std::size_t offset = 0; offset < text.size();) {
-        // No ASCII character is drawn as nothing, so most of a mail needs no lookup.
+        // No ASCII character is drawn as nothing, so most of a mail is passed over a stretch at a time: only its
+        // first letter may follow something hidden, and only its last may come before it.
         if (is_ascii(text[offset])) {
-            const bool letter = text::is_ascii_letter(text[offset++]);
-            if (hidden && letter)
+            if (hidden && text::is_ascii_letter(text[offset]))
                 return true;
-            after_letter = letter;
+            offset = text::end_of_ascii(text, offset);
+            after_letter = text::is_ascii_letter(text[offset - 1]);
             hidden = false;
             continue;
         }
@@ -128,6 +132,9 @@ bool hides_between_letters(std::string_view text)
 
 char32_t plain_form(char32_t character)
 {
+    // Every form that changes lies beyond ASCII, and nearly every character is ASCII.
+    if (character < 0x80)
+        return character;
     for (const char32_t zero : zeros)
         if (zero <= character && character <= zero + 9)
             return '0' + (character - zero);
@@ -140,6 +147,27 @@ char32_t plain_form(char32_t character)
 bool is_visible_ascii(char byte)
 {
     return byte > ' ' && byte <= '~';
+}
+
+/// Whether the eight bytes at `at` stay as they are, with the byte before them: visible ASCII, or single spaces.
+/// Most of a mail is such text, and it is passed over a word of bytes at a time.
+bool plain_word_at(std::string_view text, std::size_t at)
+{
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    constexpr std::uint64_t ones = 0x0101'0101'0101'0101U;
+    constexpr std::uint64_t high = 0x8080'8080'8080'8080U;
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    // Without their high bits, no byte carries into the next: below a space, a byte plus 0x60 stays below 0x80;
+    // only 0x7F plus one reaches it.
+    const auto low = word & ~high;
+    const auto control = ~(low + (0x60 * ones)) & high;
+    const auto deleted = (low + ones) & high;
+    if (((word & high) | control | deleted) != 0)
+        return false;
+    // Every byte is ASCII now, and each space one that is nothing after the bytes ^ 0x20.
+    const auto spaces = ~((word ^ (0x20 * ones)) + (0x7F * ones)) & high;
+    return (spaces & (spaces << 8)) == 0 && ((spaces & 0x80) == 0 || text[at - 1] != ' ');
 }
 
 /// A normalised text, and how much of it normalising only the bytes before a place gives: none when that would not
@@ -170,6 +198,8 @@ Normalised normalised_with_mark(std::string_view raw, std::size_t mark)
         // Most of any mail takes this way: plain words with one space between them, which stay as they are.
         if (line_breaks == 0 && is_visible_ascii(text[offset])) {
             auto end = offset + 1;
+            while (limit - end >= sizeof(std::uint64_t) && plain_word_at(text, end))
+                end += sizeof(std::uint64_t);
             while (end < limit && (is_visible_ascii(text[end]) || (text[end] == ' ' && text[end - 1] != ' ')))
                 ++end;
             plain.append(text, offset, end - offset);
@@ -233,7 +263,7 @@ bool is_disguised(const MailMessage& mail)
 
 Day received_day(const MailMessage& mail)
 {
-    return day_of(to_local(mail.received));
+    return day_of(to_local(mail.received, Zone::system_as_found));
 }
 
 Reading::Reading(const MailMessage& message) : Reading{message, mail_text(message)} {}

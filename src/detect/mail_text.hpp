@@ -38,7 +38,8 @@ struct MailText {
 /// a sign of fraud, since no service writes its own name so.
 [[nodiscard]] bool is_disguised(const MailMessage& mail);
 
-/// The local day on which the mail came: its own "today".
+/// The local day on which the mail came: its own "today". In the system's zone as last looked up, since a scan reads
+/// thousands of mails in a row and looks the zone up once for each page of them.
 [[nodiscard]] Day received_day(const MailMessage& mail);
 
 /// A mail, with what all rules need of it worked out once. One thread reads it.

@@ -1,6 +1,7 @@
 #include "engine/page_analysis.hpp"
 
 #include "base/parallel.hpp"
+#include "base/zone.hpp"
 #include "detect/analyze.hpp"
 #include "detect/model_check.hpp"
 
@@ -11,6 +12,8 @@ namespace keldora::engine::scan {
 std::vector<FoundMail> PageAnalysis::analyze(std::vector<MailMessage> mails, UtcMoment now, const std::stop_token& stop)
 {
     std::vector<std::optional<detect::Finding>> findings(mails.size());
+    // Each mail's day is read in the zone found here.
+    look_up_system_zone();
     base::for_each_in_parallel(mails.size(), [&](std::size_t index) {
         if (!stop.stop_requested())
             findings[index] = detect::analyze(mails[index], reach_, now);

@@ -1,6 +1,7 @@
 #include "engine/recheck.hpp"
 
 #include "base/log.hpp"
+#include "base/zone.hpp"
 #include "connectors/mail_paths.hpp"
 #include "connectors/spark/tool.hpp"
 #include "detect/analyze.hpp"
@@ -67,6 +68,8 @@ void run(Engine& engine, Judge& judge, const std::stop_token& stop)
 
     const bool subscriptions_on = engine.settings().subscriptions;
     bool any_came_back = false;
+    // Each mail's day is read in the zone found here.
+    look_up_system_zone();
     for (const Trial& record : *records) {
         if (!record.source_message_id)
             continue;

@@ -30,6 +30,22 @@ TEST(Text, FindsWhatIsNotUtf8AnywhereInALongText)
     }
 }
 
+TEST(Text, LowersOnlyAsciiCapitalsWhereverTheyLie)
+{
+    // Every byte, at every place in a word of bytes and after it.
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<char>(value);
+        const char lowered = value >= 'A' && value <= 'Z' ? static_cast<char>(value + 'a' - 'A') : byte;
+        for (std::size_t before = 0; before <= 17; ++before) {
+            const auto text = std::string(before, 'Q') + byte + std::string(17 - before, '@');
+            EXPECT_EQ(ascii_lower(text), std::string(before, 'q') + lowered + std::string(17 - before, '@'))
+                << value << " after " << before;
+        }
+    }
+    // The neighbours of each end of the capitals, and bytes beyond ASCII, stay.
+    EXPECT_EQ(ascii_lower("@AZ[`az{\x80\xC1\xDA\xFF"), "@az[`az{\x80\xC1\xDA\xFF");
+}
+
 TEST(Text, IsCutOnlyBetweenCharacters)
 {
     EXPECT_EQ(first_bytes("a€b", 3), "a");

@@ -133,6 +133,8 @@ TEST(FromRfc822, MakesValidTextOfAnyEncoding)
     const std::tuple<std::string, std::string, std::string> cases[] = {
         {"charset=utf-8\nContent-Transfer-Encoding: base64", "OSw5OSDigqw=", "9,99 €"},
         {"charset=ISO-8859-1\nContent-Transfer-Encoding: quoted-printable", "d=E9bit=\n=E9 =80", "débité €"},
+        {"charset=utf-8\nContent-Transfer-Encoding: x-uuencode", "begin 644 price\n(.2PY.2#B@JP \n`\nend\n", "9,99 €"},
+        {"charset=utf-8\nContent-Transfer-Encoding: 8bit", "9,99 \xE2\x82\xAC\n", "9,99 €\n"},
         {"charset=windows-1256", "\xE3\xCC\xC7\xE4\xED", "مجاني"},
         {"charset=us-ascii", "9,99 €", "9,99 €"},
         {"format=flowed", "9,99 \x80", "9,99 €"},
@@ -147,6 +149,48 @@ TEST(FromRfc822, MakesValidTextOfAnyEncoding)
     for (const auto& [parameters, bytes, text] : cases)
         EXPECT_EQ(with("Content-Type: text/plain; " + parameters + "\n\n" + bytes).text, text) << parameters;
     EXPECT_EQ(with("Subject: a\0b \x80\n"s).subject, "a b €");
+}
+
+TEST(TextParts, OfABodyOfOnePartAreWhatGMimesParserGives)
+{
+    const std::string headers[] = {
+        "",
+        "Content-Type: text/plain\n",
+        "Content-Type: TEXT/HTML; charset=\"iso-8859-1\"\n",
+        "Content-Type: text/plain;\n charset=windows-1252\n",
+        "Content-Type: text/html;charset=utf-8\r\nContent-Transfer-Encoding: Quoted-Printable\r\n",
+        "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n",
+        "Content-Transfer-Encoding: 8bit\nContent-Type: text/plain; format=flowed; charset=utf-8\n",
+        "Content-Transfer-Encoding:  BASE64 \n",
+        "Content-Transfer-Encoding: x-uuencode\n",
+        "Content-Type: text/plainish\n",
+        "Content-Type: text/plain\nContent-Type: text/html\n",
+        "Content-Type: text/plain\nContent-Disposition: attachment; filename=a.txt\n",
+        "Content-Type: multipart/alternative; boundary=x\n",
+    };
+    const std::string bodies[] = {
+        "",
+        "hello\n",
+        "line one\r\nline two\r\n\r\n",
+        "caf=C3=A9 =\nsoft=0A=\r\nbreak\n",
+        "Y2Fmw6kgOSw5OSDigqw=\n",
+        "Y2Fmw6\nkgOSw5OSDigqw\n",
+        "d\xE9"
+        "bit \x80 caf\xC3\xA9\n",
+        "a\0b"s,
+        "ends without a line break",
+        "--x\nnot a boundary\n--x--\n",
+        "From me\n>From you\n\n\n",
+        "begin 644 a\n(.2PY.2#B@JP \n`\nend\n",
+    };
+    for (const auto& header : headers) {
+        for (const auto& body : bodies) {
+            const auto parts = mime::text_parts(header, body);
+            const auto expected = mime::text_parts_by_gmime(header, body);
+            EXPECT_EQ(parts.plain, expected.plain) << header << body;
+            EXPECT_EQ(parts.html, expected.html) << header << body;
+        }
+    }
 }
 
 TEST(HeaderText, DecodesEachEncodedWordOnItsOwn)

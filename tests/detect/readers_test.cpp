@@ -4,6 +4,7 @@
 #include "detect/catalogue.hpp"
 #include "detect/dates.hpp"
 #include "detect/end_date.hpp"
+#include "detect/forward.hpp"
 #include "detect/mail_text.hpp"
 #include "detect/phrases.hpp"
 #include "detect/prices.hpp"
@@ -41,6 +42,46 @@ TEST(Normalise, JoinsWrappedLinesAndKeepsParagraphs)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(detect::normalise(text), expected);
+}
+
+TEST(Normalise, KeepsOneSpaceWhereverARunOfTextBreaks)
+{
+    // Plain text is passed over several bytes at a time, so each break is tried at every place in such a stretch.
+    const TextCase breaks[] = {
+        {"  ", " "}, {" \t ", " "}, {"\r", ""}, {"\x7F", "\x7F"}, {"\x01", "\x01"}, {"\u00E9", "\u00E9"}, {" ", " "},
+    };
+    for (const auto& [written, kept] : breaks) {
+        for (std::size_t shift = 0; shift <= 16; ++shift) {
+            const auto before = std::string(shift, 'a') + "b";
+            const auto after = "c" + std::string(20, 'd');
+            EXPECT_EQ(detect::normalise(before + std::string{written} + after), before + std::string{kept} + after)
+                << written << " after " << shift;
+        }
+    }
+}
+
+TEST(Forward, FindsTheOriginalBehindAMarkerInAnyCaseAndLanguage)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Hi!\n\n---------- Forwarded message ---------\n", "billing@figma.com"},
+        {"Your message was sent. See below.\n-----ORIGINAL MESSAGE-----\n", "billing@figma.com"},
+        {"message message begin forwarded message:\n", "billing@figma.com"},
+        {"Anfang\n-------- Ursprüngliche Nachricht --------\n", "billing@figma.com"},
+        {"Mensaje reenviado\n", "billing@figma.com"},
+        {"-------- Mensagem encaminhada --------\n", "billing@figma.com"},
+        {"---------- رسالة محولة ----------\n", "billing@figma.com"},
+        {"---------- अग्रेषित संदेश ---------\n", "billing@figma.com"},
+        // A word of the markers alone makes no forward.
+        {"Your message, our Nachricht, la mensa.\n", ""},
+    };
+    for (const auto& [opening, sender] : cases) {
+        const MailMessage mail{.from_address = "me@example.org",
+                               .subject = "Look at this",
+                               .text =
+                                   std::string{opening} + "From: Figma <billing@figma.com>\nSubject: Hi\n\nWelcome."};
+        const auto original = forward::original_of(mail);
+        EXPECT_EQ(original ? original->from_address : "", sender) << opening;
+    }
 }
 
 TEST(Normalise, OpeningInTheTextIsTheOpeningNormalisedAlone)

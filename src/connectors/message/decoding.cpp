@@ -19,7 +19,7 @@ std::vector<std::optional<MailMessage>> decode(const std::vector<RawMail>& mails
     base::for_each_in_parallel(mails.size(), [&](std::size_t index) {
         const RawMail& mail = mails[index];
         decoded[index] =
-            from_rfc822(mail.raw, mail.fallback_id, mail.fallback_time, mail.inbox ? *mail.inbox : nobodys);
+            from_rfc822(mail.raw, mail.fallback_id, mail.fallback_time, mail.inbox ? *mail.inbox : nobodys, mail.sent);
     });
     return decoded;
 }

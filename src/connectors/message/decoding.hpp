@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct RawMail {
     std::string fallback_id;
     UtcMoment fallback_time;
     std::shared_ptr<const Inbox> inbox; ///< None for mail that is not known to be any inbox's.
+    std::optional<UtcMoment> sent;      ///< The Date header, where the source has read it already.
 };
 
 /// Decodes the messages that a source reads on several threads, while the source reads on. They come

@@ -8,7 +8,7 @@
 namespace keldora::message {
 
 std::optional<MailMessage> from_rfc822(std::string_view raw, std::string fallback_id, UtcMoment fallback_time,
-                                       const Inbox& inbox)
+                                       const Inbox& inbox, std::optional<UtcMoment> sent)
 {
     const Headers headers{raw};
     auto sender = mime::first_address(headers.last("From"));
@@ -27,7 +27,7 @@ std::optional<MailMessage> from_rfc822(std::string_view raw, std::string fallbac
         .text = std::move(body.text),
         .links = std::move(body.links),
         .to = recipient.empty() ? std::nullopt : std::optional{std::move(recipient)},
-        .received = mime::date(headers.last("Date")).value_or(fallback_time),
+        .received = sent ? *sent : mime::date(headers.last("Date")).value_or(fallback_time),
         .authentication = std::move(proof.authentication),
         .plain_sender = proof.plain_sender,
         .recipients = std::move(proof.recipients),

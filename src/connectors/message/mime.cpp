@@ -3,6 +3,7 @@
 #include "base/glib.hpp"
 #include "base/text.hpp"
 #include "connectors/message/encoded_words.hpp"
+#include "connectors/message/headers.hpp"
 
 #include <gmime/gmime.h>
 #ifdef __SANITIZE_ADDRESS__
@@ -10,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 
@@ -180,16 +182,54 @@ std::optional<Address> bracketed_address(std::string_view line)
     return Address{header_text(name), text::lower(text::valid_utf8(address))};
 }
 
+/// The content through GMime's own filter, which makes three objects for it.
+std::string filtered(GMimeDataWrapper* content)
+{
+    const glib::Object<GMimeStream> decoded{g_mime_stream_mem_new()};
+    g_mime_data_wrapper_write_to_stream(content, decoded.get());
+    const auto* const bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
+    // Taken as characters, so that the copy goes as a block: from GLib's unsigned bytes it would go one at a time.
+    return {static_cast<const char*>(static_cast<const void*>(bytes->data)), bytes->len};
+}
+
+/// The bytes with their transfer encoding undone, as GMime's filter would undo it; none for uuencoded ones, since the
+/// filter looks for the line that begins them itself.
+std::optional<std::string> decoded(std::string_view encoded, GMimeContentEncoding encoding)
+{
+    if (encoding == GMIME_CONTENT_ENCODING_UUENCODE)
+        return std::nullopt;
+    GMimeEncoding state{};
+    g_mime_encoding_init_decode(&state, encoding);
+    std::string plain(g_mime_encoding_outlen(&state, encoded.size()), '\0');
+    plain.resize(g_mime_encoding_flush(&state, encoded.data(), encoded.size(), plain.data()));
+    return plain;
+}
+
+/// The content with its transfer encoding undone. A scan reads thousands of parts on several threads, and every
+/// object that GMime makes and drops takes a lock of the whole process, so its filter is left out where it can be.
+std::string decoded(GMimeDataWrapper* content)
+{
+    const auto encoding = g_mime_data_wrapper_get_encoding(content);
+    auto* const raw = g_mime_data_wrapper_get_stream(content);
+    if (!raw || encoding == GMIME_CONTENT_ENCODING_UUENCODE)
+        return filtered(content);
+
+    std::string encoded;
+    g_mime_stream_reset(raw);
+    std::array<char, 16'384> buffer{};
+    for (auto count = g_mime_stream_read(raw, buffer.data(), buffer.size()); count > 0;
+         count = g_mime_stream_read(raw, buffer.data(), buffer.size()))
+        encoded.append(buffer.data(), static_cast<std::size_t>(count));
+    g_mime_stream_reset(raw);
+    return decoded(encoded, encoding).value_or(std::string{});
+}
+
 std::string text_of(GMimePart* part)
 {
     auto* const content = g_mime_part_get_content(part);
     if (!content)
         return {};
-    const glib::Object<GMimeStream> decoded{g_mime_stream_mem_new()};
-    g_mime_data_wrapper_write_to_stream(content, decoded.get());
-    const auto* const bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
-    return to_utf8({bytes->data, bytes->data + bytes->len},
-                   g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"));
+    return to_utf8(decoded(content), g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset"));
 }
 
 /// The recursion is bounded: GMime takes what lies deeper than 1,024 levels for plain data.
@@ -252,6 +292,41 @@ std::string without_group_names(std::string_view line)
     return kept + item;
 }
 
+/// Whether a Content-Type header's value names that type, whatever its parameters.
+bool names_type(std::string_view value, std::string_view type)
+{
+    return value.size() >= type.size() && text::equal_ignoring_ascii_case(value.substr(0, type.size()), type) &&
+           (value.size() == type.size() || value[type.size()] == ';' || value[type.size()] == ' ' ||
+            value[type.size()] == '\t');
+}
+
+/// A body that is one plain or HTML part, as half of all mail is, read without GMime's parser, which makes a dozen
+/// objects of it; none for any other body, or one whose headers leave room for doubt.
+std::optional<TextParts> single_text_part(std::string_view content_headers, std::string_view body)
+{
+    const message::Headers headers{content_headers};
+    const auto types = headers.all("Content-Type");
+    const auto encodings = headers.all("Content-Transfer-Encoding");
+    if (types.size() > 1 || encodings.size() > 1 || !headers.all("Content-Disposition").empty())
+        return std::nullopt;
+    const auto type = types.empty() ? std::string{"text/plain"} : unfolded(types.front());
+    const bool html = names_type(type, "text/html");
+    if (!html && !names_type(type, "text/plain"))
+        return std::nullopt;
+    const auto encoding = encodings.empty() ? GMIME_CONTENT_ENCODING_DEFAULT
+                                            : g_mime_content_encoding_from_string(unfolded(encodings.front()).c_str());
+    auto bytes = decoded(body, encoding);
+    if (!bytes)
+        return std::nullopt;
+
+    const glib::Object<GMimeContentType> parsed{types.empty() ? nullptr
+                                                              : g_mime_content_type_parse(options(), type.c_str())};
+    const char* const charset = parsed ? g_mime_content_type_get_parameter(parsed.get(), "charset") : nullptr;
+    TextParts found;
+    (html ? found.html : found.plain) = to_utf8(std::move(*bytes), charset);
+    return found;
+}
+
 } // namespace
 
 std::optional<Address> first_address(std::string_view value)
@@ -303,6 +378,13 @@ std::optional<UtcMoment> date(std::string_view value)
 }
 
 TextParts text_parts(std::string_view content_headers, std::string_view body)
+{
+    if (auto single = single_text_part(content_headers, body))
+        return std::move(*single);
+    return text_parts_by_gmime(content_headers, body);
+}
+
+TextParts text_parts_by_gmime(std::string_view content_headers, std::string_view body)
 {
     auto* const parse_options = options();
     const glib::Object<GMimeStream> stream{g_mime_stream_mem_new()};

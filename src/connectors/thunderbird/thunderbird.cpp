@@ -152,7 +152,7 @@ private:
         const auto sent = mime::date(headers.last("Date"));
         if (!sent || *sent < since_ || is_deleted(headers.block()))
             return;
-        decoding_.add({std::string{raw}, std::move(id), *sent, owner});
+        decoding_.add({std::string{raw}, std::move(id), *sent, owner, sent});
         batch_.more = ++taken_ >= page_size;
     }
 
