@@ -107,7 +107,7 @@ TEST_F(Dispatch, ABugInABodyStillAnswers)
 TEST_F(Dispatch, EveryCallWithAnIdIsAnsweredOverTheChannel)
 {
     EXPECT_THAT(post(R"({"id":7,"command":"suggest","args":{"text":"netfl"}})"),
-                ElementsAre(R"(window.__KELDORA_RECEIVE__?.({"id":7,"result":["Netflix"]});)"));
+                ElementsAre(R"(window.__KELDORA_RECEIVE__({"id":7,"result":["Netflix"]});)"));
     EXPECT_THAT(post(R"({"id":8,"command":"ready","args":{"painted":true}})"),
                 ElementsAre(HasSubstr(R"({"id":8,"result":null})")));
     EXPECT_THAT(post(R"({"id":9,"command":"snooze","args":{"id":1}})"),
@@ -132,7 +132,7 @@ TEST_F(Dispatch, NoScriptHoldsAnAngleBracketFromMail)
     EXPECT_THAT(first, Not(HasSubstr("<")));
     EXPECT_EQ(must(json::parse(first.substr(opening.size(), first.size() - opening.size() - closing.size()))),
               Json(state));
-    const std::string_view receive = "window.__KELDORA_RECEIVE__?.(";
+    const std::string_view receive = "window.__KELDORA_RECEIVE__(";
     const auto event = app::channel::event_script("changed", state);
     ASSERT_THAT(event, StartsWith(std::string{receive}));
     EXPECT_THAT(event, Not(HasSubstr("<")));

@@ -22,9 +22,12 @@ std::string literal(const Json& value)
     return literal(json::write(value));
 }
 
+// Every script to a page is a plain call of a function on one JSON value, a form that WebKit reads as JSON. Any other
+// form, such as an optional call, is compiled as a program, and a state of 20,000 records compiled so left the page
+// 25 MB larger. A message that comes before the page's script has made the function is lost, as it always was.
 std::string delivery(const Json& message)
 {
-    return fmt::format("window.__KELDORA_RECEIVE__?.({});", literal(message));
+    return fmt::format("window.__KELDORA_RECEIVE__({});", literal(message));
 }
 
 std::string answer_script(CallId id, const Commands::WrittenAnswer& answer)
@@ -32,7 +35,7 @@ std::string answer_script(CallId id, const Commands::WrittenAnswer& answer)
     if (!answer)
         return delivery(Json{{"id", id}, {"error", answer.error()}});
     // Written around the answer, which may be the whole state, rather than through a message that holds it.
-    return fmt::format(R"(window.__KELDORA_RECEIVE__?.({{"id":{},"result":{}}});)", id, literal(*answer));
+    return fmt::format(R"(window.__KELDORA_RECEIVE__({{"id":{},"result":{}}});)", id, literal(*answer));
 }
 
 /// A page can write what our reader refuses, such as half an emoji, and still needs its answer.
@@ -72,7 +75,7 @@ std::string event_script(std::string_view event, const Json& payload)
 {
     // Written around the payload rather than through a message that holds it: a copy of a state with
     // thousands of records costs more than writing it.
-    return fmt::format(R"(window.__KELDORA_RECEIVE__?.({{"event":{},"payload":{}}});)", literal(Json(event)),
+    return fmt::format(R"(window.__KELDORA_RECEIVE__({{"event":{},"payload":{}}});)", literal(Json(event)),
                        literal(payload));
 }
 

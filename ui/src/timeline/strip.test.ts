@@ -13,8 +13,11 @@ test.each([
   ['trial', 40, { kind: 'ahead', lead: 160 }],
   ['subscription', 40, null],
 ])('a %s that ends in %i days stands at %j', (kind, days, place) => {
-  const placed = strip.place(sample({ kind, started_on: dayText(today), ends_on: dayText(today + days) }));
+  const entry = sample({ kind, started_on: dayText(today), ends_on: dayText(today + days) });
+  const placed = strip.place(entry);
   expect({ placed }).toMatchObject({ placed: place });
+  // The rows keep only the entries, and place those in view when they are drawn.
+  expect(strip.rows([entry])).toEqual(place ? [entry] : []);
 });
 
 test('on a strip with less than 40px a day, a card keeps a week’s usual width and its end in view', () => {

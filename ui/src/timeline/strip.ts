@@ -102,10 +102,17 @@ export class Strip {
     return { kind: 'card', lead: Math.min(began, x), x, width, clipped, opacity: 1 };
   }
 
+  /**
+   * The entries that stand on the strip, one a row. Only the rows in view need their places, so of thousands of
+   * entries this keeps the list alone, not a place for each.
+   */
   rows(entries: Dated[]) {
-    return entries.flatMap((entry) => {
-      const place = this.place(entry);
-      return place ? [{ entry, place }] : [];
-    });
+    return entries.filter((entry) => this.stands(entry));
+  }
+
+  /** Whether `place` gives the entry one, without making it. */
+  stands({ ends_on, kind }: Dated) {
+    const end = dayNumber(ends_on) + 1 - this.first;
+    return end > 0 && (kind === 'trial' || Math.max(0, end - 7) < this.count);
   }
 }

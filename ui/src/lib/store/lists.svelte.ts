@@ -24,9 +24,11 @@ export class Lists {
 
   // By a function, since the program is handed in only after the fields are made.
   readonly withSubs = $derived.by(() => this.#program.snap?.settings.subscriptions ?? false);
-  readonly items = $derived.by(
-    () => this.#program.snap?.trials.filter(({ kind }) => kind === 'trial' || this.withSubs) ?? [],
-  );
+  // With subscriptions, the state's own list: a copy of thousands of entries would show nothing more.
+  readonly items = $derived.by(() => {
+    const trials = this.#program.snap?.trials ?? [];
+    return this.withSubs ? trials : trials.filter(({ kind }) => kind === 'trial');
+  });
   readonly subs = $derived(this.items.filter(({ kind }) => kind === 'subscription'));
   readonly dated = $derived(this.items.filter(isDated));
   readonly running = $derived(this.dated.filter(({ kind }) => kind === 'trial'));
@@ -36,7 +38,11 @@ export class Lists {
     () => new Map((this.#program.snap?.questions ?? []).map((asked) => [asked.id, asked])),
   );
   readonly fresh = $derived(this.newer(this.#seen));
-  readonly categories = $derived([...new Set(this.items.flatMap(({ category }) => category ?? []))].sort(compareTexts));
+  readonly categories = $derived.by(() => {
+    const names = new Set<string>();
+    for (const { category } of this.items) if (typeof category === 'string') names.add(category);
+    return [...names].sort(compareTexts);
+  });
 
   /** What was found in mail after the entry `since`, without the user having been asked. */
   newer(since: number) {

@@ -1,5 +1,6 @@
 import { api } from '../api';
 import { applyChange, type StateChange } from '../changes';
+import { shareTexts } from '../sharedTexts';
 import type { UiState } from '../types';
 import { keepUnchanged } from '../unchanged';
 
@@ -78,6 +79,7 @@ export class Program {
   }
 
   take(state: UiState, version: number | null = null) {
+    shareTexts(state.trials, state.refused);
     const before = this.#snap;
     this.#version = version;
     this.#put(
