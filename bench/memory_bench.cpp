@@ -22,6 +22,12 @@ const auto settling = quick() ? 1s : 10s;
 
 using Shares = std::map<std::string, double>;
 
+/// What a start held: what its processes wrote, and that with the clean pages of the files that they alone map.
+struct Held {
+    Shares written;
+    Shares with_clean;
+};
+
 double total_of(const Shares& shares)
 {
     double total = 0;
@@ -32,16 +38,20 @@ double total_of(const Shares& shares)
 
 /// The memory of each of the program's processes once it has shown the records of `folder` and come to rest, in
 /// the start that held the least: another program that happens to run only ever adds a share.
-Shares settled_megabytes(const fs::path& program, const DataFolder& folder)
+///
+/// What counts is what the processes have written: the records, the pages' objects, the allocators' arenas. The
+/// clean pages of a library count as a process's own only while no other process on the machine has touched them,
+/// so they came and went by up to 18 MB between two starts alike, whatever the records; they are printed apart.
+Held settled_megabytes(const fs::path& program, const DataFolder& folder)
 {
-    std::vector<Shares> held(static_cast<std::size_t>(starts));
-    for (Shares& shares : held) {
+    std::vector<Held> held(static_cast<std::size_t>(starts));
+    for (Held& start : held) {
         Running running{{"env", "KELDORA_DATA_DIR=" + folder.path.string(), program}};
         running.await("first paint");
         std::this_thread::sleep_for(settling);
-        shares = running.megabytes_by_name();
+        start = {running.megabytes_by_name(), running.megabytes_by_name(true)};
     }
-    return *std::ranges::min_element(held, {}, total_of);
+    return *std::ranges::min_element(held, {}, [](const Held& start) { return total_of(start.written); });
 }
 
 void measure(const fs::path& programs)
@@ -50,14 +60,16 @@ void measure(const fs::path& programs)
     const auto empty = settled_megabytes(keldora, DataFolder{0});
     const auto full = settled_megabytes(keldora, DataFolder{records});
     const auto per_record = [](double megabytes) { return megabytes * 1024 / records; };
-    report({"Memory of all its processes with 20,000 records, above none, per record",
-            per_record(total_of(full) - total_of(empty)), 2, "KB", 1});
+    report({"Memory that all its processes wrote with 20,000 records, above none, per record",
+            per_record(total_of(full.written) - total_of(empty.written)), 2, "KB", 1});
     // Which process holds it tells where to look.
-    for (const auto& [name, megabytes] : full) {
-        const auto none = empty.find(name);
+    for (const auto& [name, megabytes] : full.written) {
+        const auto none = empty.written.find(name);
         fmt::print("| Of which its processes named {} | {:.2f} KB | | | | |\n", name,
-                   per_record(megabytes - (none == empty.end() ? 0 : none->second)));
+                   per_record(megabytes - (none == empty.written.end() ? 0 : none->second)));
     }
+    fmt::print("| With the clean pages that they alone map, which other programs move | {:.2f} KB | | | | |\n",
+               per_record(total_of(full.with_clean) - total_of(empty.with_clean)));
 }
 
 } // namespace

@@ -50,15 +50,18 @@ public:
         return kilobytes / 1024;
     }
 
-    /// The same for each kind of process, by its name: the program's own and the page's.
-    [[nodiscard]] std::map<std::string, double> megabytes_by_name() const
+    /// What each kind of process holds alone, by its name (the program's own and the page's): the pages that it
+    /// has written, and with `clean` also those of files that it alone has mapped.
+    [[nodiscard]] std::map<std::string, double> megabytes_by_name(bool clean = false) const
     {
         std::map<std::string, double> megabytes;
         for (const auto& process : family_of(pid_)) {
             std::ifstream named{process / "comm"};
             std::string name;
             std::getline(named, name);
-            megabytes[name] += private_kilobytes(process) / 1024;
+            const auto rollup = process / "smaps_rollup";
+            megabytes[name] +=
+                (number_in(rollup, "Private_Dirty:") + (clean ? number_in(rollup, "Private_Clean:") : 0)) / 1024;
         }
         return megabytes;
     }
@@ -78,14 +81,6 @@ private:
     {
         command.insert(command.begin(), {"sh", "-c", R"(echo $$; exec "$@" 2>&1)", "sh"});
         return process::Child::start(command).value();
-    }
-
-    /// What the process alone holds. Unlike PSS, it doesn't shrink when other programs map the same libraries, as
-    /// the other Keldoras and webviews of a machine's tests do while a bench runs.
-    static double private_kilobytes(const fs::path& process)
-    {
-        const auto rollup = process / "smaps_rollup";
-        return number_in(rollup, "Private_Clean:") + number_in(rollup, "Private_Dirty:");
     }
 
     static fs::directory_iterator threads_of(const fs::path& process)

@@ -80,6 +80,10 @@ void App::answer_snapshot(const Json& arguments, const Commands::WrittenReply& r
         reply(fmt::format(R"({{"version":{},"same":true}})", *since));
         return;
     }
+    if (auto change = since ? sent_.change_since(*since) : std::nullopt) {
+        reply(std::move(*change));
+        return;
+    }
     auto state = engine.ui_state();
     if (!state) {
         reply(fail(state.error()));

@@ -147,9 +147,31 @@ TEST_F(Dispatch, APageWithTheLastStateIsToldSoAndAnyOtherIsSentTheState)
     EXPECT_EQ(must(call("snapshot", {{"since", version}})), (Json{{"version", version}, {"same", true}}));
 
     add_trial("Canva", "2026-12-24");
-    for (const Json& since : {version, Json{}, Json{"1"}}) {
+    for (const Json& since : {Json{}, Json{"1"}}) {
         const auto state = must(call("snapshot", {{"since", since}}));
         EXPECT_GT(state.at("version"), version) << since;
+        EXPECT_EQ(state.at("trials").size(), 2) << since;
+    }
+}
+
+TEST_F(Dispatch, APageThatMissedOnlyTheLastChangeIsSentThatChange)
+{
+    add_trial("Figma", "2026-12-24");
+    const auto version = must(call("snapshot")).at("version").get<std::int64_t>();
+    // Its change is sent to the pages, and this one, as a page whose document is not there yet, doesn't hear it.
+    add_trial("Canva", "2026-12-24");
+
+    const auto change = must(call("snapshot", {{"since", version}}));
+    EXPECT_EQ(change.at("since"), version);
+    EXPECT_EQ(change.at("version"), version + 1);
+    EXPECT_FALSE(change.contains("trials"));
+    ASSERT_EQ(change["entries"]["trials"]["put"].size(), 1);
+    EXPECT_EQ(change["entries"]["trials"]["put"][0]["service"], "Canva");
+
+    // One that missed more, or has none, takes the whole state.
+    for (const Json& since : {Json{version - 1}, Json{}}) {
+        const auto state = must(call("snapshot", {{"since", since}}));
+        EXPECT_FALSE(state.contains("since")) << since;
         EXPECT_EQ(state.at("trials").size(), 2) << since;
     }
 }

@@ -17,6 +17,9 @@ namespace {
 
 using SentEntry = SentState::SentEntry;
 using SentList = SentState::SentList;
+
+/// Bytes of the largest change kept for a page that missed it.
+constexpr std::size_t largest_kept_change = 64 * 1024;
 using ChangedIds = std::optional<std::unordered_set<TrialId>>;
 
 /// Of what the pages hold of the entry, so that a change to the rest of its record sends nothing.
@@ -219,7 +222,15 @@ std::int64_t SentState::take(engine::UiState state)
 {
     follow_members(state, nullptr);
     follow_lists(state, nullptr);
+    last_change_.clear();
     return ++version_;
+}
+
+std::optional<std::string> SentState::change_since(std::int64_t since) const
+{
+    if (last_change_.empty() || since != version_ - 1)
+        return std::nullopt;
+    return last_change_;
 }
 
 Json SentState::change_to(engine::UiState state)
@@ -238,6 +249,13 @@ Json SentState::change_to(engine::UiState state)
                       {"since", version_},
                       {"members", std::move(differing)},
                       {"entries", std::move(entries)}};
+    }
+    last_change_.clear();
+    if (version_ > 0) {
+        // Kept only while small: a change to every record, as a new day makes, would be held at rest for nothing,
+        // and the whole state serves a page that missed it as well.
+        if (auto written = json::write(change); written.size() <= largest_kept_change)
+            last_change_ = std::move(written);
     }
     ++version_;
     return change;

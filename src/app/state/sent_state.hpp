@@ -4,6 +4,8 @@
 #include "engine/ui_state.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,6 +31,11 @@ public:
     /// Of the last state sent; 0 before the first.
     [[nodiscard]] std::int64_t version() const { return version_; }
 
+    /// The last change, written, when it takes a page from version `since` to the last and is small. A page that
+    /// missed it, such as the main page whose first state was made before its document could hear of a change,
+    /// then catches up by that change instead of by thousands of records.
+    [[nodiscard]] std::optional<std::string> change_since(std::int64_t since) const;
+
     /// What is kept of an entry that was sent: enough to tell whether it has changed. The pages hold the entries
     /// themselves, and a copy of thousands of them here would cost as much memory again.
     struct SentEntry {
@@ -51,6 +58,9 @@ private:
     void follow_members(const engine::UiState& state, Json* differing);
 
     std::int64_t version_ = 0;
+    /// The last change as written, while it is a change from the version before and no larger than a page's
+    /// answer needs to be; empty otherwise.
+    std::string last_change_;
     std::uint64_t entries_version_ = 0; ///< Of the last state's entries.
     /// A digest of each member of the last state but its long lists, in their order.
     std::vector<std::pair<std::string_view, std::uint64_t>> members_;

@@ -8,15 +8,16 @@ export interface EntriesChange<Entry> {
   order?: number[];
 }
 
+/** What differs from the state of version `since`. */
+export interface ChangeSince {
+  version: number;
+  since: number;
+  members: Partial<UiState>;
+  entries: { trials?: EntriesChange<TrialView>; refused?: EntriesChange<TrialView> };
+}
+
 /** The payload of "changed": a whole state, or what differs from the state of version `since`. */
-export type StateChange =
-  | { version: number; state: UiState }
-  | {
-      version: number;
-      since: number;
-      members: Partial<UiState>;
-      entries: { trials?: EntriesChange<TrialView>; refused?: EntriesChange<TrialView> };
-    };
+export type StateChange = { version: number; state: UiState } | ChangeSince;
 
 function entriesAfter<Entry extends { id: number }>(before: Entry[], change: EntriesChange<Entry>): Entry[] | null {
   // Most changes only replace a few entries where they stand, which needs no index of thousands.
@@ -53,7 +54,7 @@ function entriesAfter<Entry extends { id: number }>(before: Entry[], change: Ent
  * it leaves alone stay the same objects, so the views redraw only those that changed. Null when the change
  * does not fit `before`, which then has to be replaced whole.
  */
-export function applyChange(before: UiState, change: Extract<StateChange, { since: number }>): UiState | null {
+export function applyChange(before: UiState, change: ChangeSince): UiState | null {
   const next: UiState = { ...before, ...change.members };
   for (const key of ['trials', 'refused'] as const) {
     const listed = change.entries[key];

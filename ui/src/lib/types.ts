@@ -1,6 +1,6 @@
 /** What the program sends and takes. Days are "2026-12-19", times of day "09:00", amounts minor units. */
 
-import type { StateChange } from './changes';
+import type { ChangeSince, StateChange } from './changes';
 
 export type Day = string;
 export type TrialKind = 'trial' | 'subscription';
@@ -169,8 +169,11 @@ export interface UiState {
 
 /** A whole state, and the version of the pages' state that it is. */
 export type VersionedState = UiState & { version: number };
-/** The answer to a snapshot asked with the version that the page has: that state, or that it is still the last. */
-export type SnapshotAnswer = VersionedState | { version: number; same: true };
+/**
+ * The answer to a snapshot asked with the version that the page has: that state, that it is still the last, or the
+ * one change that takes it to the last when the page missed only that.
+ */
+export type SnapshotAnswer = VersionedState | { version: number; same: true } | ChangeSince;
 
 export interface IslandPayload {
   due: number[];

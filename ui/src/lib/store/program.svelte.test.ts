@@ -44,3 +44,25 @@ test('a page without a state asks for the whole of it', async () => {
   await caught;
   expect(program.state).toEqual(state([canva]));
 });
+
+test('a page that missed one change catches up by it, and by the whole state when it does not fit', async () => {
+  const program = new Program(async (call) => (await call, true));
+  program.take(state([figma]), 3);
+
+  let caught = program.catchUp();
+  answer({ version: 4, since: 3, members: {}, entries: { trials: { put: [{ ...canva }], gone: [] } } });
+  await caught;
+  expect(program.state.trials.map(({ service }) => service)).toEqual(['Figma', 'Canva']);
+  expect(posted).toEqual([]);
+
+  // Another page's answer raced it: the change is from a version that this page doesn't have.
+  caught = program.catchUp();
+  expect(posted).toMatchObject([{ command: 'snapshot', args: { since: 4 } }]);
+  answer({ version: 6, since: 5, members: { today: '2026-12-21' }, entries: {} });
+  await Promise.resolve();
+  await Promise.resolve();
+  expect(posted).toMatchObject([{ command: 'snapshot', args: {} }]);
+  answer({ ...state([canva]), version: 6 });
+  await caught;
+  expect(program.state).toEqual(state([canva]));
+});

@@ -1,5 +1,5 @@
 import { api } from '../api';
-import { applyChange, type StateChange } from '../changes';
+import { applyChange, type ChangeSince, type StateChange } from '../changes';
 import { shareTexts } from '../sharedTexts';
 import type { UiState } from '../types';
 import { keepUnchanged } from '../unchanged';
@@ -57,10 +57,16 @@ export class Program {
    */
   changed(change: StateChange) {
     if ('state' in change) return this.take(change.state, change.version);
+    if (!this.#follow(change)) void this.catchUp();
+  }
+
+  /** Whether `change` applied: it does only on top of the version that it was made from. */
+  #follow(change: ChangeSince) {
     const next = this.#snap && this.#version === change.since ? applyChange(this.#snap, change) : null;
-    if (!next) return void this.catchUp();
+    if (!next) return false;
     this.#version = change.version;
     this.#put(next);
+    return true;
   }
 
   /**
@@ -68,13 +74,15 @@ export class Program {
    * when the page's is not the last that it sent.
    */
   catchUp() {
-    const ask = () =>
-      api.snapshot(this.#snap ? this.#version : null).then((answer) => {
+    const ask = (since: number | null): Promise<void> =>
+      api.snapshot(since).then((answer) => {
         if ('same' in answer) return;
+        // A change that doesn't fit what the page has leaves it to ask for the whole state.
+        if ('since' in answer) return this.#follow(answer) ? undefined : ask(null);
         const { version, ...state } = answer;
         this.take(state, version);
       });
-    this.#catchingUp ??= this.#run(ask()).finally(() => (this.#catchingUp = null));
+    this.#catchingUp ??= this.#run(ask(this.#snap ? this.#version : null)).finally(() => (this.#catchingUp = null));
     return this.#catchingUp;
   }
 
