@@ -102,10 +102,17 @@ export class Strip {
     return { kind: 'card', lead: Math.min(began, x), x, width, clipped, opacity: 1 };
   }
 
+  // A change replaces a few entries and leaves the others the same objects, whose rows need no placing again.
+  readonly #placed = new WeakMap<Dated, { entry: Dated; place: Place } | null>();
+
   rows(entries: Dated[]) {
     return entries.flatMap((entry) => {
-      const place = this.place(entry);
-      return place ? [{ entry, place }] : [];
+      let row = this.#placed.get(entry);
+      if (row === undefined) {
+        const place = this.place(entry);
+        this.#placed.set(entry, (row = place && { entry, place }));
+      }
+      return row ?? [];
     });
   }
 }
