@@ -46,12 +46,10 @@ export class Lists {
   readonly #categories = categoryNames();
   readonly categories = $derived(this.#categories(this.items));
 
-  /** What was found in mail after the entry `since`, without the user having been asked. */
-  newer(since: number) {
-    return this.newerOf(since)(this.items);
-  }
-
-  /** `newer` as a filter that a view keeps, so that each change looks again at the entries that it replaced alone. */
+  /**
+   * Picks what was found in mail after the entry `since`, without the user having been asked. A filter that its
+   * view keeps, so that each change looks again only at the entries that it replaced.
+   */
   newerOf(since: number) {
     const known = this.#knownIds;
     return keptFilter<TrialView>(
