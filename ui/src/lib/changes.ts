@@ -1,3 +1,4 @@
+import { markReplaced } from './kept';
 import type { TrialView, UiState } from './types';
 
 /** What became of a long list: the entries added or changed, the ids that left, and the new order if it moved. */
@@ -23,14 +24,18 @@ function entriesAfter<Entry extends { id: number }>(before: Entry[], change: Ent
   // Most changes only replace a few entries where they stand, which needs no index of thousands.
   if (!change.order && change.gone.length === 0) {
     const put = new Map(change.put.map((entry) => [entry.id, entry]));
-    let replaced = 0;
+    const replaced: [Entry, Entry][] = [];
     const after = before.map((entry) => {
       const next = put.get(entry.id);
       if (!next) return entry;
-      replaced++;
+      replaced.push([entry, next]);
       return next;
     });
-    if (replaced === put.size) return after;
+    if (replaced.length === put.size) {
+      // So that the lists made from this one look at these entries alone.
+      markReplaced(before, after, replaced);
+      return after;
+    }
   }
   const byId = new Map(before.map((entry) => [entry.id, entry]));
   const added: number[] = [];

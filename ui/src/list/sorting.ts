@@ -1,3 +1,4 @@
+import { replacedSince } from '$lib/kept';
 import { perMonth } from '$lib/money';
 import type { TrialView } from '$lib/types';
 import { compareTexts, statusLabel } from '$lib/words';
@@ -34,4 +35,24 @@ export function sorted(trials: TrialView[], sort: Sort) {
     if (a === null || b === null) return Number(a === null) - Number(b === null);
     return sort.direction * (typeof a === 'number' ? a - Number(b) : compareTexts(a, String(b)));
   });
+}
+
+/**
+ * `sorted` that remembers its last answer. The sort is stable, so an entry that a change replaced with one of the
+ * same value keeps its place: when every replaced entry does, the last order stands with the new entries in it.
+ */
+export function keptSorted() {
+  let [from, by, made] = [null as TrialView[] | null, null as Sort, [] as TrialView[]];
+  return (trials: TrialView[], sort: Sort) => {
+    if (!sort) return ([from, by, made] = [trials, null, trials])[2];
+    const pairs = sort === by ? replacedSince(from, trials) : null;
+    let next: TrialView[] | null = null;
+    if (trials === from && sort === by) next = made;
+    else if (pairs?.every(([was, now]) => sortValue(was, sort.column) === sortValue(now, sort.column))) {
+      const now = new Map(pairs.map((pair) => [pair[0], pair[1]]));
+      next = made.map((entry) => now.get(entry) ?? entry);
+    }
+    [from, by, made] = [trials, sort, next ?? sorted(trials, sort)];
+    return made;
+  };
 }
