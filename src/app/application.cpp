@@ -40,8 +40,20 @@ void Application::start()
 {
     for (const auto& link : app.flags.links)
         app.routes.open_deep_link(link);
-    app.mail_watch.follow_sources();
+    // Last of the steps of the paint, so that the window is uncovered and the tray built before this work.
+    app.on.first_paint.add([this] { start_after_paint(); });
     app.on.started();
+}
+
+/// The first frame needs none of this, while the first round's scans, the watches and a state built on the main
+/// thread would take the processor, the engine's lock and the main loop from the page that is being drawn. A
+/// page that never paints still gets its fallback, so all of it starts in the end.
+void Application::start_after_paint()
+{
+    // A paint that comes while quitting would leave a watch behind that nothing stops.
+    if (stopped_)
+        return;
+    app.mail_watch.follow_sources();
     app.tasks.start("background", [this](const std::stop_token& stop) { app::background_loop(app, stop); });
     app.tasks.start("giving back", [this](const std::stop_token& stop) { app::give_back_at_rest(app, stop); });
     if (!app.flags.demo)
@@ -51,7 +63,7 @@ void Application::start()
 
 void Application::stop()
 {
-    if (std::exchange(stopped_, true))
+    if (stopped_.exchange(true))
         return;
     app.tasks.request_stop();
     app.on.stopping();

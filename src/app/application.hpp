@@ -8,6 +8,8 @@
 #include "app/window/first_paint.hpp"
 #include "app/window/launch_pictures.hpp"
 
+#include <atomic>
+
 namespace keldora::app {
 
 /// Keldora without its windows: the shared context, and every feature on top of it. Those that keep
@@ -17,7 +19,8 @@ public:
     Application(Platform platform, store::Store store);
     ~Application();
 
-    /// Starts the loops and sends the first refresh. For the main thread, once the window exists.
+    /// Starts the loops, and once the main page has painted the watches, the background rounds and the first
+    /// refresh. For the main thread, once the window exists.
     void start();
     /// Ends all work in the background and waits for it. Nothing starts afterwards.
     void stop();
@@ -31,7 +34,9 @@ public:
     Assistants assistants{app};
 
 private:
-    bool stopped_ = false;
+    void start_after_paint();
+
+    std::atomic<bool> stopped_ = false;
 };
 
 } // namespace keldora::app

@@ -1,6 +1,8 @@
 #include "app/app_fixture.hpp"
 #include "app/window/window_fit.hpp"
 
+#include <thread>
+
 namespace keldora::test {
 namespace {
 
@@ -82,6 +84,26 @@ TEST_F(FirstPaintHook, ComesWithoutAPaintAfterAWhileOrAtOnceWhenHidden)
     }));
     EXPECT_GE(paints.take().at(0) - started, 4s);
     application.reset();
+}
+
+TEST_F(FirstPaintHook, HoldsBackTheBackgroundRoundsUntilThePaintOrItsFallback)
+{
+    for (const bool hidden : {false, true}) {
+        launch({.hidden = hidden});
+        Record<bool> rounds;
+        app().on.round.add([&rounds](const std::stop_token&) { rounds.add(true); });
+        start();
+        if (!hidden) {
+            // Its first round would scan the inboxes while the page is drawn. Started at once, it would have
+            // come by now.
+            must(call("ready", {{"painted", false}}));
+            std::this_thread::sleep_for(200ms);
+            EXPECT_EQ(rounds.size(), 0U);
+            must(call("ready", {{"painted", true}}));
+        }
+        EXPECT_TRUE(eventually([&] { return rounds.size() == 1; })) << (hidden ? "hidden" : "shown");
+        application.reset();
+    }
 }
 
 TEST(WindowFit, KeepsTheUsualSizeWhereTheLayoutDoesNotFit)
