@@ -1,5 +1,6 @@
 #include "base/zone.hpp"
 
+#include <atomic>
 #include <ctime>
 
 namespace keldora {
@@ -37,11 +38,29 @@ UtcMoment end_of_gap_around(LocalMoment moment, std::chrono::seconds before, std
     return std::chrono::floor<std::chrono::seconds>(already_after);
 }
 
+/// Whole seconds on the steady clock, when the system's zone was last looked up.
+std::atomic<std::int64_t> looked_up_at{-1};
+
+std::int64_t steady_second()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// The zone as found serves conversions of the same second: whoever converts without having looked it up, such
+/// as a mail's day read outside a scan, never takes a zone that the system left more than a second ago.
+void look_up_unless_fresh()
+{
+    if (looked_up_at.load(std::memory_order_relaxed) != steady_second())
+        look_up_system_zone();
+}
+
 } // namespace
 
 void look_up_system_zone()
 {
     tzset();
+    looked_up_at.store(steady_second(), std::memory_order_relaxed);
 }
 
 LocalMoment to_local(UtcMoment instant, Zone zone)
@@ -50,6 +69,8 @@ LocalMoment to_local(UtcMoment instant, Zone zone)
         return utc_wall_clock(instant);
     if (zone == Zone::system)
         look_up_system_zone();
+    else
+        look_up_unless_fresh();
     return utc_wall_clock(instant) + system_offset(instant);
 }
 
@@ -59,6 +80,8 @@ UtcMoment to_utc(LocalMoment moment, Zone zone)
         return as_utc(moment);
     if (zone == Zone::system)
         look_up_system_zone();
+    else
+        look_up_unless_fresh();
     if (const auto instant = first_instant_showing(moment))
         return *instant;
 

@@ -6,10 +6,10 @@ namespace keldora {
 
 /// A time zone. The system's is looked up at every use, so it may change while Keldora runs. A lookup costs more than
 /// the conversion, so a run of many conversions, such as the days of every mail of a page, looks it up once with
-/// `look_up_system_zone` and then takes the system's zone as found.
+/// `look_up_system_zone` and then takes the system's zone as found, which is looked up again once it is a second old.
 enum class Zone { system, utc, system_as_found };
 
-/// Reads the system's zone anew, for the conversions in `Zone::system_as_found` after it.
+/// Reads the system's zone anew, for the conversions in `Zone::system_as_found` of the same second.
 void look_up_system_zone();
 
 /// What the wall clock shows at that instant.

@@ -1,11 +1,14 @@
 #include "base/iso_time.hpp"
 #include "base/signal.hpp"
 #include "base/task_group.hpp"
+#include "base/zone.hpp"
 #include "support/builders.hpp"
 #include "support/manual_clock.hpp"
 #include "support/scratch.hpp"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace keldora::test {
 namespace {
@@ -58,6 +61,19 @@ TEST(Zone, ResolvesSkippedAndRepeatedHoursAndNoticesAMove)
         const ScopedVariable zone{"TZ", name};
         EXPECT_EQ(to_utc(local(moment)), utc(instant)) << name;
     }
+}
+
+TEST(Zone, TheZoneAsFoundIsLookedUpAgainOnceItIsASecondOld)
+{
+    const auto noon = utc("2026-07-01 12:00");
+    const ScopedVariable berlin{"TZ", "Europe/Berlin"};
+    look_up_system_zone();
+    EXPECT_EQ(to_local(noon, Zone::system_as_found), local("2026-07-01 14:00"));
+
+    // A mail's day read outside a scan, long after the system moved, is in the zone that it moved to.
+    const ScopedVariable new_york{"TZ", "America/New_York"};
+    std::this_thread::sleep_for(1100ms);
+    EXPECT_EQ(to_local(noon, Zone::system_as_found), local("2026-07-01 08:00"));
 }
 
 TEST(Signal, KeepsOneNotificationAndEndsASleepWithIt)
