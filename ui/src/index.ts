@@ -5,7 +5,6 @@ import { mount } from 'svelte';
 import { tabRound } from '$lib/tabRound';
 import { keptFrameTold, replaceKeptFrame } from './main/keptFrame';
 import { later } from './main/later';
-import Main from './main/Main.svelte';
 
 // All three windows load this one document; the address says which of them it is.
 const target = document.getElementById('app')!;
@@ -26,6 +25,10 @@ if (view === 'popover' || view === 'island') {
   // Someone who has not set Keldora up yet sees the welcome first, so its script is part of the first frame.
   const first = window.__KELDORA_FIRST__;
   const welcome = first && !first.settings.onboarded ? later.onboarding.fetch() : undefined;
-  // The view that was kept at rest shows as the document loads, and the views take its place once it is seen.
-  Promise.all([fonts, welcome, keptFrameTold()]).then(() => replaceKeptFrame(target, () => mount(Main, { target })));
+  // The view that was kept at rest shows as the document loads, and the views take its place once it is seen. Their
+  // script is fetched and run only then: compiling it would hold the kept frame's paint back by as long again.
+  const views = keptFrameTold().then(() => import('./main/Main.svelte'));
+  Promise.all([views, fonts, welcome]).then(([{ default: Main }]) =>
+    replaceKeptFrame(target, () => mount(Main, { target })),
+  );
 }
