@@ -87,11 +87,11 @@ test('the next start shows the view that the last one kept before its script has
   await until('the kept frame', () => existsSync(frame) && readFileSync(frame, 'utf8').includes('&lt;img src=x'));
   await first.quit();
 
-  // Seen first, then the views are built in its place, which work as ever, and after a reload too. The views ask
-  // for the state once their own first frame is painted, and so after a kept one.
+  // Seen first, then the views are built in its place, which work as ever, and after a reload too. Their script is
+  // fetched once the kept frame is painted, and they ask for the state once their own first frame is.
   const fromFrame = (log: string) => {
     const paint = log.indexOf('first paint');
-    return paint >= 0 && paint < log.indexOf('snapshot asked');
+    return paint >= 0 && paint < log.indexOf('served /assets/Main-') && paint < log.indexOf('snapshot asked');
   };
   const second = await Keldora.start(desktop);
   expect(fromFrame(second.process.stderr)).toBe(true);
