@@ -16,8 +16,8 @@ namespace {
 constexpr std::size_t smallest_share = 16;
 /// This is background work: more threads for one call would take over a large computer, for little gain. Threads
 /// that run at once slow each other down, through the locks that GLib's objects share and the memory that the
-/// processors share, so each one beyond six costs a scan more processor time than it saves it on the wall.
-constexpr std::size_t most_threads = 6;
+/// processors share, so each one beyond four costs a scan more processor time than it saves it on the wall.
+constexpr std::size_t most_threads = 4;
 /// A scan decodes mail and runs the rules at once, each with its share of threads.
 constexpr std::size_t most_workers = 2 * most_threads;
 
