@@ -95,6 +95,9 @@ test('the next start shows the view that the last one kept before its script has
   };
   const second = await Keldora.start(desktop);
   expect(fromFrame(second.process.stderr)).toBe(true);
+  // Every style of the frame was in before its paint: one that came with the views' script would have left it bare.
+  const afterPaint = second.process.stderr.slice(second.process.stderr.indexOf('first paint'));
+  expect(afterPaint).not.toMatch(/^served \S+\.css after/m);
   await second.main.shows(hostile);
   await second.main.click('List');
   for (const { pid, name } of second.process.descendants())
