@@ -66,8 +66,8 @@ export default defineConfig({
     // The content policy allows no font from a data: address.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
-    // One style sheet, linked from the document: the kept first view is painted with it before the views' script
-    // and the styles that would come with it are fetched.
+    // One style sheet, linked from the document, so that the kept first view is painted with every style that it
+    // needs: split by chunk, the views' styles would come only with their script, after that paint.
     cssCodeSplit: false,
   },
 });

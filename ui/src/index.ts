@@ -26,7 +26,7 @@ if (view === 'popover' || view === 'island') {
   const first = window.__KELDORA_FIRST__;
   const welcome = first && !first.settings.onboarded ? later.onboarding.fetch() : undefined;
   // The view that was kept at rest shows as the document loads, and the views take its place once it is seen. Their
-  // script is fetched and run only then: compiling it would hold the kept frame's paint back by as long again.
+  // script is fetched and run only then: parsing and running it would hold the kept frame's paint back.
   const views = keptFrameTold().then(() => import('./main/Main.svelte'));
   Promise.all([views, fonts, welcome]).then(([{ default: Main }]) =>
     replaceKeptFrame(target, () => mount(Main, { target })),
