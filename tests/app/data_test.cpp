@@ -8,6 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <vector>
+
 namespace keldora::test {
 namespace {
 
@@ -264,6 +267,47 @@ TEST_F(Data, AKeptFrameComesBackAsAStringThatNoScriptRunsFromAndGoesWithTheData)
     ASSERT_TRUE(call("delete_all"));
     EXPECT_FALSE(exists(data_folder / "first-frame.html"));
     EXPECT_EQ(frame.script(shower), "");
+}
+
+TEST_F(Data, AKeptFramesPictureComesWithItOnlyWhenTakenOfThatFrame)
+{
+    auto& frame = application->launch_pictures.frame;
+    std::vector<std::function<void(std::string_view)>> taking;
+    frame.photograph_with([&](std::function<void(std::string_view)> keep) { taking.push_back(std::move(keep)); });
+    const std::string jpeg = "\xff\xd8\xff\xe0 a picture";
+    const std::string picture = "window.__KELDORA_FRAME_PICTURE__ = \"data:image/jpeg;base64,/9j/4CBhIHBpY3R1cmU=\";\n";
+    const auto handed = [&] { return frame.script("show();").find(picture) != std::string::npos; };
+
+    ASSERT_TRUE(call("keep_frame", {{"frame", "first"}}));
+    ASSERT_EQ(taking.size(), 1U);
+    taking[0](jpeg);
+    EXPECT_TRUE(handed());
+    EXPECT_TRUE(frame.script("show();").ends_with(picture + "show();"));
+
+    // Kept again unchanged, as Keldora quits, the frame keeps its picture; a new frame drops it at once, and a
+    // picture taken of an earlier one never comes back.
+    ASSERT_TRUE(call("keep_frame", {{"frame", "first"}}));
+    EXPECT_EQ(taking.size(), 1U);
+    ASSERT_TRUE(call("keep_frame", {{"frame", "second"}}));
+    ASSERT_TRUE(call("keep_frame", {{"frame", "third"}}));
+    EXPECT_FALSE(handed());
+    ASSERT_EQ(taking.size(), 3U);
+    taking[1](jpeg);
+    EXPECT_FALSE(handed());
+    taking[2](jpeg);
+    EXPECT_TRUE(handed());
+    ASSERT_TRUE(call("delete_all"));
+    EXPECT_FALSE(exists(data_folder / "first-frame.jpg"));
+
+    // What isn't a JPEG file is not handed on, nor is a picture asked of a window that has gone kept.
+    ASSERT_TRUE(call("keep_frame", {{"frame", "fourth"}}));
+    must(files::write_atomically(data_folder / "first-frame.jpg", "<script>"));
+    EXPECT_EQ(frame.script("show();"), "window.__KELDORA_FRAME__ = \"fourth\";\nshow();");
+    frame.photograph_with({});
+    ASSERT_TRUE(call("keep_frame", {{"frame", "fifth"}}));
+    ASSERT_EQ(taking.size(), 4U);
+    taking[3](jpeg);
+    EXPECT_FALSE(exists(data_folder / "first-frame.jpg"));
 }
 
 TEST_F(Data, TheDemoKeepsItsFrameInTheCacheAndNothingInTheDataFolder)

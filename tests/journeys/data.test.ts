@@ -84,7 +84,12 @@ test('the next start shows the view that the last one kept before its script has
   await first.addTrial(hostile, 9);
   await first.set({ onboarded: true });
   const frame = join(desktop.dataFolder, 'first-frame.html');
+  const picture = join(desktop.dataFolder, 'first-frame.jpg');
   await until('the kept frame', () => existsSync(frame) && readFileSync(frame, 'utf8').includes('&lt;img src=x'));
+  // And a picture of it, which the next start paints in its place, of the window's size in pixels.
+  await until('its picture', () => existsSync(picture));
+  const size = await first.main.evaluate(() => `${innerWidth * devicePixelRatio}x${innerHeight * devicePixelRatio}`);
+  expect(await desktop.run('identify', '-format', '%m %wx%h', picture)).toBe(`JPEG ${size}`);
   await first.quit();
 
   // Seen first, then the views are built in its place, which work as ever, and after a reload too. Their script is
@@ -104,6 +109,13 @@ test('the next start shows the view that the last one kept before its script has
     if (name === 'WebKitWebProces') process.kill(pid, 'SIGKILL');
   await expect.poll(() => second.process.stderr.split('content ready').length).toBe(3);
   await second.quit();
+
+  // A picture that can't be decoded leaves the frame itself to stand in.
+  writeFileSync(picture, Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 0x4a]));
+  const undecoded = await Keldora.start(desktop);
+  expect(fromFrame(undecoded.process.stderr)).toBe(true);
+  await undecoded.main.shows(hostile);
+  await undecoded.quit();
 
   for (const damaged of ['{"key":"0","html":"<p>Canva</p>"}', '{"key":', '<!--<script>']) {
     writeFileSync(frame, damaged);

@@ -34,7 +34,8 @@ MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& p
       page_{pages, app::Page::main,
             app::channel::first_state_script(first_state.state, first_state.version) +
                 pictures.frame.script(pages.first_frame_script())},
-      overlay_{app, pictures, page_}
+      overlay_{app, pictures, page_},
+      frame_{pictures.frame}
 {
     set_title("Keldora");
     set_position(Gtk::WIN_POS_CENTER);
@@ -51,9 +52,19 @@ MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& p
         overlay_.cover(look());
     app.on.first_paint.add([this] { overlay_.uncover(); });
     app.commands.add("keep_picture", {}, [this] { keep_picture(); });
+    // A hidden window has no face to keep.
+    pictures.frame.photograph_with([this](std::function<void(std::string_view)> keep) {
+        if (get_visible())
+            overlay_.photograph(std::move(keep));
+    });
 
     add_shortcuts();
     drag_dest_set({Gtk::TargetEntry{"text/uri-list"}}, Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_COPY);
+}
+
+MainWindow::~MainWindow()
+{
+    frame_.photograph_with({});
 }
 
 void MainWindow::bring_forward()

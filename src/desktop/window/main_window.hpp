@@ -20,6 +20,9 @@ class MainWindow : public Gtk::Window {
 public:
     MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
                const app::App::FirstState& first_state);
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    ~MainWindow() override;
 
     void bring_forward();
     void put_away();
@@ -45,6 +48,7 @@ private:
     theme::Theme& theme_;
     PageView page_;
     PictureOverlay overlay_;
+    app::KeptFrame& frame_; ///< Photographs through this window while it exists.
     Glib::RefPtr<Gtk::CssProvider> background_ = Gtk::CssProvider::create();
     engine::WindowSize fitted_to_;
     sigc::connection settling_;

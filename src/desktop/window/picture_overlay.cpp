@@ -93,7 +93,12 @@ void PictureOverlay::uncover()
 
 void PictureOverlay::take(app::LaunchPictures::Look look)
 {
-    auto taking = std::make_unique<Taking>(Taking{app_.tasks, pictures_.begin_keeping(look)});
+    photograph(pictures_.begin_keeping(look));
+}
+
+void PictureOverlay::photograph(std::function<void(std::string_view jpeg)> keep)
+{
+    auto taking = std::make_unique<Taking>(Taking{app_.tasks, std::move(keep)});
     webkit_web_view_get_snapshot(page_.web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
                                  taking_->gobj(), on_snapshot, taking.release());
 }

@@ -6,7 +6,9 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/overlay.h>
 
+#include <functional>
 #include <optional>
+#include <string_view>
 
 namespace keldora::desktop {
 
@@ -24,6 +26,8 @@ public:
 
     /// Returns at once; the picture is kept when it is ready.
     void take(app::LaunchPictures::Look look);
+    /// Returns at once; `keep` is called with a JPEG file of the page, away from the main thread, or never.
+    void photograph(std::function<void(std::string_view jpeg)> keep);
 
 private:
     app::App& app_;

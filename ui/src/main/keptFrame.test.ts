@@ -33,6 +33,21 @@ async function kept(drawn: UiState, html = view) {
   return frame;
 }
 
+/** Starts a document with `frame` (and `picture`) kept, as the program does, and gives the place that it shows them in. */
+async function startWith(first: UiState, frame: string, picture?: string) {
+  window.__KELDORA_FIRST__ = first;
+  window.__KELDORA_FRAME__ = frame;
+  window.__KELDORA_FRAME_PICTURE__ = picture;
+  delete window.__KELDORA_FRAME_TOLD__;
+  document.body.replaceChildren();
+
+  showAtDocumentStart();
+  const place = Object.assign(document.createElement('div'), { id: 'app' });
+  document.body.append(place);
+  await Promise.resolve();
+  return place;
+}
+
 test('the view kept at rest comes back before the views, out of reach, and they take its place in one step', async () => {
   window.__KELDORA_FRAME__ = await kept(state('Figma', 'allowed'));
   // Notifications not yet heard of at the start show as allowed ones do, and no view shows the warnings given.
@@ -98,15 +113,7 @@ test('as the document loads, a frame that fits is shown once its place is parsed
     Object.assign(window, {
       webkit: { messageHandlers: { keldora: { postMessage: (text: string) => told.push(text) } } },
     });
-    window.__KELDORA_FIRST__ = first;
-    window.__KELDORA_FRAME__ = frame;
-    delete window.__KELDORA_FRAME_TOLD__;
-    document.body.replaceChildren();
-
-    showAtDocumentStart();
-    const place = Object.assign(document.createElement('div'), { id: 'app' });
-    document.body.append(place);
-    await Promise.resolve();
+    const place = await startWith(first, frame);
     expect(place.innerHTML, what).toBe(shown ? view : '');
     expect(await keptFrameTold(), what).toBe(shown);
     const ready = { id: 0, command: 'ready', args: { painted: true } };
@@ -116,6 +123,28 @@ test('as the document loads, a frame that fits is shown once its place is parsed
     ).toEqual(shown ? [ready] : []);
   }
   delete window.webkit;
+});
+
+test('a picture of the kept frame takes its place once decoded, and the frame stands in when it is not', async () => {
+  const frame = await kept(state());
+  const picture = 'data:image/jpeg;base64,/9j/4AAQ';
+  const cases: [string, string, boolean, string][] = [
+    ['a picture', picture, true, 'IMG'],
+    ['one that will not decode', picture, false, 'DIV'],
+    ['an address of something else', 'https://example.com/frame.jpg', true, 'DIV'],
+  ];
+  for (const [what, address, decodes, shown] of cases) {
+    const decode = vi
+      .spyOn(HTMLImageElement.prototype, 'decode')
+      .mockImplementation(() => (decodes ? Promise.resolve() : Promise.reject(new Error('not a picture'))));
+    const place = await startWith(state(), frame, address);
+    expect(await keptFrameTold(), what).toBe(true);
+    expect(place.children[0]?.tagName, what).toBe(shown);
+    if (shown === 'IMG') expect(place.querySelector('img')?.src, what).toBe(picture);
+    expect(place.inert, what).toBe(true);
+    expect(window.__KELDORA_FRAME_PICTURE__, what).toBeUndefined();
+    decode.mockRestore();
+  }
 });
 
 test('the demo keeps the frame of the state that it started from, and no other', async () => {

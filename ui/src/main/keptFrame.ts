@@ -4,6 +4,8 @@ declare global {
   interface Window {
     /** The main window's first view as this page last drew it at rest, handed in as text before the script runs. */
     __KELDORA_FRAME__?: string;
+    /** A picture of that frame, taken as it was kept, as a data address; absent when none was taken. */
+    __KELDORA_FRAME_PICTURE__?: string;
     /** Whether the kept frame, shown as the document loaded, was painted and told of. */
     __KELDORA_FRAME_TOLD__?: Promise<boolean>;
   }
@@ -30,7 +32,8 @@ const unshown = new Set(['warned_for', 'warned_at']);
  * A frame holds what its state showed when it was drawn, in the build that drew it, in a window of the same size:
  * every other frame would jump when the views take over. The record clock moves at every start, and the views
  * read their own clock. The first state is built before the program has heard whether notifications can be
- * shown, which the first view tells only when they are refused or not yet asked for.
+ * shown, which the first view tells only when they are refused or not yet asked for. A picture of the frame holds
+ * the system's appearance that the frame followed.
  */
 function keyOf(state: UiState): string {
   const { notifications, trials, refused, ...rest } = state;
@@ -38,6 +41,7 @@ function keyOf(state: UiState): string {
     ...rest,
     now: state.demo ? state.now : null,
     notifications: notifications === 'denied' || notifications === 'unasked' ? notifications : null,
+    dark: state.settings.appearance === 'system' ? matchMedia('(prefers-color-scheme: dark)').matches : null,
   };
   const digest = new Digest().add(JSON.stringify([__PAGES_BUILD__, innerWidth, innerHeight, devicePixelRatio, shown]));
   // Entry by entry: one text of thousands of records would take the page's memory as high as the records do.
@@ -81,32 +85,64 @@ function cleanse(frame: DocumentFragment) {
       if (activeAttribute.test(name) || activeAddress.test(value)) element.removeAttribute(name);
 }
 
+/** The kept frame's view, when it shows `first`; it is taken from the window either way. */
+function keptView(first: UiState | null | undefined): string | null {
+  const text = window.__KELDORA_FRAME__;
+  delete window.__KELDORA_FRAME__;
+  if (!text || !first || document.hidden) return null;
+  try {
+    const kept: unknown = JSON.parse(text);
+    if (typeof kept !== 'object' || kept === null || !('key' in kept) || !('html' in kept)) return null;
+    if (typeof kept.html !== 'string' || kept.key !== keyOf(first)) return null;
+    return kept.html;
+  } catch {
+    return null;
+  }
+}
+
+/** Puts what stands in for the views in `target`, where it can't be used, focused or read aloud. */
+function standIn(target: HTMLElement, first: UiState, content: Node) {
+  target.inert = true;
+  target.setAttribute('aria-hidden', 'true');
+  target.replaceChildren(content);
+  const { dataset } = document.documentElement;
+  if (first.settings.appearance === 'system') delete dataset.theme;
+  else dataset.theme = first.settings.appearance;
+}
+
+/** Shows the view `html` in `target`, parsed apart from the document, where nothing in it runs. */
+function showView(target: HTMLElement, first: UiState, html: string) {
+  const parsed = document.createElement('template');
+  // A tag left open closes at the template's end.
+  parsed.innerHTML = html;
+  cleanse(parsed.content);
+  standIn(target, first, parsed.content);
+}
+
 /**
  * Shows the kept frame in `target` when it shows `first`, and gives whether it did. It can't be used, focused or
  * read aloud: the views that take its place are, a moment later.
  */
 export function showKeptFrame(target: HTMLElement, first: UiState | null | undefined): boolean {
-  const text = window.__KELDORA_FRAME__;
-  delete window.__KELDORA_FRAME__;
-  if (!text || !first || document.hidden) return false;
+  const html = keptView(first);
+  if (html === null || !first) return false;
+  showView(target, first, html);
+  return true;
+}
+
+/** Shows the picture of the kept frame in `target` once it is decoded, and gives whether it did. */
+async function showPicture(target: HTMLElement, first: UiState, address: string): Promise<boolean> {
+  if (!address.startsWith('data:image/jpeg;base64,')) return false;
+  const picture = Object.assign(new Image(), { alt: '', src: address });
   try {
-    const kept: unknown = JSON.parse(text);
-    if (typeof kept !== 'object' || kept === null || !('key' in kept) || !('html' in kept)) return false;
-    if (typeof kept.html !== 'string' || kept.key !== keyOf(first)) return false;
-    // Parsed apart from the document, where nothing in it runs, and a tag left open closes at its end.
-    const parsed = document.createElement('template');
-    parsed.innerHTML = kept.html;
-    cleanse(parsed.content);
-    target.inert = true;
-    target.setAttribute('aria-hidden', 'true');
-    target.replaceChildren(parsed.content);
-    const { dataset } = document.documentElement;
-    if (first.settings.appearance === 'system') delete dataset.theme;
-    else dataset.theme = first.settings.appearance;
-    return true;
+    await picture.decode();
   } catch {
     return false;
   }
+  // Its pixels are the window's, whatever the screen's scale.
+  Object.assign(picture.style, { position: 'fixed', inset: '0', width: '100%', height: '100%' });
+  standIn(target, first, picture);
+  return true;
 }
 
 /**
@@ -186,19 +222,28 @@ function whenMade(found: (target: HTMLElement) => void) {
 /**
  * Run by the program at the document's start, before the page's own script has loaded: the kept frame, when it still
  * shows the truth, is in the document as soon as the parser has made its place, and the program hears once it is
- * painted with its styles and font.
+ * painted with its styles and font. Its picture, when there is one, takes its place: the frame's text laid out and
+ * painted takes several times as long as the picture, and it stands in only when the picture can't be decoded.
  */
 export function showAtDocumentStart() {
   if (!window.__KELDORA_FRAME__) return;
   const first = window.__KELDORA_FIRST__;
+  const picture = window.__KELDORA_FRAME_PICTURE__;
+  delete window.__KELDORA_FRAME_PICTURE__;
   whenMade((target) => {
-    if (!showKeptFrame(target, first)) return;
-    window.__KELDORA_FRAME_TOLD__ = styled()
-      .then(painted)
-      .then((shown) => {
-        if (shown) tellPainted();
-        return shown;
-      });
+    const html = keptView(first);
+    if (html === null || !first) return;
+    const showFrame = async () => {
+      showView(target, first, html);
+      await styled();
+    };
+    const standing = picture
+      ? showPicture(target, first, picture).then((shown) => (shown ? undefined : showFrame()))
+      : showFrame();
+    window.__KELDORA_FRAME_TOLD__ = standing.then(painted).then((shown) => {
+      if (shown) tellPainted();
+      return shown;
+    });
   });
 }
 
