@@ -65,8 +65,12 @@ test('the view kept at rest comes back before the views, out of reach, and they 
 
 test('a frame of another state, another window or a damaged file is not shown', async () => {
   const frame = await kept(state());
-  const { innerWidth } = window;
+  const following = { ...state(), settings: { appearance: 'system' } } as UiState;
+  const followed = await kept(following);
+  const { innerWidth, matchMedia } = window;
+  const dark = (query: string) => ({ matches: query === '(prefers-color-scheme: dark)' }) as MediaQueryList;
   const cases: [string, string | undefined, UiState | null, () => void][] = [
+    ['the system turned dark', followed, following, () => Object.assign(window, { matchMedia: dark })],
     ['another record', frame, state('Canva'), () => {}],
     ['the record refused', frame, { ...state(), trials: [], refused: state().trials }, () => {}],
     ['notifications refused', frame, state('Figma', 'denied'), () => {}],
@@ -83,7 +87,7 @@ test('a frame of another state, another window or a damaged file is not shown', 
     expect(await showKeptFrame(target, first), what).toBe(false);
     expect(target.childNodes, what).toHaveLength(0);
     expect(target.inert, what).toBe(false);
-    Object.assign(window, { innerWidth });
+    Object.assign(window, { innerWidth, matchMedia });
   }
 });
 
