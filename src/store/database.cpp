@@ -83,6 +83,8 @@ store::StoreResult<> Database::execute(const std::string& script)
     store::StoreResult<bool> ran = true;
     if (sqlite3_exec(connection_.get(), script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         ran = failure(connection_.get());
+    // A script is not prepared where its tables could be told.
+    count_written(script, before);
     TRY(noted(std::move(ran), before));
     return {};
 }
@@ -160,8 +162,13 @@ store::StoreResult<sqlite3_stmt*> Database::prepared(std::string_view text)
 int Database::note_target(void* written, int action, const char* table, const char* /*column*/, const char* /*schema*/,
                           const char* /*trigger*/)
 {
-    if (auto* preparing = static_cast<Written*>(written)->preparing; preparing && action == SQLITE_DELETE && table)
+    auto* preparing = static_cast<Written*>(written)->preparing;
+    if (!preparing || !table)
+        return SQLITE_OK;
+    if (action == SQLITE_DELETE)
         preparing->deletes_from.emplace(table);
+    if (action == SQLITE_DELETE || action == SQLITE_INSERT || action == SQLITE_UPDATE)
+        preparing->writes_to.emplace(table);
     return SQLITE_OK;
 }
 
@@ -182,6 +189,16 @@ void Database::count_untold(std::string_view text, Counts before)
     written_->seen += std::max<std::int64_t>((after.changes - before.changes) - (after.seen - before.seen), 0);
 }
 
+void Database::count_written(std::string_view text, Counts before)
+{
+    if (counts().changes == before.changes)
+        return;
+    const auto known = prepared_.find(text);
+    for (auto& [table, writes] : written_->writes)
+        if (known == prepared_.end() || known->second.writes_to.contains(table))
+            ++writes;
+}
+
 store::StoreResult<std::optional<ChangeMark>> Database::change_mark()
 {
     if (in_transaction())
@@ -193,6 +210,17 @@ store::StoreResult<std::optional<ChangeMark>> Database::change_mark()
 void Database::watch(std::string table)
 {
     written_->rows.try_emplace(std::move(table));
+}
+
+void Database::count_writes(std::string table)
+{
+    written_->writes.try_emplace(std::move(table));
+}
+
+std::int64_t Database::writes_to(std::string_view table) const
+{
+    const auto counted = written_->writes.find(table);
+    return counted == written_->writes.end() ? 0 : counted->second;
 }
 
 std::set<std::int64_t> Database::take_written(std::string_view table)

@@ -102,6 +102,13 @@ public:
     void watch(std::string table);
     /// The rowids of `table` noted since the last time, each once.
     [[nodiscard]] std::set<std::int64_t> take_written(std::string_view table);
+    /// From now on, counts the statements that change rows of `table`, which may be one that SQLite tells of no
+    /// row of, such as a table without rowids.
+    void count_writes(std::string table);
+    /// The statements that changed rows of a counted `table`, ever, with every script that changed any. When it is
+    /// the same as at an earlier mark and the mark now has seen all since that one (`ChangeMark::all_seen_since`),
+    /// nothing in the table has changed.
+    [[nodiscard]] std::int64_t writes_to(std::string_view table) const;
 
     /// Runs a statement that gives no rows.
     template <class... Values>
@@ -109,7 +116,10 @@ public:
     {
         auto statement = TRY(query(text, values...));
         const Counts before = counts();
-        TRY(noted(statement.step(), before));
+        auto stepped = noted(statement.step(), before);
+        // Also when it failed part of the way.
+        count_written(text, before);
+        TRY(std::move(stepped));
         count_untold(text, before);
         return {};
     }
@@ -124,8 +134,16 @@ public:
         // A read that fails says nothing of saving.
         const bool writes = writes_rows(text);
         std::vector<Row> found;
-        while (TRY(writes ? noted(statement.step(), before) : statement.step()))
-            TRY(read(statement, found.emplace_back()));
+        auto read_all = [&]() -> store::StoreResult<> {
+            while (TRY(writes ? noted(statement.step(), before) : statement.step()))
+                TRY(read(statement, found.emplace_back()));
+            return {};
+        };
+        auto all = read_all();
+        // Also when it failed part of the way.
+        if (writes)
+            count_written(text, before);
+        TRY(std::move(all));
         return found;
     }
 
@@ -193,6 +211,8 @@ private:
     /// the watched tables as it is, unless the statement deletes from one of those: deleting all of a table's
     /// rows at once is told of by no row either.
     void count_untold(std::string_view text, Counts before);
+    /// Counts a statement that changed rows of the counted tables that it writes to.
+    void count_written(std::string_view text, Counts before);
 
     /// Keeps a write that the disk or the system refused, and forgets it once rows have been changed since.
     [[nodiscard]] store::StoreResult<bool> noted(store::StoreResult<bool> stepped, Counts before);
@@ -203,12 +223,16 @@ private:
         Handle<sqlite3_stmt, sqlite3_finalize> statement;
         /// By the statement itself or by the triggers that it sets off, as SQLite names them while preparing it.
         std::set<std::string, std::less<>> deletes_from;
+        /// Likewise, the tables that it inserts into, updates or deletes from.
+        std::set<std::string, std::less<>> writes_to;
     };
 
     /// Apart from the connection, so that its place stays where SQLite was told it is when a database moves.
     struct Written {
         std::int64_t seen = 0;
         std::map<std::string, std::set<std::int64_t>, std::less<>> rows;
+        /// The statements that changed rows of each counted table.
+        std::map<std::string, std::int64_t, std::less<>> writes;
         /// The statement being prepared, if any. SQLite prepares a statement again by itself when the schema
         /// changes, which tells nothing new here.
         Prepared* preparing = nullptr;

@@ -21,32 +21,34 @@ template <class T>
 
 /// A default `T` until one has been saved. A key that another version of Keldora added is skipped, also when it
 /// is there twice. A text that has not changed since it was last read is not parsed again, nor read again while
-/// nothing in the file has changed.
+/// nothing in the file but other tables has changed: a state after a change of one record would otherwise read and
+/// compare every long document anew.
 template <class T>
 [[nodiscard]] StoreResult<std::shared_ptr<const T>> load_shared_document(Store& store, std::string_view key)
 {
     auto& documents = store.cache().documents();
     // Nothing inside a transaction, which may have changed the text and may yet be undone.
     const auto mark = TRY(store.change_mark());
+    const auto writes = store.writes_to(values_table);
     if (mark)
-        if (auto known = documents.find_unchanged<T>(key, *mark))
+        if (auto known = documents.find_unchanged<T>(key, *mark, writes))
             return known;
     auto text = TRY(get_value(store, key));
     if (!text) {
         // Kept too: finding that a key is not there can mean reading all of a long document beside it.
         if (mark) {
             documents.keep(key, std::nullopt, T{});
-            documents.stored_at(key, mark);
+            documents.stored_at(key, mark, writes);
         }
         return std::make_shared<const T>();
     }
     if (auto known = documents.find<T>(key, *text)) {
-        documents.stored_at(key, mark);
+        documents.stored_at(key, mark, writes);
         return known;
     }
     auto value = TRY(parse_document<T>(*text));
     documents.keep(key, text, std::move(value));
-    documents.stored_at(key, mark);
+    documents.stored_at(key, mark, writes);
     return documents.find<T>(key, *text);
 }
 

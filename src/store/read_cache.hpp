@@ -39,23 +39,29 @@ public:
         return value ? *value : nullptr;
     }
 
-    /// The value of `key` here, if its text was found stored at `mark` and the file is still as it was then: a long
-    /// list is then neither read again nor compared with the text that it was parsed from.
+    /// The value of `key` here, if its text was found stored at a mark since which nothing in the file has changed, or
+    /// nothing of the values' table (`writes`, as `sql::Database::writes_to` counts them): a long list is then
+    /// neither read again nor compared with the text that it was parsed from, whatever else was written.
     template <class T>
-    [[nodiscard]] std::shared_ptr<const T> find_unchanged(std::string_view key, const sql::ChangeMark& mark) const
+    [[nodiscard]] std::shared_ptr<const T> find_unchanged(std::string_view key, const sql::ChangeMark& mark,
+                                                          std::int64_t writes) const
     {
         const auto found = entries_.find(key);
-        if (found == entries_.end() || found->second.stored_at != mark)
+        if (found == entries_.end() || !found->second.stored_at)
+            return nullptr;
+        const auto& [stored_at, stored_writes] = *found->second.stored_at;
+        if (stored_at != mark && !(mark.all_seen_since(stored_at) && writes == stored_writes))
             return nullptr;
         const auto* value = std::any_cast<std::shared_ptr<const T>>(&found->second.value);
         return value ? *value : nullptr;
     }
 
-    /// The text of `key` here was found stored at `mark`, or at no mark that can be told.
-    void stored_at(std::string_view key, const std::optional<sql::ChangeMark>& mark)
+    /// The text of `key` here was found stored at `mark`, after `writes` to the values' table, or at no mark that can
+    /// be told.
+    void stored_at(std::string_view key, const std::optional<sql::ChangeMark>& mark, std::int64_t writes)
     {
         if (const auto found = entries_.find(key); found != entries_.end())
-            found->second.stored_at = mark;
+            found->second.stored_at = mark ? std::optional{std::pair{*mark, writes}} : std::nullopt;
     }
 
     /// `value` must be what `text` reads as; without a text, what a key that is not stored reads as.
@@ -71,7 +77,7 @@ private:
     struct Entry {
         std::optional<std::string> text; ///< None for a key that was not stored.
         std::any value;
-        std::optional<sql::ChangeMark> stored_at;
+        std::optional<std::pair<sql::ChangeMark, std::int64_t>> stored_at; ///< With the writes to the table then.
     };
 
     std::map<std::string, Entry, std::less<>> entries_;

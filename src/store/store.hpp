@@ -11,12 +11,16 @@
 
 namespace keldora::store {
 
+/// Where the settings and the other documents are kept under their keys.
+inline constexpr const char* values_table = "settings";
+
 /// A connection whose schema is the current one.
 class Store : public sql::Database {
 public:
     explicit Store(Database database) : Database{std::move(database)}
     {
         watch("trials");
+        count_writes(values_table);
         watch_path();
     }
 

@@ -341,6 +341,14 @@ TEST_F(StoreOperations, AKeptDocumentIsReadAgainAfterAnyWriteOfAnyConnection)
     // Written by a statement of its own, not through the operations that write documents.
     must(store.run(R"(UPDATE settings SET value = '[{"minor":2,"currency":"EUR"}]' WHERE key = 'paid')"));
     EXPECT_EQ(paid(), Amounts{2});
+    // A record written meanwhile leaves the document as it was, and a table emptied at once, without SQLite telling
+    // of each row, does not.
+    add(trial("Figma", "2026-12-31"));
+    EXPECT_EQ(paid(), Amounts{2});
+    must(store.run("DELETE FROM settings"));
+    EXPECT_EQ(paid(), Amounts{});
+    must(store::put_value(store, "paid", R"([{"minor":2,"currency":"EUR"}])"));
+    EXPECT_EQ(paid(), Amounts{2});
 
     // What a transaction reads is not kept as stored, since it may yet be undone.
     std::ignore = store.transaction([&]() -> store::StoreResult<> {
