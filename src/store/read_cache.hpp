@@ -47,9 +47,12 @@ public:
                                                           std::int64_t writes) const
     {
         const auto found = entries_.find(key);
-        if (found == entries_.end() || !found->second.stored_at)
+        if (found == entries_.end())
             return nullptr;
-        const auto& [stored_at, stored_writes] = *found->second.stored_at;
+        const auto& stored = found->second.stored_at;
+        if (!stored)
+            return nullptr;
+        const auto& [stored_at, stored_writes] = *stored;
         if (stored_at != mark && !(mark.all_seen_since(stored_at) && writes == stored_writes))
             return nullptr;
         const auto* value = std::any_cast<std::shared_ptr<const T>>(&found->second.value);
