@@ -14,7 +14,7 @@ namespace {
 /// A database at version n has been through the first n. Scripts are added, and never changed.
 constexpr std::array migrations{
     embedded::v1_tables,     embedded::v2_warnings_and_ids, embedded::v3_subscriptions,
-    embedded::v4_categories, embedded::v5_given_reminders,
+    embedded::v4_categories, embedded::v5_given_reminders,  embedded::v6_category_index,
 };
 
 // A change that the user has been told is saved must survive a power cut, so every commit reaches the disk.

@@ -20,7 +20,7 @@
 namespace keldora::test {
 namespace {
 
-constexpr int trial_count = 62;
+constexpr int trial_count = 80;
 
 /// A database of many trials on many pages, and the settings.
 struct Saved {

@@ -41,12 +41,12 @@ TEST(NewStore, HasEveryTableIndexAndTriggerAndCountsIdsFromNothing)
     auto store = must(store::open(folder / "keldora.db"));
     EXPECT_EQ(must(store.column<std::string>("SELECT type || ' ' || name FROM sqlite_schema "
                                              "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name")),
-              (std::vector<std::string>{"index events_trial", "index trials_status", "table events",
-                                        "table given_reminders", "table last_ids", "table settings", "table sources",
-                                        "table trials", "trigger source_ids", "trigger trial_ids"}));
+              (std::vector<std::string>{"index events_trial", "index trials_category", "index trials_status",
+                                        "table events", "table given_reminders", "table last_ids", "table settings",
+                                        "table sources", "table trials", "trigger source_ids", "trigger trial_ids"}));
     EXPECT_EQ(must(store.column<std::string>("SELECT kind || ' ' || id FROM last_ids ORDER BY kind")),
               (std::vector<std::string>{"source 0", "trial 0"}));
-    EXPECT_EQ(must(store.value<std::int64_t>("PRAGMA user_version")), 5);
+    EXPECT_EQ(must(store.value<std::int64_t>("PRAGMA user_version")), 6);
 }
 
 TEST(NewStore, ItsFilesAreTheOwnersAloneWhateverTheUmask)
@@ -86,12 +86,12 @@ TEST_F(Schema, TheFirstVersionMigratesWithItsRows)
     EXPECT_EQ(must(store::list_trials(store)), std::vector{expected});
     EXPECT_EQ(must(store::save_trial(store, trial("Next", "2027-01-01"))), 13);
     EXPECT_EQ(must(store::upsert_source(store, SourceKind::imap, "IMAP", "me@example.org", Json::object())), 4);
-    EXPECT_EQ(number("PRAGMA user_version"), 5);
+    EXPECT_EQ(number("PRAGMA user_version"), 6);
 }
 
 TEST_F(Schema, ANewerOneIsRefusedUntouched)
 {
-    for (const int version : {6, -1}) {
+    for (const int version : {7, -1}) {
         change(fmt::format("PRAGMA user_version = {}", version));
         const auto before = must(files::read(file));
         EXPECT_EQ(error_of(store::open(file)),

@@ -36,3 +36,27 @@ test('a change that names an entry the page lacks does not apply', () => {
     }),
   ).toBeNull();
 });
+
+test('changes one after another replace the entries where they stand, and an entry that came moves the places', () => {
+  const list = (names: string[]) => names.map((service, index) => sample({ id: index + 1, service }));
+  let state = { trials: list(['A', 'B', 'C']), refused: [] } as unknown as UiState;
+  const apply = (entries: Change['entries']) => {
+    const next = applyChange(state, { version: 2, since: 1, members: {}, entries });
+    expect(next).not.toBeNull();
+    state = next!;
+    return state.trials.map(({ id, service }) => `${id} ${service}`);
+  };
+  const put = (id: number, service: string) => sample({ id, service });
+
+  expect(apply({ trials: { put: [put(2, 'B2')], gone: [] } })).toEqual(['1 A', '2 B2', '3 C']);
+  expect(apply({ trials: { put: [put(3, 'C2'), put(1, 'A2')], gone: [] } })).toEqual(['1 A2', '2 B2', '3 C2']);
+  expect(apply({ trials: { put: [put(4, 'D')], gone: [], order: [4, 1, 2, 3] } })).toEqual([
+    '4 D',
+    '1 A2',
+    '2 B2',
+    '3 C2',
+  ]);
+  expect(apply({ trials: { put: [put(3, 'C3')], gone: [] } })).toEqual(['4 D', '1 A2', '2 B2', '3 C3']);
+  expect(apply({ trials: { put: [put(5, 'E')], gone: [1] } })).toEqual(['4 D', '2 B2', '3 C3', '5 E']);
+  expect(apply({ trials: { put: [put(5, 'E2'), put(4, 'D2')], gone: [] } })).toEqual(['4 D2', '2 B2', '3 C3', '5 E2']);
+});

@@ -20,23 +20,37 @@ export interface ChangeSince {
 /** The payload of "changed": a whole state, or what differs from the state of version `since`. */
 export type StateChange = { version: number; state: UiState } | ChangeSince;
 
-function entriesAfter<Entry extends { id: number }>(before: Entry[], change: EntriesChange<Entry>): Entry[] | null {
-  // Most changes only replace a few entries where they stand, which needs no index of thousands.
-  if (!change.order && change.gone.length === 0) {
-    const put = new Map(change.put.map((entry) => [entry.id, entry]));
-    const replaced: [Entry, Entry][] = [];
-    const after = before.map((entry) => {
-      const next = put.get(entry.id);
-      if (!next) return entry;
-      replaced.push([entry, next]);
-      return next;
-    });
-    if (replaced.length === put.size) {
-      // So that the lists made from this one look at these entries alone.
-      markReplaced(before, after, replaced);
-      return after;
-    }
+/** Where each entry of a list stands, by its id; a list made by replacing entries in place shares its list's. */
+const placesOf = new WeakMap<readonly { id: number }[], Map<number, number>>();
+
+function places(list: readonly { id: number }[]) {
+  let known = placesOf.get(list);
+  if (!known) placesOf.set(list, (known = new Map(list.map(({ id }, place) => [id, place]))));
+  return known;
+}
+
+/** `before` with the entries of `put` in the places of those with their ids, or null when one of them has none. */
+function replacedInPlace<Entry extends { id: number }>(before: Entry[], put: Entry[]): Entry[] | null {
+  const where = places(before);
+  const after = before.slice();
+  const replaced: [Entry, Entry][] = [];
+  for (const entry of put) {
+    const place = where.get(entry.id);
+    if (place === undefined) return null;
+    replaced.push([before[place], entry]);
+    after[place] = entry;
   }
+  placesOf.set(after, where);
+  // So that the lists made from this one look at these entries alone.
+  markReplaced(before, after, replaced);
+  return after;
+}
+
+function entriesAfter<Entry extends { id: number }>(before: Entry[], change: EntriesChange<Entry>): Entry[] | null {
+  // Most changes only replace a few entries where they stand: once the list's places are known, that costs
+  // those entries, not every entry, however long the list.
+  const inPlace = !change.order && change.gone.length === 0 ? replacedInPlace(before, change.put) : null;
+  if (inPlace) return inPlace;
   const byId = new Map(before.map((entry) => [entry.id, entry]));
   const added: number[] = [];
   for (const entry of change.put) {
