@@ -35,4 +35,10 @@ void RecordsByService::put(Trial record)
         group.push_back(std::move(record));
 }
 
+void RecordsByService::remove(std::string_view service, TrialId id)
+{
+    if (const auto group = groups_.find(service_key(service)); group != groups_.end())
+        std::erase_if(group->second, [id](const Trial& record) { return record.id == id; });
+}
+
 } // namespace keldora::engine

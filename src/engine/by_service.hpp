@@ -22,6 +22,8 @@ public:
 
     /// Adds a record, or replaces the one of its service that has its id.
     void put(Trial record);
+    /// Takes out the record of that id, if the group of that service has it.
+    void remove(std::string_view service, TrialId id);
 
 private:
     std::unordered_map<std::string, std::vector<Trial>> groups_;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 namespace keldora::engine {
@@ -59,7 +59,7 @@ void KeptViews::follow(const store::ListedTrials& records, Day today, Reach reac
     } else {
         const std::set<TrialId> ids{written->begin(), written->end()};
         for (const TrialId id : ids)
-            subscriptions_stale_ = remake(id, records.trials).subscriptions_changed || subscriptions_stale_;
+            remake(id, records.trials);
     }
     basis_ = Basis{today, reach, records.end()};
 }
@@ -137,7 +137,7 @@ void KeptViews::make_whole(std::span<const SharedTrial> records)
     }
 }
 
-KeptViews::Remade KeptViews::remake(TrialId id, std::span<const SharedTrial> records)
+void KeptViews::remake(TrialId id, std::span<const SharedTrial> records)
 {
     const SharedTrial* shared = record_of(id, records);
     const Trial* record = shared ? shared->get() : nullptr;
@@ -150,19 +150,45 @@ KeptViews::Remade KeptViews::remake(TrialId id, std::span<const SharedTrial> rec
         waiting_.insert(id);
 
     // Most changes leave an entry where it stands, and moving thousands of others costs more than the rest.
+    const auto subscription = [](const Trial& kept) { return kept.kind == TrialKind::subscription ? &kept : nullptr; };
     if (TrialView* stays = listed ? entry_in_place(id, *record) : nullptr; stays && now) {
-        const bool was_subscription = stays->trial->kind == TrialKind::subscription;
+        regroup(subscription(*stays->trial), subscription(*record));
         sums_.remove(*stays->trial);
         note_if_changed(id, *stays, now, false);
         *stays = std::move(*now);
         sums_.add(*record);
-        return {was_subscription || record->kind == TrialKind::subscription};
+        return;
     }
 
     const TakenOut was = take_out(id);
+    const Trial* was_grouped = was.was_subscription && was.entry ? subscription(*was.entry->trial) : nullptr;
+    regroup(was_grouped, listed ? subscription(*record) : nullptr);
     note_if_changed(id, was.entry, now, true);
-    const PutIn put = now ? put_in(*record, std::move(*now)) : PutIn{};
-    return {was.was_subscription || put.is_subscription};
+    if (now)
+        put_in(*record, std::move(*now));
+}
+
+void KeptViews::regroup(const Trial* was, const Trial* now)
+{
+    if (subscriptions_stale_)
+        return;
+    // Only the subscriptions of the services that the payments name are grouped, and only their sums can change.
+    const auto touch = [this](const Trial& record) -> std::optional<std::string> {
+        auto service = service_key(record.service);
+        if (!grouped_services_.contains(service))
+            return std::nullopt;
+        for (const Trial& grouped : subscriptions_.of(record.service))
+            stale_subscriptions_.insert(grouped.id);
+        stale_subscriptions_.insert(record.id);
+        stale_services_.insert(service);
+        return service;
+    };
+    if (was && touch(*was))
+        subscriptions_.remove(was->service, was->id);
+    if (now && touch(*now)) {
+        subscriptions_.put(*now);
+        stale_subscriptions_.insert(now->id);
+    }
 }
 
 TrialView* KeptViews::entry_in_place(TrialId id, const Trial& record)
@@ -199,7 +225,7 @@ KeptViews::TakenOut KeptViews::take_out(TrialId id)
     return {};
 }
 
-KeptViews::PutIn KeptViews::put_in(const Trial& record, TrialView entry)
+void KeptViews::put_in(const Trial& record, TrialView entry)
 {
     if (record.status != Status::dismissed) {
         const auto place_of = [this](const TrialView& listed) { return view::place_in_list(*listed.trial, today_); };
@@ -207,13 +233,12 @@ KeptViews::PutIn KeptViews::put_in(const Trial& record, TrialView entry)
         trials_.insert(std::ranges::lower_bound(trials_, place, {}, place_of), std::move(entry));
         places_.emplace(record.id, place);
         sums_.add(record);
-        return {record.kind == TrialKind::subscription};
+        return;
     }
     const auto recency_of = [](const TrialView& refused) { return view::recency(*refused.trial); };
     const auto recency = view::recency(record);
     refused_.insert(std::ranges::lower_bound(refused_, recency, std::greater{}, recency_of), std::move(entry));
     recency_.emplace(record.id, recency);
-    return {};
 }
 
 void KeptViews::note_if_changed(TrialId id, const std::optional<TrialView>& was, const std::optional<TrialView>& now,
@@ -236,18 +261,51 @@ bool KeptViews::is_listed(const Trial& trial) const
 
 const SharedList<PaidSummary>& KeptViews::paid(const std::shared_ptr<const std::vector<Paid>>& payments)
 {
-    // Grouping the subscriptions marks them as fresh, so whether they changed is asked first.
-    if (!subscriptions_stale_ && payments == summed_)
+    if (!subscriptions_stale_ && payments == summed_) {
+        if (!stale_services_.empty())
+            resum();
         return paid_;
+    }
     std::set<std::string> services;
+    payments_of_.clear();
     // A year of payments names each service a dozen times, and its key needs the name folded only once.
-    std::unordered_set<std::string_view> named;
-    for (const Paid& payment : *payments)
-        if (named.insert(payment.service).second)
-            services.insert(service_key(payment.service));
+    std::unordered_map<std::string_view, std::vector<std::size_t>*> named;
+    for (std::size_t at = 0; at < payments->size(); ++at) {
+        const std::string& service = (*payments)[at].service;
+        auto [known, is_new] = named.try_emplace(service);
+        if (is_new) {
+            auto key = service_key(service);
+            known->second = &payments_of_[key];
+            services.insert(std::move(key));
+        }
+        known->second->push_back(at);
+    }
+    // Grouping the subscriptions marks them as fresh, so whether they changed was asked first.
     paid_ = payments::summaries(*payments, subscriptions_of(services), today_);
     summed_ = payments;
+    stale_services_.clear();
+    stale_subscriptions_.clear();
     return paid_;
+}
+
+void KeptViews::resum()
+{
+    // A payment's owners are all of its service, so the sums of the other services stand as they are.
+    std::vector<Paid> touched;
+    for (const std::string& service : stale_services_)
+        if (const auto paid = payments_of_.find(service); paid != payments_of_.end())
+            for (const std::size_t at : paid->second)
+                touched.push_back((*summed_)[at]);
+    std::vector<PaidSummary> sums;
+    sums.reserve(paid_.size());
+    for (const PaidSummary& summary : std::as_const(paid_))
+        if (!stale_subscriptions_.contains(summary.trial))
+            sums.push_back(summary);
+    std::ranges::move(payments::summaries(touched, subscriptions_, today_), std::back_inserter(sums));
+    std::ranges::sort(sums, {}, &PaidSummary::trial);
+    paid_ = std::move(sums);
+    stale_services_.clear();
+    stale_subscriptions_.clear();
 }
 
 const RecordsByService& KeptViews::subscriptions_of(const std::set<std::string>& services)

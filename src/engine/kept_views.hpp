@@ -91,23 +91,18 @@ private:
         bool was_subscription = false;  ///< A listed one, which the grouping loses.
     };
 
-    /// Where a record's entry went, once it has been put into the lists and the sums.
-    struct PutIn {
-        bool is_subscription = false; ///< A listed one, which the grouping gains.
-    };
-
-    /// What making a record's entry again did.
-    struct Remade {
-        bool subscriptions_changed = false; ///< So they are grouped again.
-    };
-
     void make_whole(std::span<const SharedTrial> records);
     /// Takes out what the record of `id` was, and puts in what it is now.
-    Remade remake(TrialId id, std::span<const SharedTrial> records);
+    void remake(TrialId id, std::span<const SharedTrial> records);
+    /// Follows a listed subscription's change in the grouping, and notes the sums that it touches: `was` is what
+    /// the record's listed entry was, `now` what it is, either none when it is no listed subscription.
+    void regroup(const Trial* was, const Trial* now);
+    /// Sums again the payments of the services whose subscriptions changed, and keeps the other sums.
+    void resum();
     /// The listed entry of a record whose place in the list is the same as before its change, if it has one.
     TrialView* entry_in_place(TrialId id, const Trial& record);
     TakenOut take_out(TrialId id);
-    PutIn put_in(const Trial& record, TrialView entry);
+    void put_in(const Trial& record, TrialView entry);
     /// The subscriptions among the entries whose `service_key` is one of `services`: those that a list of payments
     /// names are few, and a copy of all of them would cost as much again as the records.
     [[nodiscard]] const RecordsByService& subscriptions_of(const std::set<std::string>& services);
@@ -126,9 +121,15 @@ private:
     std::set<TrialId> waiting_;
     stats::Sums sums_{Day{}};
     RecordsByService subscriptions_{{}};
-    std::set<std::string> grouped_services_;          ///< Those of `subscriptions_`.
-    bool subscriptions_stale_ = true;                 ///< The entries changed since they were grouped.
+    std::set<std::string> grouped_services_; ///< Those of `subscriptions_`.
+    bool subscriptions_stale_ = true;        ///< All of the entries were made again since they were grouped.
+    /// Of the grouped services, those whose subscriptions changed since their payments were summed, and the
+    /// subscriptions that were or are in them, whose sums are made again.
+    std::set<std::string> stale_services_;
+    std::set<TrialId> stale_subscriptions_;
     std::shared_ptr<const std::vector<Paid>> summed_; ///< The payments that `paid_` sums, while it does.
+    /// Where the payments of each of the grouped services stand in `summed_`.
+    std::unordered_map<std::string, std::vector<std::size_t>> payments_of_;
     SharedList<PaidSummary> paid_;
     EntriesHistory history_{.version = 1, .told_after = 1};
 };

@@ -163,9 +163,21 @@ TEST_F(State, AStateKeptThroughChangesIsTheOneMadeWhole)
     const TrialId refused = add(found(trial("Miro", "2027-01-04", usd(800))));
     const TrialId forgotten = add(found(trial("Loom", "2026-12-30", Money{1500, "JPY"})));
     const TrialId renewing = add(subscription("Spotify", "2027-01-02", eur(999)));
+    const TrialId films = add(subscription("Netflix", "2027-01-05", eur(1299)));
+    const TrialId music = add(subscription("Deezer", "2027-01-06", eur(1099)));
     add(with(trial("Notion", "2026-12-20", eur(800)), [](Trial& t) { t.status = Status::cancelled; }));
-    must(store::put_value(
-        store, "paid", json::write(std::vector<engine::Paid>{{"Spotify", std::nullopt, day("2026-12-02"), eur(999)}})));
+    must(store::put_value(store, "paid",
+                          json::write(std::vector<engine::Paid>{
+                              {"Spotify", std::nullopt, day("2026-12-02"), eur(999)},
+                              {"Netflix", std::nullopt, day("2026-11-05"), eur(1299)},
+                              {"Netflix", std::nullopt, day("2026-12-05"), eur(1299)},
+                              {"YouTube Premium", "me@example.com", day("2026-12-03"), eur(1199)},
+                          })));
+    const auto change = [&](TrialId id, const std::function<void(Trial&)>& how) {
+        auto record = must(store::get_trial(store, id));
+        how(record);
+        must(store::save_trial(store, record));
+    };
     must(store::put_value(store, "alerts",
                           fmt::format(R"([{{"trial":{},"on":"2026-12-10","what":{{"dearer":{{"before":{{"minor":5,)"
                                       R"("currency":"EUR"}}}}}},"from":null}}])",
@@ -188,6 +200,14 @@ TEST_F(State, AStateKeptThroughChangesIsTheOneMadeWhole)
         {"refused", [&] { must(engine.set_status(refused, Status::dismissed)); }},
         {"deleted, leaving a stub", [&] { must(engine.delete_trial(forgotten)); }},
         {"a subscription put off", [&] { must(engine.snooze(renewing)); }},
+        {"a subscription with payments filed under a category", [&] { must(engine.set_category(films, "Films")); }},
+        {"a subscription moved to a service whose payments had none",
+         [&] { change(music, [](Trial& t) { t.service = "YouTube Premium"; }); }},
+        {"of another account than its payments'",
+         [&] { change(music, [](Trial& t) { t.account_hint = "other@example.com"; }); }},
+        {"a second one of a service, whose payments are then in doubt",
+         [&] { add(subscription("Netflix Premium", "2027-01-07", eur(1799))); }},
+        {"a subscription no longer one", [&] { change(films, [](Trial& t) { t.kind = TrialKind::trial; }); }},
         {"a new day", [&] { clock.jump_to(utc("2026-12-22 08:00")); }},
         {"subscriptions switched off", [&] { must(engine.save_settings({.onboarded = true})); }},
         {"and on again", [&] { must(engine.save_settings({.onboarded = true, .subscriptions = true})); }},
