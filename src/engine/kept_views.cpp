@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -296,14 +295,11 @@ void KeptViews::resum()
         if (const auto paid = payments_of_.find(service); paid != payments_of_.end())
             for (const std::size_t at : paid->second)
                 touched.push_back((*summed_)[at]);
-    std::vector<PaidSummary> sums;
-    sums.reserve(paid_.size());
-    for (const PaidSummary& summary : std::as_const(paid_))
-        if (!stale_subscriptions_.contains(summary.trial))
-            sums.push_back(summary);
-    std::ranges::move(payments::summaries(touched, subscriptions_, today_), std::back_inserter(sums));
-    std::ranges::sort(sums, {}, &PaidSummary::trial);
-    paid_ = std::move(sums);
+    // Changed where it stands, unless a state still holds it.
+    auto& sums = paid_.edit();
+    std::erase_if(sums, [this](const PaidSummary& summary) { return stale_subscriptions_.contains(summary.trial); });
+    for (PaidSummary& summary : payments::summaries(touched, subscriptions_, today_))
+        sums.insert(std::ranges::lower_bound(sums, summary.trial, {}, &PaidSummary::trial), std::move(summary));
     stale_services_.clear();
     stale_subscriptions_.clear();
 }
