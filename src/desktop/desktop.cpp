@@ -130,6 +130,7 @@ Result<> Desktop::start()
     app_.timing("window");
 
     application_.start();
+    main_window_->show_first_frame(pages_);
     app_.timing("setup done");
     return {};
 }

@@ -269,6 +269,21 @@ TEST_F(Data, AKeptFrameComesBackAsAStringThatNoScriptRunsFromAndGoesWithTheData)
     EXPECT_EQ(frame.script(shower), "");
 }
 
+TEST_F(Data, AKeptFramesKeyTellsTheStateThatItShows)
+{
+    auto& frame = application->launch_pictures.frame;
+    EXPECT_EQ(frame.key(), "");
+    for (const auto& [kept, key] : std::initializer_list<std::pair<std::string, std::string>>{
+             {R"({"key":"4370r6j1dl","html":"<p>Figma</p>"})", "4370r6j1dl"},
+             {R"({"key":7,"html":""})", ""},
+             {R"({"key":)", ""},
+             {"<!--<script>", ""},
+         }) {
+        ASSERT_TRUE(call("keep_frame", {{"frame", kept}}));
+        EXPECT_EQ(frame.key(), key) << kept;
+    }
+}
+
 TEST_F(Data, AKeptFramesPictureComesWithItOnlyWhenTakenOfThatFrame)
 {
     auto& frame = application->launch_pictures.frame;

@@ -1,6 +1,6 @@
 import { parse } from 'csv-parse/sync';
 import ICAL from 'ical.js';
-import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from 'vitest';
 import { daysFromToday, Keldora, program, test, until, type Desktop } from './harness';
@@ -100,6 +100,8 @@ test('the next start shows the view that the last one kept before its script has
   };
   const second = await Keldora.start(desktop);
   expect(fromFrame(second.process.stderr)).toBe(true);
+  // The kept frame shows the state, so none is drawn for it.
+  expect(second.process.stderr).not.toMatch(/^frame (drawn|not drawn)/m);
   // Every style of the frame was in before its paint: one that came with the views' script would have left it bare.
   const afterPaint = second.process.stderr.slice(second.process.stderr.indexOf('first paint'));
   expect(afterPaint).not.toMatch(/^served \S+\.css after/m);
@@ -117,10 +119,15 @@ test('the next start shows the view that the last one kept before its script has
   await undecoded.main.shows(hostile);
   await undecoded.quit();
 
-  for (const damaged of ['{"key":"0","html":"<p>Canva</p>"}', '{"key":', '<!--<script>']) {
-    writeFileSync(frame, damaged);
+  // A frame that doesn't show the state, or none, gives way to one drawn for the state as the webview starts, when it
+  // is ready in time, and to the views otherwise; the kept one is never shown.
+  for (const damaged of ['{"key":"0","html":"<p>Canva</p>"}', '{"key":', '<!--<script>', null]) {
+    if (damaged === null) rmSync(frame, { force: true });
+    else writeFileSync(frame, damaged);
     const next = await Keldora.start(desktop);
-    expect(fromFrame(next.process.stderr)).toBe(false);
+    const log = next.process.stderr;
+    expect(log).toMatch(/^frame (drawn|not drawn in time) after/m);
+    expect(fromFrame(log)).toBe(log.includes('frame drawn after'));
     await next.main.shows(hostile);
     await next.quit();
   }

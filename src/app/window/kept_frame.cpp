@@ -36,15 +36,28 @@ std::string KeptFrame::script(std::string_view shower) const
     const auto frame = files::read(path(), largest_frame + 1);
     if (!frame || frame->empty() || frame->size() > largest_frame)
         return {};
-    // A string, written as JSON writes one, never code: whatever the file holds. Without a "<", nor can it close
-    // the script that it is part of.
-    auto script =
-        fmt::format("window.__KELDORA_FRAME__ = {};\n", text::replace_all(json::write(Json(*frame)), "<", "\\u003c"));
     // Base64 holds no quote, backslash or "<".
     const auto picture = files::read(picture_path(), largest_picture + 1);
+    auto script = script_showing(*frame, {});
     if (const auto address = picture ? picture_address(*picture) : ""; !address.empty())
         script += fmt::format("window.__KELDORA_FRAME_PICTURE__ = \"{}\";\n", address);
     return script.append(shower);
+}
+
+std::string KeptFrame::key() const
+{
+    const auto frame = files::read(path(), largest_frame + 1);
+    const auto kept = frame && frame->size() <= largest_frame ? json::parse(*frame) : Result<Json>{};
+    const auto& key = kept ? json::member(*kept, "key") : Json{};
+    return key.is_string() ? key.get<std::string>() : std::string{};
+}
+
+std::string KeptFrame::script_showing(std::string_view frame, std::string_view shower)
+{
+    // A string, written as JSON writes one, never code: whatever the frame holds. Without a "<", nor can it close
+    // the script that it is part of.
+    return fmt::format("window.__KELDORA_FRAME__ = {};\n{}",
+                       text::replace_all(json::write(Json(std::string{frame})), "<", "\\u003c"), shower);
 }
 
 void KeptFrame::photograph_with(Photographer photographer)

@@ -28,6 +28,10 @@ public:
     /// A script that hands the kept frame and its picture to the main page and, with `shower` (the pages' own
     /// script for it), shows it as the document loads, before the page's script has loaded; empty without a frame.
     [[nodiscard]] std::string script(std::string_view shower) const;
+    /// What the page wrote the kept frame for, which tells whether it shows a state; empty without a frame.
+    [[nodiscard]] std::string key() const;
+    /// Likewise for `frame`, a frame as the page keeps one that was drawn for this start.
+    [[nodiscard]] static std::string script_showing(std::string_view frame, std::string_view shower);
 
     /// The main window sets it while it exists; without one, a frame is kept without its picture.
     void photograph_with(Photographer photographer);

@@ -112,8 +112,18 @@ void PageHost::finish_pages(std::function<void()> then)
 
 std::string PageHost::first_frame_script() const
 {
-    const auto asset = std::ranges::find(files_, std::string_view{"/first-frame.js"}, &assets::Asset::path);
-    return asset == files_.end() ? std::string{} : assets::content_of(*asset).value_or(std::string{});
+    return asset("/first-frame.js");
+}
+
+std::string PageHost::draw_frame_script() const
+{
+    return asset("/draw-frame.js");
+}
+
+std::string PageHost::asset(std::string_view path) const
+{
+    const auto found = std::ranges::find(files_, path, &assets::Asset::path);
+    return found == files_.end() ? std::string{} : assets::content_of(*found).value_or(std::string{});
 }
 
 std::string PageHost::address_of(app::Page page)

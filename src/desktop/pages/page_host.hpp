@@ -35,11 +35,15 @@ public:
     /// The pages' own script that shows a kept frame as the main page's document loads; empty when the build
     /// has none.
     [[nodiscard]] std::string first_frame_script() const;
+    /// The pages' views built to draw the main page's first frame outside any page (`draw_frame`); empty when the
+    /// build has none.
+    [[nodiscard]] std::string draw_frame_script() const;
 
 private:
     friend class PageView;
 
     [[nodiscard]] static std::string address_of(app::Page page);
+    [[nodiscard]] std::string asset(std::string_view path) const;
     [[nodiscard]] glib::Object<WebKitWebView> make_view(WebKitUserContentManager* content) const;
 
     app::App& app_;

@@ -41,8 +41,11 @@ public:
     /// once it can't.
     void finish(std::function<void()> done);
 
-private:
+    /// Runs `script` before the page's own scripts in every document that starts loading after it, as the first
+    /// script does: one added before the web process has started still runs in the first document.
     void add_first_script(const std::string& script);
+
+private:
     void connect_channel();
     void confine();
     void follow_loading();

@@ -25,15 +25,20 @@ constexpr int title_bar_height = 40;
 
 constexpr unsigned settling_milliseconds = 500;
 
+/// What a first frame that is nearly drawn as the window is set up is waited for. Its script has to be in place
+/// before the page's document starts, which is about a tenth of a second later; a larger state, which takes
+/// longer to draw, leaves the views to draw it as they would without one.
+constexpr std::chrono::milliseconds time_to_draw{50};
+
 } // namespace
 
 MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
                        const app::App::FirstState& first_state)
     : app_{app},
       theme_{theme},
-      page_{pages, app::Page::main,
-            app::channel::first_state_script(first_state.state, first_state.version) +
-                pictures.frame.script(pages.first_frame_script())},
+      first_state_script_{app::channel::first_state_script(first_state.state, first_state.version)},
+      drawing_{draw_first_frame(app, pictures, pages, theme)},
+      page_{pages, app::Page::main, first_state_script_},
       overlay_{app, pictures, page_},
       frame_{pictures.frame}
 {
@@ -41,6 +46,8 @@ MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& p
     set_position(Gtk::WIN_POS_CENTER);
     set_skip_taskbar_hint(first_state.state.settings.menu_bar_only);
     fit_screen(app.engine.window_size());
+    first_state_script_ = {};
+    kept_frame_script_ = pictures.frame.script(pages.first_frame_script());
     add(overlay_);
     page_.widget().grab_focus();
 
@@ -139,10 +146,11 @@ void MainWindow::paint_background()
 engine::WindowSize MainWindow::room() const
 {
     const auto native = Glib::RefPtr<Gdk::Window>::cast_const(get_window());
-    auto monitor = native ? Gdk::Display::get_default()->get_monitor_at_window(native) : Glib::RefPtr<Gdk::Monitor>{};
-    if (!monitor)
-        monitor = desktop::primary_monitor();
+    return room_on(native ? Gdk::Display::get_default()->get_monitor_at_window(native) : primary_monitor());
+}
 
+engine::WindowSize MainWindow::room_on(const Glib::RefPtr<Gdk::Monitor>& monitor)
+{
     const auto area = monitor ? desktop::work_area(*monitor.get()) : app::placement::Area{};
     // With every monitor switched off there is nothing to fit into.
     if (area.width <= 0 || area.height <= title_bar_height)
@@ -190,6 +198,41 @@ app::LaunchPictures::Look MainWindow::look() const
     look.width *= get_scale_factor();
     look.height *= get_scale_factor();
     return look;
+}
+
+/// Starts drawing the first frame, for the window as it will open: its room in the page's pixels, which the text's
+/// scale and the zoom enlarge, and the scale and appearance of its screen. It starts before the webview, which takes
+/// about as long to set up as the drawing takes; where the kept frame shows the state, it ends before drawing.
+std::optional<FrameDrawing> MainWindow::draw_first_frame(app::App& app, const app::LaunchPictures& pictures,
+                                                         const PageHost& pages, const theme::Theme& theme) const
+{
+    if (app.flags.hidden)
+        return std::nullopt;
+    const auto monitor = primary_monitor();
+    const auto fit = app::WindowFit::within(room_on(monitor), app.engine.window_size(), text_scale());
+    const double enlarged = fit.zoom * text_scale();
+    const Look look{.width = fit.size.width / enlarged,
+                    .height = fit.size.height / enlarged,
+                    .scale = monitor ? double(monitor->get_scale_factor()) : 1.0,
+                    .dark = theme.is_dark()};
+    return FrameDrawing{{pages.draw_frame_script(), first_state_script_, look, pictures.frame.key()}};
+}
+
+/// Before the main loop runs, the web process has not yet started, and the frame's script still runs in the
+/// page's first document.
+void MainWindow::show_first_frame(const PageHost& pages)
+{
+    const auto frame = drawing_ ? drawing_->take(time_to_draw) : std::nullopt;
+    if (frame) {
+        page_.add_first_script(app::KeptFrame::script_showing(*frame, pages.first_frame_script()));
+        app_.timing("frame drawn");
+    } else {
+        if (drawing_ && drawing_->late())
+            app_.timing("frame not drawn in time");
+        if (!kept_frame_script_.empty())
+            page_.add_first_script(kept_frame_script_);
+    }
+    kept_frame_script_ = {};
 }
 
 void MainWindow::keep_picture()

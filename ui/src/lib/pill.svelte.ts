@@ -2,7 +2,8 @@ import { tick } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
 
 /**
- * Keeps a segmented control's highlight under its chosen child. It slides only when the choice changes.
+ * Keeps a segmented control's highlight under its chosen child. It slides only when the choice changes. The control
+ * carries the class `pill` itself, so that a frame drawn before any script has run shows the highlight too.
  *
  * Finding where the chosen child stands would lay the page out before its first frame, which costs that frame most of
  * a layout. So the chosen child draws the highlight itself until the control has been laid out and painted, and the
@@ -24,7 +25,6 @@ export function pill(choice: () => unknown): Attachment<HTMLElement> {
 
     let placed = false;
     let waiting: ReturnType<typeof setTimeout> | undefined;
-    control.classList.add('pill');
     $effect(() => {
       choice();
       if (placed) tick().then(place);

@@ -1,4 +1,5 @@
 import type { Tab } from '$lib/store.svelte';
+import { daysShown, firstDayOf } from '../timeline/strip';
 
 export const tabLabels: Record<Tab, string> = { timeline: 'Timeline', list: 'List', settings: 'Settings' };
 
@@ -24,7 +25,13 @@ export const tabWidth = (width: number) => (stacks(width) ? width - 74 : width -
 export const frame = $state({
   /** The timeline's distance from today in pages; a fraction after a jump to a chosen day. */
   page: 0,
-  /** The days that the timeline shows, as it reports them. */
-  range: { from: 0, count: 0 },
+  /**
+   * The timeline's width, as it measures it: the toolbar names the days that it shows, and in a frame drawn ahead,
+   * before the timeline itself has been drawn.
+   */
+  width: tabWidth(innerWidth),
   query: '',
 });
+
+/** The days that the timeline shows, `today` being the number of today. */
+export const shownRange = (today: number) => ({ from: firstDayOf(frame.page, today), count: daysShown(frame.width) });

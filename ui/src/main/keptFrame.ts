@@ -35,7 +35,7 @@ const unshown = new Set(['warned_for', 'warned_at']);
  * shown, which the first view tells only when they are refused or not yet asked for. A picture of the frame holds
  * the system's appearance that the frame followed.
  */
-function keyOf(state: UiState): string {
+export function keyOf(state: UiState): string {
   const { notifications, trials, refused, ...rest } = state;
   const shown = {
     ...rest,
@@ -175,11 +175,13 @@ export function keepFrame(state: UiState, keep: (frame: string) => Promise<void>
   const app = document.getElementById('app');
   if (!app || app.inert || [app, ...app.querySelectorAll('.scrolls')].some((area) => area.scrollTop || area.scrollLeft))
     return Promise.resolve();
-  const key = keyOf(state);
   // Every demo starts from the same state, so a frame of what was changed since would never be shown again.
-  if (state.demo && (!demoStart || keyOf(demoStart) !== key)) return Promise.resolve();
-  return keep(JSON.stringify({ key, html: app.innerHTML }));
+  if (state.demo && (!demoStart || keyOf(demoStart) !== keyOf(state))) return Promise.resolve();
+  return keep(frameOf(state, app.innerHTML));
 }
+
+/** The text of a frame that shows `state` as `html`. */
+export const frameOf = (state: UiState, html: string) => JSON.stringify({ key: keyOf(state), html });
 
 /** A second: what the first frame waits for at most. */
 const timeUp = () => new Promise((done) => setTimeout(done, 1000));

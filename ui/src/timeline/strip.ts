@@ -10,7 +10,7 @@ const narrowestCard = 230;
 /** Where a strip has less than 40px a day (a narrow page at large text), a card still needs a week's usual width. */
 const cardIn = (width: number) => (width < daysPerPage * 40 ? 7 * 40 - 6 : narrowestCard);
 
-const daysShown = (width: number) => Math.max(14, Math.round(width / 40));
+export const daysShown = (width: number) => Math.max(14, Math.round(width / 40));
 export const firstDayOf = (page: number, today: number) => today - daysBeforeToday + Math.round(page * daysPerPage);
 
 /** The first page on which `day` is in view. */
