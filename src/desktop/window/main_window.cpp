@@ -30,6 +30,11 @@ constexpr unsigned settling_milliseconds = 500;
 /// longer to draw, leaves the views to draw it as they would without one.
 constexpr std::chrono::milliseconds time_to_draw{50};
 
+/// The largest first state that is drawn, of some hundreds of records. Drawing takes about a tenth of a second, and
+/// a sixth more for each megabyte of the state, while the window is set up in about a seventh; a larger state would
+/// seldom be drawn in time, and would take tens of megabytes meanwhile.
+constexpr std::size_t largest_drawn_state = 256 * 1024;
+
 } // namespace
 
 MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& pages, theme::Theme& theme,
@@ -206,7 +211,7 @@ app::LaunchPictures::Look MainWindow::look() const
 std::optional<FrameDrawing> MainWindow::draw_first_frame(app::App& app, const app::LaunchPictures& pictures,
                                                          const PageHost& pages, const theme::Theme& theme) const
 {
-    if (app.flags.hidden)
+    if (app.flags.hidden || first_state_script_.size() > largest_drawn_state)
         return std::nullopt;
     const auto monitor = primary_monitor();
     const auto fit = app::WindowFit::within(room_on(monitor), app.engine.window_size(), text_scale());
