@@ -51,7 +51,8 @@ MainWindow::MainWindow(app::App& app, app::LaunchPictures& pictures, PageHost& p
     set_position(Gtk::WIN_POS_CENTER);
     set_skip_taskbar_hint(first_state.state.settings.menu_bar_only);
     fit_screen(app.engine.window_size());
-    first_state_script_ = {};
+    // Its megabytes go now: assigning an empty text would keep them.
+    std::string{}.swap(first_state_script_);
     kept_frame_script_ = pictures.frame.script(pages.first_frame_script());
     add(overlay_);
     page_.widget().grab_focus();
@@ -237,7 +238,7 @@ void MainWindow::show_first_frame(const PageHost& pages)
         if (!kept_frame_script_.empty())
             page_.add_first_script(kept_frame_script_);
     }
-    kept_frame_script_ = {};
+    std::string{}.swap(kept_frame_script_);
 }
 
 void MainWindow::keep_picture()
