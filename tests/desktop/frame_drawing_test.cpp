@@ -122,13 +122,13 @@ TEST_F(FrameDrawingTest, AScriptThatFailsDrawsNothing)
         std::string::npos);
 
     desktop::FrameDrawing drawing{{"throw 1", first_state_script(), wide, ""}};
-    EXPECT_EQ(drawing.take(std::chrono::minutes{1}), std::nullopt);
+    EXPECT_EQ(drawing.take(), std::nullopt);
 }
 
 TEST_F(FrameDrawingTest, ADrawingOnItsOwnThreadHandsTheFrameOver)
 {
     desktop::FrameDrawing drawing{{built_script(), first_state_script(), wide, ""}};
-    const auto frame = drawing.take(std::chrono::minutes{1});
+    const auto frame = drawing.take();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame, draw(wide));
 }

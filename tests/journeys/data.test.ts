@@ -101,7 +101,7 @@ test('the next start shows the view that the last one kept before its script has
   const second = await Keldora.start(desktop);
   expect(fromFrame(second.process.stderr)).toBe(true);
   // The kept frame shows the state, so none is drawn for it.
-  expect(second.process.stderr).not.toMatch(/^frame (drawn|not drawn)/m);
+  expect(second.process.stderr).not.toMatch(/^frame drawn/m);
   // Every style of the frame was in before its paint: one that came with the views' script would have left it bare.
   const afterPaint = second.process.stderr.slice(second.process.stderr.indexOf('first paint'));
   expect(afterPaint).not.toMatch(/^served \S+\.css after/m);
@@ -119,15 +119,13 @@ test('the next start shows the view that the last one kept before its script has
   await undecoded.main.shows(hostile);
   await undecoded.quit();
 
-  // A frame that doesn't show the state, or none, gives way to one drawn for the state as the webview starts, when it
-  // is ready in time, and to the views otherwise; the kept one is never shown.
+  // A frame that doesn't show the state, or none, gives way to one drawn for the state as the webview starts.
   for (const damaged of ['{"key":"0","html":"<p>Canva</p>"}', '{"key":', '<!--<script>', null]) {
     if (damaged === null) rmSync(frame, { force: true });
     else writeFileSync(frame, damaged);
     const next = await Keldora.start(desktop);
-    const log = next.process.stderr;
-    expect(log).toMatch(/^frame (drawn|not drawn in time) after/m);
-    expect(fromFrame(log)).toBe(log.includes('frame drawn after'));
+    expect(next.process.stderr).toMatch(/^frame drawn after/m);
+    expect(fromFrame(next.process.stderr)).toBe(true);
     await next.main.shows(hostile);
     await next.quit();
   }

@@ -38,14 +38,10 @@ FrameDrawing::FrameDrawing(FrameDrawer drawer)
                         [drawer = std::move(drawer)]() mutable { return draw_frame(std::exchange(drawer, {})); })}
 {}
 
-std::optional<std::string> FrameDrawing::take(std::chrono::milliseconds wait)
+std::optional<std::string> FrameDrawing::take()
 {
     if (!drawn_.valid())
         return std::nullopt;
-    if (drawn_.wait_for(wait) != std::future_status::ready) {
-        late_ = true;
-        return std::nullopt;
-    }
     auto drawn = drawn_.get();
     if (!drawn) {
         base::log_line("pages", drawn.error());

@@ -2,7 +2,6 @@
 
 #include "base/result.hpp"
 
-#include <chrono>
 #include <future>
 #include <optional>
 #include <string>
@@ -36,14 +35,11 @@ class FrameDrawing {
 public:
     explicit FrameDrawing(FrameDrawer drawer);
 
-    /// The frame, once it is drawn within `wait`; none when it isn't, or can't be.
-    [[nodiscard]] std::optional<std::string> take(std::chrono::milliseconds wait);
-    /// Whether `take` gave up waiting.
-    [[nodiscard]] bool late() const { return late_; }
+    /// The frame, once it is drawn; none when it can't be.
+    [[nodiscard]] std::optional<std::string> take();
 
 private:
     std::future<Result<std::optional<std::string>>> drawn_;
-    bool late_ = false;
 };
 
 } // namespace keldora::desktop

@@ -25,11 +25,6 @@ constexpr int title_bar_height = 40;
 
 constexpr unsigned settling_milliseconds = 500;
 
-/// What a first frame that is nearly drawn as the window is set up is waited for. Its script has to be in place
-/// before the page's document starts, which is about a tenth of a second later; a larger state, which takes
-/// longer to draw, leaves the views to draw it as they would without one.
-constexpr std::chrono::milliseconds time_to_draw{50};
-
 /// The largest first state that is drawn, of some hundreds of records. Drawing takes about a tenth of a second, and
 /// a sixth more for each megabyte of the state, while the window is set up in about a seventh; a larger state would
 /// seldom be drawn in time, and would take tens of megabytes meanwhile.
@@ -225,18 +220,17 @@ std::optional<FrameDrawing> MainWindow::draw_first_frame(app::App& app, const ap
 }
 
 /// Before the main loop runs, the web process has not yet started, and the frame's script still runs in the
-/// page's first document.
+/// page's first document. The drawing is waited for, which it seldom needs: starts whose drawing ran on into the
+/// main loop, beside the JavaScript engine that reads the pages' messages, hung at times.
 void MainWindow::show_first_frame(const PageHost& pages)
 {
-    const auto frame = drawing_ ? drawing_->take(time_to_draw) : std::nullopt;
+    const auto frame = drawing_ ? drawing_->take() : std::nullopt;
+    drawing_.reset();
     if (frame) {
         page_.add_first_script(app::KeptFrame::script_showing(*frame, pages.first_frame_script()));
         app_.timing("frame drawn");
-    } else {
-        if (drawing_ && drawing_->late())
-            app_.timing("frame not drawn in time");
-        if (!kept_frame_script_.empty())
-            page_.add_first_script(kept_frame_script_);
+    } else if (!kept_frame_script_.empty()) {
+        page_.add_first_script(kept_frame_script_);
     }
     std::string{}.swap(kept_frame_script_);
 }
