@@ -3,11 +3,13 @@
 #include "base/text.hpp"
 #include "connectors/message/body.hpp"
 #include "connectors/message/decoding.hpp"
+#include "connectors/message/headers.hpp"
 #include "connectors/message/links.hpp"
 #include "connectors/message/mime.hpp"
 #include "support/builders.hpp"
 #include "support/mail.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace keldora::test {
@@ -191,6 +193,70 @@ TEST(TextParts, OfABodyOfOnePartAreWhatGMimesParserGives)
             EXPECT_EQ(parts.html, expected.html) << header << body;
         }
     }
+}
+
+TEST(TextParts, OfAMultipartBodyAreWhatGMimesParserGives)
+{
+    const std::string alternative = "Content-Type: multipart/alternative; boundary=\"=_a b\"\n";
+    // Each body, with the headers of its own that it is read with: most read as they should, the rest leave room
+    // for doubt, and each must be read as GMime's parser reads it.
+    const std::pair<std::string, std::string> cases[] = {
+        {alternative, "--=_a b\nContent-Type: text/plain\n\nplain\n--=_a b\nContent-Type: text/html\n\n<p>h</p>\n"
+                      "--=_a b--\n"},
+        {alternative, "preamble\r\n--=_a b \r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+                      "Content-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9 =80\r\n\r\n--=_a b--\t\r\nepilogue"},
+        {alternative, "--=_a b\n\nno headers\n--=_a b\nContent-Type: TEXT/HTML;\n charset=utf-8\n"
+                      "Content-Transfer-Encoding: base64\n\nPHA+Y2Fmw6k8L3A+\n--=_a b--"},
+        {"Content-Type: multipart/mixed; boundary=outer\n",
+         "--outer\nContent-Type: multipart/alternative; boundary=inner\n\n--inner\nContent-Type: text/plain\n\n"
+         "first\n--inner--\n--outer\nContent-Type: text/plain\nContent-Disposition: attachment; filename=a.txt\n\n"
+         "attached\n--outer\nContent-Type: text/html\nContent-Disposition: inline\n\n<b>html</b>\n--outer--\n"},
+        {"Content-Type: multipart/mixed; boundary=outer\n",
+         "--outer\nContent-Type: message/rfc822\n\nContent-Type: text/plain\n\nforwarded\n--outer\n"
+         "Content-Type: application/pdf\n\n%PDF\n--outer\nContent-Type: text/plain\n\nsecond\n--outer--\n"},
+        {"Content-Type: multipart/related; boundary=\"x\"\n",
+         "--x\nContent-Type: text/plain\n\none\n--x\nContent-Type: text/plain\n\ntwo\n--x--\n"},
+        {"Content-Type: multipart/alternative; boundary=x\n",
+         "--x\nContent-Type: text/plain\n\nA line of the text\n--xy\nstill the text\n--x-\n--x--\n"},
+        // Room for doubt: no closing line, a closing line first, a part without headers or the line after them,
+        // nested boundaries that begin each other, a digest, a type to be guessed at, and no boundary at all.
+        {alternative, "--=_a b\nContent-Type: text/plain\n\nnever closed\n"},
+        {alternative, "--=_a b--\n--=_a b\nContent-Type: text/plain\n\nafter the end\n--=_a b--\n"},
+        {alternative, "--=_a b\nnot a header\n\ntext\n--=_a b--\n"},
+        {alternative, "--=_a b\n continued\n\ntext\n--=_a b--\n"},
+        {alternative, "--=_a b\nContent-Type: text/plain\n--=_a b--\n"},
+        {alternative, "--=_a b\n--=_a b--\n"},
+        {"Content-Type: multipart/mixed; boundary=ab\n",
+         "--ab\nContent-Type: multipart/alternative; boundary=abc\n\n--abc\nContent-Type: text/plain\n\ninner\n"
+         "--abc--\n--ab--\n"},
+        {"Content-Type: multipart/mixed; boundary=same\n",
+         "--same\nContent-Type: multipart/alternative; boundary=same\n\n--same\nContent-Type: text/plain\n\n"
+         "inner\n--same--\n--same--\n"},
+        {"Content-Type: multipart/digest; boundary=d\n", "--d\n\nContent-Type: text/plain\n\ndigested\n--d--\n"},
+        {"Content-Type: multipart/mixed; boundary=m\n", "--m\nContent-Type: text\n\nguessed\n--m--\n"},
+        {"Content-Type: multipart/mixed; boundary=m\n", "--m\nContent-Type: text/plain\nContent-Type: text/html\n\n"
+                                                        "twice\n--m--\n"},
+        {"Content-Type: multipart/mixed; boundary=m\n", "--m\nContent-Disposition: \"attachment\"\n\nodd\n--m--\n"},
+        {"Content-Type: multipart/mixed\n", "--m\nContent-Type: text/plain\n\nno boundary\n--m--\n"},
+        {"Content-Type: multipart/mixed; boundary=m\n",
+         "--m\nContent-Transfer-Encoding:\0quoted-printable\n\ncaf=C3=A9\n--m--\n"s},
+        {"Content-Transfer-Encoding:\0quoted-printable\n"s, "caf=C3=A9\n"},
+        {"Content-Type: multipart/mixed; boundary*=utf-8''m\n", "--m\nContent-Type: text/plain\n\nencoded\n--m--\n"},
+    };
+    for (const auto& [header, body] : cases) {
+        const auto parts = mime::text_parts(header, body);
+        const auto expected = mime::text_parts_by_gmime(header, body);
+        EXPECT_EQ(parts.plain, expected.plain) << header << body;
+        EXPECT_EQ(parts.html, expected.html) << header << body;
+    }
+    EXPECT_EQ(mime::text_parts(cases[0].first, cases[0].second).html, "<p>h</p>");
+
+    // Deeper than the plain reading follows.
+    std::string deep = "Content-Type: text/plain\n\nat the bottom\n";
+    for (int level = 0; level < 12; ++level)
+        deep = fmt::format("Content-Type: multipart/mixed; boundary=b{0}-\n\n--b{0}-\n{1}--b{0}---\n", level, deep);
+    const message::Headers nested{deep};
+    EXPECT_EQ(mime::text_parts(nested.block(), nested.body()).plain, "at the bottom");
 }
 
 TEST(HeaderText, DecodesEachEncodedWordOnItsOwn)

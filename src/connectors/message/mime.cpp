@@ -300,31 +300,161 @@ bool names_type(std::string_view value, std::string_view type)
             value[type.size()] == '\t');
 }
 
-/// A body that is one plain or HTML part, as half of all mail is, read without GMime's parser, which makes a dozen
-/// objects of it; none for any other body, or one whose headers leave room for doubt.
-std::optional<TextParts> single_text_part(std::string_view content_headers, std::string_view body)
+/// How deep the plain reading follows multiparts within multiparts; a deeper body goes to GMime's parser.
+constexpr std::size_t deepest_nesting = 8;
+
+/// Whether a Content-Type header's value begins with a type and subtype of the grammar's characters, as
+/// "text/plain;" or "multipart/mixed" does, with nothing after them but parameters.
+bool is_plain_type(std::string_view value)
 {
+    const auto is_token = [](char byte) {
+        return byte > ' ' && byte < 127 && std::string_view{R"(()<>@,;:\"/[]?=)"}.find(byte) == std::string_view::npos;
+    };
+    const auto end_of_token = [&](std::size_t from) {
+        while (from < value.size() && is_token(value[from]))
+            ++from;
+        return from;
+    };
+    const auto slash = end_of_token(0);
+    if (slash == 0 || slash == value.size() || value[slash] != '/')
+        return false;
+    const auto end = end_of_token(slash + 1);
+    return end > slash + 1 && (end == value.size() || value[end] == ';' || value[end] == ' ' || value[end] == '\t');
+}
+
+bool is_spacing_or_not_ascii(char byte)
+{
+    return byte <= ' ' || byte >= 127;
+}
+
+/// Whether a part's Content-Disposition makes it an attachment; none when the value is no plain token.
+std::optional<bool> is_attachment(std::string_view value)
+{
+    value = text::trim(value.substr(0, value.find(';')));
+    if (value.empty() || std::ranges::any_of(value, is_spacing_or_not_ascii))
+        return std::nullopt;
+    return text::equal_ignoring_ascii_case(value, "attachment");
+}
+
+/// Whether every line of a part's header block is a header or the continuation of one, as GMime would read them.
+bool holds_only_headers(std::string_view block)
+{
+    bool first = true;
+    for (std::size_t start = 0; start < block.size();) {
+        const auto end = std::min(block.find('\n', start), block.size());
+        const auto line = block.substr(start, end - start);
+        const bool continues = line.starts_with(' ') || line.starts_with('\t');
+        const auto name = line.substr(0, line.find(':'));
+        const bool named =
+            !name.empty() && name.size() < line.size() && std::ranges::none_of(name, is_spacing_or_not_ascii);
+        if (continues ? first : !named)
+            return false;
+        first = false;
+        start = end + 1;
+    }
+    return true;
+}
+
+/// The contents between a multipart's boundary lines, each without the line break that belongs to the boundary after
+/// it; none unless the body has a boundary line and then a closing one.
+std::optional<std::vector<std::string_view>> contents_between(std::string_view body, std::string_view boundary)
+{
+    std::vector<std::string_view> contents;
+    std::optional<std::size_t> content_start;
+    for (std::size_t start = 0; start < body.size();) {
+        const auto end = std::min(body.find('\n', start), body.size());
+        auto line = body.substr(start, end - start);
+        if (line.starts_with("--") && line.substr(2).starts_with(boundary)) {
+            line.remove_prefix(2 + boundary.size());
+            const bool closing = line.starts_with("--");
+            if (closing)
+                line.remove_prefix(2);
+            if (std::ranges::all_of(line, [](char byte) { return byte == ' ' || byte == '\t' || byte == '\r'; })) {
+                if (content_start) {
+                    auto content = body.substr(*content_start, std::max(start, *content_start) - *content_start);
+                    if (content.ends_with('\n'))
+                        content.remove_suffix(content.ends_with("\r\n") ? 2 : 1);
+                    contents.push_back(content);
+                } else if (closing) {
+                    return std::nullopt;
+                }
+                if (closing)
+                    return contents;
+                content_start = std::min(end + 1, body.size());
+            }
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+/// Reads a part as `collect` does, without GMime's parser, which makes a dozen objects of every part; false where
+/// the part leaves room for doubt, and then GMime reads the whole body. `boundaries` are those of the multiparts
+/// that hold the part.
+bool collect_plainly(std::string_view content_headers, std::string_view body, std::vector<std::string>& boundaries,
+                     TextParts& found)
+{
+    // GMime reads a header only up to a NUL in it.
+    if (content_headers.find('\0') != std::string_view::npos)
+        return false;
     const message::Headers headers{content_headers};
     const auto types = headers.all("Content-Type");
     const auto encodings = headers.all("Content-Transfer-Encoding");
-    if (types.size() > 1 || encodings.size() > 1 || !headers.all("Content-Disposition").empty())
-        return std::nullopt;
+    const auto dispositions = headers.all("Content-Disposition");
+    if (types.size() > 1 || encodings.size() > 1 || dispositions.size() > 1)
+        return false;
+    if (!dispositions.empty()) {
+        const auto attachment = is_attachment(unfolded(dispositions.front()));
+        if (!attachment)
+            return false;
+        if (*attachment)
+            return true;
+    }
     const auto type = types.empty() ? std::string{"text/plain"} : unfolded(types.front());
+    // A digest's parts are messages by default, and a type that GMime would have to guess at is left to it.
+    if (!is_plain_type(type) || names_type(type, "multipart/digest"))
+        return false;
+
     const bool html = names_type(type, "text/html");
-    if (!html && !names_type(type, "text/plain"))
-        return std::nullopt;
+    const bool plain = names_type(type, "text/plain");
+    const bool multipart = text::equal_ignoring_ascii_case(type.substr(0, 10), "multipart/");
+    if ((!html && !plain && !multipart) || (html && found.html) || (plain && found.plain))
+        return true;
+    const glib::Object<GMimeContentType> parsed{types.empty() ? nullptr
+                                                              : g_mime_content_type_parse(options(), type.c_str())};
+    if (multipart) {
+        const char* const found_boundary =
+            parsed ? g_mime_content_type_get_parameter(parsed.get(), "boundary") : nullptr;
+        if (!found_boundary || !*found_boundary || boundaries.size() == deepest_nesting)
+            return false;
+        const std::string boundary{found_boundary};
+        // A boundary that begins another's would make a line of one read as the other's.
+        if (std::ranges::any_of(boundaries, [&](const std::string& outer) {
+                return outer.starts_with(boundary) || boundary.starts_with(outer);
+            }))
+            return false;
+        const auto contents = contents_between(body, boundary);
+        if (!contents)
+            return false;
+        boundaries.push_back(boundary);
+        for (const auto content : *contents) {
+            const message::Headers part{content};
+            if (part.block().size() == content.size() || !holds_only_headers(part.block()) ||
+                !collect_plainly(part.block(), part.body(), boundaries, found))
+                return false;
+        }
+        boundaries.pop_back();
+        return true;
+    }
+
     const auto encoding = encodings.empty() ? GMIME_CONTENT_ENCODING_DEFAULT
                                             : g_mime_content_encoding_from_string(unfolded(encodings.front()).c_str());
     auto bytes = decoded(body, encoding);
     if (!bytes)
-        return std::nullopt;
-
-    const glib::Object<GMimeContentType> parsed{types.empty() ? nullptr
-                                                              : g_mime_content_type_parse(options(), type.c_str())};
+        return false;
     const char* const charset = parsed ? g_mime_content_type_get_parameter(parsed.get(), "charset") : nullptr;
-    TextParts found;
     (html ? found.html : found.plain) = to_utf8(std::move(*bytes), charset);
-    return found;
+    return true;
 }
 
 } // namespace
@@ -379,8 +509,10 @@ std::optional<UtcMoment> date(std::string_view value)
 
 TextParts text_parts(std::string_view content_headers, std::string_view body)
 {
-    if (auto single = single_text_part(content_headers, body))
-        return std::move(*single);
+    TextParts found;
+    std::vector<std::string> boundaries;
+    if (collect_plainly(content_headers, body, boundaries, found))
+        return found;
     return text_parts_by_gmime(content_headers, body);
 }
 

@@ -38,7 +38,8 @@ struct TextParts {
 /// The first plain and the first HTML part of a body, which its message's "Content-" headers describe.
 /// Attachments and attached messages don't count.
 [[nodiscard]] TextParts text_parts(std::string_view content_headers, std::string_view body);
-/// The same, always through GMime's parser: what a body of one part must give too.
+/// The same, always through GMime's parser, which `text_parts` leaves out where a body leaves no doubt: what any
+/// body must give too.
 [[nodiscard]] TextParts text_parts_by_gmime(std::string_view content_headers, std::string_view body);
 
 } // namespace keldora::mime
