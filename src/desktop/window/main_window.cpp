@@ -27,7 +27,7 @@ constexpr unsigned settling_milliseconds = 500;
 
 /// The largest first state that is drawn, of some hundreds of records. Drawing takes about a tenth of a second, and
 /// a sixth more for each megabyte of the state, while the window is set up in about a seventh; a larger state would
-/// seldom be drawn in time, and would take tens of megabytes meanwhile.
+/// hold the start back until it was drawn, and take tens of megabytes meanwhile.
 constexpr std::size_t largest_drawn_state = 256 * 1024;
 
 } // namespace

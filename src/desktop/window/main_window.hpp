@@ -27,8 +27,8 @@ public:
 
     void bring_forward();
     void put_away();
-    /// Shows the first frame that was drawn while the window was set up, when it is ready; before the main loop
-    /// runs, so that the page's document has not yet started.
+    /// Shows the first frame that was drawn while the window was set up, waiting for its drawing if need be; before
+    /// the main loop runs, so that the page's document has not yet started.
     void show_first_frame(const PageHost& pages);
 
 private:
