@@ -6,6 +6,9 @@ import { freePort, until, type Process } from './process';
 
 export const program = join(buildFolder, 'bin/keldora');
 
+/** What WebKit writes when the inspector's port is taken. */
+const inspectorRefused = 'Failed to start remote inspector server';
+
 /** A day as the program writes it. The desktop's zone is UTC. */
 export function daysFromToday(days: number): string {
   return new Date(Date.now() + days * 86_400_000).toISOString().slice(0, 10);
@@ -26,12 +29,23 @@ export class Keldora {
     env: NodeJS.ProcessEnv = {},
     file = program,
   ): Promise<Keldora> {
-    const inspector = `127.0.0.1:${await freePort()}`;
-    const process = desktop.spawn(file, args, { WEBKIT_INSPECTOR_SERVER: inspector, KELDORA_TIMING: '1', ...env });
-    await until('Keldora to start', () => process.stderr.includes('content ready'));
-
-    const driver = await Driver.attach(desktop, inspector);
-    return new Keldora(process, driver, await Page.open(driver, 'main'));
+    // A port that was free when chosen may be another program's by the time that WebKit listens on it: the program
+    // then starts without an inspector, and the driver would reach that other program instead. Such a start is ended
+    // as soon as it says so, and made anew on another port.
+    for (let attempt = 1; ; ++attempt) {
+      const inspector = `127.0.0.1:${await freePort()}`;
+      const process = desktop.spawn(file, args, { WEBKIT_INSPECTOR_SERVER: inspector, KELDORA_TIMING: '1', ...env });
+      const started = await until(
+        'Keldora to start',
+        () => (process.stderr.includes(inspectorRefused) && 'refused') || process.stderr.includes('content ready'),
+      );
+      if (started !== 'refused') {
+        const driver = await Driver.attach(desktop, inspector);
+        return new Keldora(process, driver, await Page.open(driver, 'main'));
+      }
+      await process.end();
+      if (attempt === 3) throw new Error(`Keldora's inspector could not listen, the last time on ${inspector}`);
+    }
   }
 
   /** Waits for that window to exist. */

@@ -1,6 +1,6 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
-import { createServer, type AddressInfo } from 'node:net';
+import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 /** Tries until `attempt` gives something other than false, null, undefined or an exception. */
@@ -22,14 +22,31 @@ export async function until<T>(what: string, attempt: () => T | Promise<T>): Pro
 /** The ports given out already, to journeys that run side by side. */
 const givenOut = new Set<number>();
 
-/** A port that is free now and that no other journey of this run has been given. */
+/** The ports that the system takes the local ends of connections from: of ours, of other journeys' and of any program. */
+const [firstOfTheSystems, lastOfTheSystems] = readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8')
+  .trim()
+  .split(/\s+/)
+  .map(Number);
+
+/** Whether a port is free now, to listen on. */
+function isFree(port: number): Promise<boolean> {
+  const server = createServer();
+  return new Promise((free) => {
+    server.once('error', () => free(false));
+    server.listen(port, '127.0.0.1', () => server.close(() => free(true)));
+  });
+}
+
+/**
+ * A port that is free now and that no other journey of this run has been given, outside the system's range: one
+ * of that range that is free now may be the local end of any connection a moment later, before the program that is
+ * given it listens there, as happened under load.
+ */
 export async function freePort(): Promise<number> {
+  const [first, end] = firstOfTheSystems > 20_000 ? [10_000, firstOfTheSystems] : [lastOfTheSystems + 1, 65_536];
   for (;;) {
-    const server = createServer();
-    await new Promise<void>((listening) => server.listen(0, '127.0.0.1', listening));
-    const { port } = server.address() as AddressInfo;
-    await new Promise((closed) => server.close(closed));
-    if (givenOut.has(port)) continue;
+    const port = first + Math.floor(Math.random() * (end - first));
+    if (givenOut.has(port) || !(await isFree(port))) continue;
     givenOut.add(port);
     return port;
   }
