@@ -38,12 +38,23 @@ function isFree(port: number): Promise<boolean> {
 }
 
 /**
+ * Where ports are chosen from: the wider of the unprivileged ports below the system's range and those above it, or
+ * all of them where the system leaves neither a thousand wide.
+ */
+const [first, end] = (() => {
+  const below = [1024, firstOfTheSystems];
+  const above = [lastOfTheSystems + 1, 65_536];
+  const width = ([from, to]: number[]) => to - from;
+  const wider = width(below) >= width(above) ? below : above;
+  return width(wider) >= 1000 ? wider : [1024, 65_536];
+})();
+
+/**
  * A port that is free now and that no other journey of this run has been given, outside the system's range: one
  * of that range that is free now may be the local end of any connection a moment later, before the program that is
  * given it listens there, as happened under load.
  */
 export async function freePort(): Promise<number> {
-  const [first, end] = firstOfTheSystems > 20_000 ? [10_000, firstOfTheSystems] : [lastOfTheSystems + 1, 65_536];
   for (;;) {
     const port = first + Math.floor(Math.random() * (end - first));
     if (givenOut.has(port) || !(await isFree(port))) continue;
